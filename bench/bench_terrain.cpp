@@ -1,0 +1,2 @@
+// Terrain benchmarks.
+#include <benchmark/benchmark.h>

@@ -1,0 +1,146 @@
+// files.cpp -- file services over POSIX, shared by both backends.
+//
+// Pictures live in the current directory. Names are matched without regard
+// to case, and a save goes through a temporary file that is flushed and then
+// renamed over the target, so a failing disk never costs an earlier picture.
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/platform.h"
+
+namespace {
+
+// Temporary files start with this prefix; it can never match NAME.RAW of an
+// 8-character name, so a stale one never counts as a picture.
+constexpr std::string_view TEMPORARY_PREFIX = ".quarvel-save-";
+
+std::string directoryOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+bool findPicture(std::string_view name, std::string& found)
+{
+    DIR* directory = opendir(".");
+    if (directory == nullptr)
+        return false;
+    const std::string wanted{name};
+    bool match = false;
+    while (const dirent* entry = readdir(directory)) {
+        if (strcasecmp(entry->d_name, wanted.c_str()) == 0) {
+            found = entry->d_name;
+            match = true;
+            // An exact spelling wins over another case of the same name.
+            if (found == wanted)
+                break;
+        }
+    }
+    closedir(directory);
+    return match;
+}
+
+int openForReading(const std::string& path, FileHandle& file)
+{
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
+        return errno;
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        close(descriptor);
+        return error;
+    }
+    file.descriptor = descriptor;
+    file.temporaryPath.clear();
+    return FILE_OK;
+}
+
+int readBlock(FileHandle& file, std::span<std::uint8_t> bytes, std::size_t& moved)
+{
+    moved = 0;
+    while (moved < bytes.size()) {
+        const ssize_t got = read(file.descriptor, bytes.data() + moved, bytes.size() - moved);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (got == 0)
+            break;
+        moved += static_cast<std::size_t>(got);
+    }
+    return FILE_OK;
+}
+
+void closeFile(FileHandle& file)
+{
+    if (file.descriptor >= 0)
+        close(file.descriptor);
+    file.descriptor = -1;
+}
+
+int createTemporary(const std::string& target, FileHandle& file)
+{
+    std::string path = directoryOf(target);
+    path += TEMPORARY_PREFIX;
+    path += "XXXXXX";
+    const int descriptor = mkostemp(path.data(), O_CLOEXEC);
+    if (descriptor < 0)
+        return errno;
+    file.descriptor = descriptor;
+    file.temporaryPath = path;
+    return FILE_OK;
+}
+
+int writeBlock(FileHandle& file, std::span<const std::uint8_t> bytes, std::size_t& moved)
+{
+    moved = 0;
+    while (moved < bytes.size()) {
+        const ssize_t put = write(file.descriptor, bytes.data() + moved, bytes.size() - moved);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (put == 0)
+            return EIO;
+        moved += static_cast<std::size_t>(put);
+    }
+    return FILE_OK;
+}
+
+int commitFile(FileHandle& file, const std::string& target)
+{
+    // Pictures are made readable as an ordinary created file would be.
+    const mode_t mask = umask(0);
+    umask(mask);
+    int error = FILE_OK;
+    if (fchmod(file.descriptor, 0666 & ~mask) != 0 || fsync(file.descriptor) != 0)
+        error = errno;
+    if (close(file.descriptor) != 0 && error == FILE_OK)
+        error = errno;
+    file.descriptor = -1;
+    if (error == FILE_OK && rename(file.temporaryPath.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error != FILE_OK)
+        unlink(file.temporaryPath.c_str());
+    file.temporaryPath.clear();
+    return error;
+}
+
+void discardFile(FileHandle& file)
+{
+    closeFile(file);
+    if (!file.temporaryPath.empty())
+        unlink(file.temporaryPath.c_str());
+    file.temporaryPath.clear();
+}

@@ -1,0 +1,199 @@
+// headless.cpp -- the headless backend: RAM screen, scripted keys, no sound.
+#include "platform/headless/headless.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+// Everything the backend knows, reset by headlessReset.
+struct HeadlessState {
+    std::string keys;                 // the script
+    std::size_t nextKey = 0;          // index of the next byte to type
+    bool keyWaiting = false;          // the byte at nextKey has been typed
+    std::uint64_t keyPressedCalls = 0;
+    std::uint64_t injectAtCall = 0;   // 0: nothing to inject
+    std::uint8_t injectedKey = 0;
+    ClockTime clock{0, 0, 0, 0};
+    bool vga = true;
+    bool memoryLimited = false;
+    std::size_t memoryLeft = 0;
+    int beeps = 0;
+    bool graphicsMode = false;
+    bool quit = false;
+    bool exitWhenKeysRunOut = false;
+    std::string screenDump;
+    std::string mapDump;
+    std::span<const std::uint8_t> mapBytes;
+};
+
+HeadlessState state;
+
+// The program waits for a key that the script does not have.
+void keysRanOut()
+{
+    if (state.exitWhenKeysRunOut) {
+        headlessWriteDumps();
+        std::fflush(stdout);
+        std::_Exit(3);
+    }
+    state.quit = true;
+}
+
+bool writeFile(const std::string& path, std::span<const std::uint8_t> first,
+               std::span<const std::uint8_t> second)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    bool ok = std::fwrite(first.data(), 1, first.size(), file) == first.size() &&
+              std::fwrite(second.data(), 1, second.size(), file) == second.size();
+    ok = std::fclose(file) == 0 && ok;
+    return ok;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- controls
+
+void headlessReset() { state = HeadlessState{}; }
+
+void headlessSetKeys(std::string_view keys)
+{
+    state.keys.assign(keys);
+    state.nextKey = 0;
+    state.keyWaiting = false;
+}
+
+void headlessInjectKey(std::uint64_t call, std::uint8_t key)
+{
+    state.injectAtCall = state.keyPressedCalls + call;
+    state.injectedKey = key;
+}
+
+void headlessSetClock(ClockTime time) { state.clock = time; }
+void headlessSetVga(bool present) { state.vga = present; }
+
+void headlessSetMemory(std::size_t bytes)
+{
+    state.memoryLimited = true;
+    state.memoryLeft = bytes;
+}
+
+void headlessExitWhenKeysRunOut(bool exit) { state.exitWhenKeysRunOut = exit; }
+
+void headlessSetDumps(std::string screenPath, std::string mapPath,
+                      std::span<const std::uint8_t> mapBytes)
+{
+    state.screenDump = std::move(screenPath);
+    state.mapDump = std::move(mapPath);
+    state.mapBytes = mapBytes;
+}
+
+bool headlessWriteDumps()
+{
+    bool ok = true;
+    if (!state.screenDump.empty())
+        ok = writeFile(state.screenDump, screenMemory, currentPalette) && ok;
+    if (!state.mapDump.empty())
+        ok = writeFile(state.mapDump, state.mapBytes, {}) && ok;
+    return ok;
+}
+
+int headlessBeepCount() { return state.beeps; }
+std::uint64_t headlessKeyPressedCalls() { return state.keyPressedCalls; }
+bool headlessInGraphicsMode() { return state.graphicsMode; }
+std::size_t headlessKeysLeft() { return state.keys.size() - state.nextKey; }
+
+// ------------------------------------------------------------- display
+
+bool detectVga() { return state.vga; }
+
+void setGraphicsMode()
+{
+    screenMemory.fill(0);
+    state.graphicsMode = true;
+}
+
+void restoreTextMode() { state.graphicsMode = false; }
+
+void loadPalette(std::span<const std::uint8_t, PALETTE_BYTES> palette)
+{
+    std::copy(palette.begin(), palette.end(), currentPalette.begin());
+}
+
+// ------------------------------------------------------------- keyboard
+
+bool keyPressed()
+{
+    ++state.keyPressedCalls;
+    if (state.keyPressedCalls == state.injectAtCall) {
+        state.keys.insert(state.nextKey, 1, static_cast<char>(state.injectedKey));
+        state.keyWaiting = true;
+    }
+    return state.keyWaiting || state.quit;
+}
+
+std::uint8_t readKey()
+{
+    if (state.quit)
+        return KEY_ESC;
+    if (state.nextKey >= state.keys.size()) {
+        keysRanOut();
+        return KEY_ESC;
+    }
+    const auto key = static_cast<std::uint8_t>(state.keys[state.nextKey++]);
+    // The scan code of an extended key waits at once.
+    state.keyWaiting = key == KEY_EXTENDED && state.nextKey < state.keys.size();
+    return key;
+}
+
+void discardKeys()
+{
+    while (state.keyWaiting && !state.quit)
+        readKey();
+}
+
+void idle()
+{
+    if (state.keyWaiting || state.quit)
+        return;
+    if (state.nextKey < state.keys.size())
+        state.keyWaiting = true;
+    else
+        keysRanOut();
+}
+
+bool quitRequested() { return state.quit; }
+
+// ------------------------------------------------------ speaker, clock, memory
+
+void beep()
+{
+    ++state.beeps;
+    consoleError("beep");
+}
+
+ClockTime readClock() { return state.clock; }
+
+std::size_t maxAvail()
+{
+    return state.memoryLimited ? state.memoryLeft : std::numeric_limits<std::size_t>::max();
+}
+
+bool allocateBlock(std::size_t size)
+{
+    if (!state.memoryLimited)
+        return true;
+    if (size > state.memoryLeft)
+        return false;
+    state.memoryLeft -= size;
+    return true;
+}
+
+void freeBlock(std::size_t size)
+{
+    if (state.memoryLimited)
+        state.memoryLeft += size;
+}

@@ -1,0 +1,51 @@
+// headless.h -- controls of the headless backend, for quarvel-headless and tests.
+//
+// The headless backend keeps the screen and palette in RAM, takes its keys
+// from a script and makes no sound and no delay. Keys follow typist
+// semantics: the script is typed by someone who waits for the program, so a
+// key is waiting only once the program waits for the user (a pass of a menu
+// loop, or readKey itself). Long operations therefore run to the end unless a
+// test injects a key at a chosen keyPressed call.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+// Back to the start state: no keys, clock 00:00:00.00, VGA present, memory
+// unlimited, no beeps counted, no quit, no dumps, no exit on exhaustion.
+void headlessReset();
+
+// The key script, one byte per code exactly as readKey returns it.
+void headlessSetKeys(std::string_view keys);
+
+// Make `key` wait at the `call`-th keyPressed call from now (1 = the next),
+// whatever the program is doing: the way to stop a generation or a render.
+void headlessInjectKey(std::uint64_t call, std::uint8_t key);
+
+void headlessSetClock(ClockTime time);
+void headlessSetVga(bool present);
+// Give maxAvail a budget that every claimed block draws from.
+void headlessSetMemory(std::size_t bytes);
+
+// When the program waits for a key and the script is used up: write the
+// dumps and end the process with status 3 (quarvel-headless). Without this a
+// used-up script counts as a request to quit (tests).
+void headlessExitWhenKeysRunOut(bool exit);
+
+// Files to write by headlessWriteDumps ("" for none): the screen (64,000
+// bytes and then the 768 palette bytes last loaded) and the map bytes.
+void headlessSetDumps(std::string screenPath, std::string mapPath,
+                      std::span<const std::uint8_t> mapBytes);
+// Write the dumps asked for; false when one could not be written.
+bool headlessWriteDumps();
+
+// What the program did.
+int headlessBeepCount();
+std::uint64_t headlessKeyPressedCalls();
+bool headlessInGraphicsMode();
+// Script bytes not yet read.
+std::size_t headlessKeysLeft();

@@ -1,0 +1,195 @@
+// platform.h -- every device service the program takes from the machine.
+//
+// Two backends implement this header and the linker picks one:
+//   platform/sdl/       the desktop window, keyboard and speaker (quarvel)
+//   platform/headless/  RAM screen, scripted keys, no sound (quarvel-headless, tests)
+// The shared pieces (screen memory, text cells, files, console) live in
+// platform/ itself and are linked with either backend.
+//
+// | group    | operations                                                      |
+// |----------|-----------------------------------------------------------------|
+// | display  | detectVga setGraphicsMode restoreTextMode loadPalette screenMemory |
+// | text     | gotoCell writeText writeChar writeInteger writeReal readLine    |
+// | keyboard | keyPressed readKey discardKeys idle quitRequested               |
+// | speaker  | beep                                                            |
+// | clock    | readClock                                                       |
+// | memory   | maxAvail allocateBlock freeBlock                                |
+// | files    | findPicture openForReading readBlock closeFile createTemporary  |
+// |          | writeBlock commitFile discardFile                               |
+// | console  | consoleLine consoleError                                        |
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// ---------------------------------------------------------------- display
+
+inline constexpr int SCREEN_WIDTH = 320;
+inline constexpr int SCREEN_HEIGHT = 200;
+inline constexpr int SCREEN_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT;  // 64,000
+inline constexpr int PALETTE_BYTES = 768;                           // 256 x (r, g, b), each 0..63
+
+// Screen memory: one colour index per pixel, offset y * 320 + x, origin top
+// left. All drawing writes it directly; a backend shows it through the last
+// loaded palette whenever it presents.
+extern std::array<std::uint8_t, SCREEN_BYTES> screenMemory;
+
+// The palette last handed to loadPalette, as given (6-bit components).
+extern std::array<std::uint8_t, PALETTE_BYTES> currentPalette;
+
+// Whether the 320 x 200 x 256 display can be had. Called once, in the console
+// phase. The desktop backend says why not on standard error.
+bool detectVga();
+
+// Enter the graphics mode: every pixel becomes colour 0. The first call opens
+// the window on the desktop.
+void setGraphicsMode();
+
+// Back to the text mode of the start: the window goes away.
+void restoreTextMode();
+
+// Load all 256 entries; the table is copied, the caller may reuse it.
+void loadPalette(std::span<const std::uint8_t, PALETTE_BYTES> palette);
+
+// ------------------------------------------------------------------- text
+
+inline constexpr int TEXT_COLUMNS = 40;
+inline constexpr int TEXT_ROWS = 25;
+// The text colour: the start-up attribute of a standard screen, top bit clear.
+inline constexpr std::uint8_t TEXT_COLOUR = 7;
+
+// Place the text cursor on cell (column 1..40, row 1..25).
+void gotoCell(int column, int row);
+
+// Draw characters at the cursor, each replacing its 8 x 8 cell with its glyph
+// in TEXT_COLOUR on colour 0; the cursor moves on one cell per character and
+// wraps from column 40 to column 1 of the next row. Nothing is drawn below
+// row 25.
+void writeChar(std::uint8_t code);
+void writeText(std::string_view text);
+// Decimal, leading minus when negative, right-aligned in width (a longer
+// number takes the room it needs).
+void writeInteger(std::int32_t value, int width);
+// Fixed point with exactly `decimals` digits, nearest, right-aligned in width.
+void writeReal(double value, int width, int decimals);
+
+// Line input at the cursor with echo. Printable keys (32..126) are appended
+// while the line is shorter than the cells left in the cursor's row, Backspace
+// (8) removes the last one, Esc clears the line, Enter ends it. The caller
+// keeps the first maxLength characters of the result. Returns at once with
+// what was typed when the user asks to quit.
+std::string readLine(int maxLength);
+
+// --------------------------------------------------------------- keyboard
+
+inline constexpr std::uint8_t KEY_EXTENDED = 0;
+inline constexpr std::uint8_t KEY_BACKSPACE = 8;
+inline constexpr std::uint8_t KEY_ENTER = 13;
+inline constexpr std::uint8_t KEY_ESC = 27;
+inline constexpr std::uint8_t KEY_SPACE = 32;
+inline constexpr std::uint8_t SCAN_UP = 72;
+inline constexpr std::uint8_t SCAN_DOWN = 80;
+inline constexpr std::uint8_t SCAN_LEFT = 75;
+inline constexpr std::uint8_t SCAN_RIGHT = 77;
+
+// True when a key is waiting; never waits. Long operations call it at every
+// step (hundreds of thousands of times), so it costs a few nanoseconds and no
+// system call. Once the user has asked to quit it is always true.
+bool keyPressed();
+
+// Wait for one key and return its code. An extended key gives 0 first and its
+// scan code on the next call; between the two keyPressed is true. Once the
+// user has asked to quit it returns Esc at once.
+std::uint8_t readKey();
+
+// Throw away every waiting key, a pending scan code included.
+void discardKeys();
+
+// Called once per pass of the menu loops, which poll without pause: the
+// desktop waits briefly for events here, headless lets the next scripted key
+// arrive.
+void idle();
+
+// True once the window was closed or the process was asked to terminate;
+// the menu then returns as after Quit.
+bool quitRequested();
+
+// ---------------------------------------------------------------- speaker
+
+// A 500 Hz tone for 500 ms; returns when it has ended.
+void beep();
+
+// ------------------------------------------------------------------ clock
+
+struct ClockTime {
+    std::uint8_t hours;       // 0..23
+    std::uint8_t minutes;     // 0..59
+    std::uint8_t seconds;     // 0..59
+    std::uint8_t hundredths;  // 0..99
+};
+
+// The time of day; read only to seed the random source.
+ClockTime readClock();
+
+// ----------------------------------------------------------------- memory
+
+// Size of the largest block that allocateBlock can give now.
+std::size_t maxAvail();
+
+// Take a block of `size` bytes; false when there is none (a shortage).
+bool allocateBlock(std::size_t size);
+
+// Give back a block taken with the same size.
+void freeBlock(std::size_t size);
+
+// ------------------------------------------------------------------ files
+//
+// Every operation returns a status: FILE_OK or the system's error number.
+// None aborts the program.
+
+inline constexpr int FILE_OK = 0;
+
+struct FileHandle {
+    int descriptor = -1;
+    std::string temporaryPath;  // set for a file made by createTemporary
+};
+
+// Find the entry of the current directory whose name equals `name` without
+// regard to case; on success `found` holds its real name.
+bool findPicture(std::string_view name, std::string& found);
+
+// Open an existing regular file for reading without blocking (a FIFO or a
+// directory is a failed open).
+int openForReading(const std::string& path, FileHandle& file);
+
+// Read up to bytes.size() bytes; `moved` gets the count read.
+int readBlock(FileHandle& file, std::span<std::uint8_t> bytes, std::size_t& moved);
+
+// Close a file opened for reading.
+void closeFile(FileHandle& file);
+
+// Create a new, empty, uniquely named file in the directory of `target`, to be
+// renamed over it by commitFile. Its name never matches a picture.
+int createTemporary(const std::string& target, FileHandle& file);
+
+// Write the bytes; `moved` gets the count written.
+int writeBlock(FileHandle& file, std::span<const std::uint8_t> bytes, std::size_t& moved);
+
+// Flush the temporary file to the disk and rename it over `target`. On
+// failure the temporary file is removed and `target` is untouched.
+int commitFile(FileHandle& file, const std::string& target);
+
+// Close and remove a temporary file that will not be committed.
+void discardFile(FileHandle& file);
+
+// ---------------------------------------------------------------- console
+
+// One line on standard output, flushed (console phases only).
+void consoleLine(std::string_view text);
+
+// One line on standard error, flushed.
+void consoleError(std::string_view text);

@@ -1,0 +1,5 @@
+// perspective.cpp -- placeholder.
+#include "render/perspective.h"
+
+std::int32_t horizonRow() { return 0; }
+bool renderPerspective() { return false; }

@@ -1,0 +1,13 @@
+// perspective.h -- the polygon and full-detail perspective renderer.
+#pragma once
+
+#include <cstdint>
+
+// The screen row onto which height 0 of map row 510 projects.
+std::int32_t horizonRow();
+
+// Draw the sky quad (or the stars) and every terrain quad from the farthest
+// row pair to the nearest under the depth buffer, then save the picture. A
+// waiting key ends it at once, with nothing saved. Returns true when the
+// picture was completed and saved.
+bool renderPerspective();

@@ -1,0 +1,29 @@
+// shading.h -- what both shadings share: the water test, the shadow march
+// and the eye distance.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/settings.h"
+
+// A point is water when its height is WATER_HEIGHT or its MarkPlane bit is
+// set; a height of 0 counts as land.
+inline bool isWater(int column, int row)
+{
+    return mapHeight(column, row) == WATER_HEIGHT || markBit(column, row);
+}
+
+// The height a march probe finds: outside the map there is no ground.
+inline int probeHeight(int column, int row)
+{
+    return column >= 1 && column <= MAP_COLS && row >= 1 && row <= MAP_ROWS ? mapHeight(column, row)
+                                                                             : 0;
+}
+
+// The day's lightLevel of a point (2..16): 16, less one for every probe along
+// the light vector that finds the ground above the ray.
+std::uint8_t shadowMarch(int column, int row);
+
+// The night's distance of a point from the eye: the whole part of the square
+// root of dx^2 + dy^2 (taken as at least 1), and at least 100.
+std::int32_t eyeDistance(int column, int row);

@@ -1,0 +1,6 @@
+// menu_loop.h -- the menu loop and the light-vector editor.
+#pragma once
+
+// Poll the keyboard, move the cursor, edit settings in place and run the
+// commands until Quit is selected (or the user asks to quit).
+void menuLoop();

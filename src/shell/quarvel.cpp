@@ -1,0 +1,42 @@
+// quarvel.cpp -- the run from the console lines to the exit.
+#include "shell/quarvel.h"
+
+#include <string>
+
+#include "platform/platform.h"
+#include "shell/control_panel.h"
+#include "shell/menu_loop.h"
+#include "shell/settings.h"
+
+namespace {
+
+constexpr std::string_view versionMajor = "1";
+constexpr std::string_view versionMinor = "1";
+
+std::string versionText()
+{
+    return std::string{versionMajor} + "." + std::string{versionMinor};
+}
+
+}  // namespace
+
+int quarvelMain()
+{
+    consoleLine("Quarvel v" + versionText());
+    consoleLine("Loading...");
+    if (!detectVga()) {
+        consoleLine("Sorry, you will need a VGA compatable card and monitor to run Quarvel.");
+        return 0;
+    }
+    // A shortage ends the run in text mode; the blocks already claimed go
+    // back with the process.
+    if (!allocateBuffers())
+        return 0;
+    setDefaults();
+    drawControlPanel();
+    menuLoop();
+    releaseBuffers();
+    restoreTextMode();
+    consoleLine("Thanks for using QUARVEL  v" + versionText() + " - Fractal landscape generator.");
+    return 0;
+}

@@ -1,0 +1,4 @@
+// water_level.cpp -- placeholder.
+#include "terrain/water_level.h"
+
+void prepareData() {}

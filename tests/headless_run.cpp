@@ -1,0 +1,91 @@
+// headless_run.cpp -- run quarvel-headless as a subprocess and collect what it said.
+#include "headless_run.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+std::string repeatKey(const std::string& key, int count)
+{
+    std::string keys;
+    for (int i = 0; i < count; ++i)
+        keys += key;
+    return keys;
+}
+
+fs::path freshDirectory()
+{
+    static std::atomic<int> counter{0};
+    static const fs::path root = [] {
+        std::string pattern = (fs::temp_directory_path() / "quarvel-test-XXXXXX").string();
+        return fs::path(mkdtemp(pattern.data()));
+    }();
+    const fs::path directory = root / std::to_string(counter++);
+    fs::create_directories(directory);
+    return directory;
+}
+
+HeadlessRun runHeadless(const fs::path& directory, const std::string& keys,
+                        const std::vector<std::string>& arguments)
+{
+    const fs::path keyFile = directory / ".keys";
+    {
+        std::ofstream out(keyFile, std::ios::binary);
+        out << keys;
+    }
+    const fs::path outFile = directory / ".stdout";
+    const fs::path errFile = directory / ".stderr";
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(directory.c_str()) != 0)
+            _exit(127);
+        std::vector<std::string> words{QUARVEL_HEADLESS, "--keys", keyFile.string()};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        if (!freopen(outFile.c_str(), "wb", stdout) || !freopen(errFile.c_str(), "wb", stderr))
+            _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    HeadlessRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = slurp(outFile);
+    run.err = slurp(errFile);
+    fs::remove(keyFile);
+    fs::remove(outFile);
+    fs::remove(errFile);
+    return run;
+}
+
+std::vector<std::uint8_t> readBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}

@@ -1,0 +1,36 @@
+// headless_run.h -- run quarvel-headless as a user would, for end-to-end tests.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct HeadlessRun {
+    int status = -1;     // exit status, or -1 when it did not exit normally
+    std::string out;     // standard output
+    std::string err;     // standard error
+};
+
+// Key script helpers: an extended key is 0 and its scan code.
+inline const std::string UP{'\0', 'H'};
+inline const std::string DOWN{'\0', 'P'};
+inline const std::string LEFT{'\0', 'K'};
+inline const std::string RIGHT{'\0', 'M'};
+inline const std::string ENTER{"\r"};
+inline const std::string ESC{"\x1b"};
+
+// `count` copies of a key.
+std::string repeatKey(const std::string& key, int count);
+
+// Run quarvel-headless in `directory` with the keys (through a key file) and
+// the extra arguments.
+HeadlessRun runHeadless(const std::filesystem::path& directory, const std::string& keys,
+                        const std::vector<std::string>& arguments = {});
+
+// A fresh empty directory under the test's temporary folder, removed when
+// the test binary ends.
+std::filesystem::path freshDirectory();
+
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);
+void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
