@@ -7,7 +7,10 @@
 std::int32_t horizonRow();
 
 // Draw the sky quad (or the stars) and every terrain quad from the farthest
-// row pair to the nearest under the depth buffer, then save the picture. A
-// waiting key ends it at once, with nothing saved. Returns true when the
-// picture was completed and saved.
+// row pair to the nearest under the depth buffer, into screen memory. A
+// waiting key ends it at once; returns true when it completed.
+bool drawPerspective();
+
+// drawPerspective, then save the picture file when it completed. Returns true
+// when the picture was completed and saved.
 bool renderPerspective();

@@ -12,7 +12,10 @@ std::uint8_t quickViewShade(std::int16_t column, std::int16_t row);
 // (MAP_ROWS + eyeY)) to the nearest whole number, a half going up.
 std::int32_t quickViewScale(std::int16_t eyeY);
 
-// Draw the quick view from the farthest row to the nearest and save it as the
-// picture file. A waiting key ends it at once, with nothing saved. Returns
-// true when the picture was completed and saved.
+// Draw the quick view into screen memory, from the farthest row to the
+// nearest. A waiting key ends it at once; returns true when it completed.
+bool drawQuickView();
+
+// drawQuickView, then save the picture file when it completed. Returns true
+// when the picture was completed and saved.
 bool renderQuickView();
