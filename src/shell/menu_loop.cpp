@@ -207,6 +207,9 @@ void selectFileName()
     gotoCell(18, 13);
     writeText("Filename  :");
     SceneSettings.fileName = readLine(FILE_NAME_LENGTH).substr(0, FILE_NAME_LENGTH);
+    // Closing the window while typing must not write a picture on the way out.
+    if (quitRequested())
+        return;
     if (pictureExists(SceneSettings.fileName))
         loadPicture();
     else
