@@ -12,6 +12,7 @@
 #include "shell/control_panel.h"
 #include "shell/menu_loop.h"
 #include "shell/settings.h"
+#include "terrain/fractal_map.h"
 #include "terrain/random_source.h"
 
 namespace {
@@ -442,4 +443,139 @@ TEST_F(MenuLoopTest, ClosingTheWindowEndsTheMenu)
     run("");
     EXPECT_TRUE(quitRequested());
     EXPECT_EQ(headlessKeysLeft(), 0u);
+}
+
+// ------------------------------------------- the commands of the other areas
+
+TEST(MenuCommands, LoadKeyWithoutAPictureBeepsAndStays)
+{
+    for (const char* key : {"l", "L"}) {
+        const auto directory = freshDirectory();
+        const auto run = runHeadless(directory, key);
+        EXPECT_EQ(run.status, 3) << key;
+        EXPECT_NE(run.err.find("beep"), std::string::npos) << key;
+    }
+}
+
+// The Filename row saves the panel as it is at that moment, with the typed
+// name and without the mark; typing the name again shows that picture.
+TEST(MenuCommands, FileNameRowSavesThenLoadsThePanel)
+{
+    const auto directory = freshDirectory();
+    const std::string save = toRow(13) + ENTER + "PANELSHOT12" + ENTER;
+    auto run = runHeadless(directory, save, {"--dump-screen", "screen.bin"});
+    ASSERT_EQ(run.status, 3);
+    const auto picture = readBytes(directory / "PANELSHO.RAW");
+    ASSERT_EQ(picture.size(), std::size_t{SCREEN_BYTES});
+    EXPECT_EQ(readCells(picture, 17, 13, 24), " Filename  :PANELSHOT12 ");
+
+    auto screen = readBytes(directory / "screen.bin");
+    screen.resize(SCREEN_BYTES);
+    EXPECT_EQ(readCells(screen, 17, 13, 1), std::string(1, MARK)) << "the next pass draws the mark";
+    for (int y = 96; y < 104; ++y)  // the mark's cell aside, the screen is what was saved
+        std::fill_n(screen.begin() + y * SCREEN_WIDTH + 128, 8, 0);
+    EXPECT_EQ(screen, picture);
+
+    const auto again = freshDirectory();
+    run = runHeadless(again, save + ENTER + "panelsho" + ENTER, {"--dump-screen", "shown.bin"});
+    ASSERT_EQ(run.status, 3);
+    auto shown = readBytes(again / "shown.bin");
+    shown.resize(SCREEN_BYTES);
+    EXPECT_EQ(shown, picture) << "the picture stays up until a key";
+}
+
+TEST(MenuCommands, FinishedRenderWaitsForOneWholeKey)
+{
+    const auto directory = freshDirectory();
+    const std::string render = toRow(17) + ENTER + DOWN + ENTER;
+    auto run = runHeadless(directory, render, {"--dump-screen", "picture.bin"});
+    ASSERT_EQ(run.status, 3);
+    const auto saved = readBytes(directory / "QUARVEL.RAW");
+    auto shown = readBytes(directory / "picture.bin");
+    ASSERT_EQ(saved.size(), std::size_t{SCREEN_BYTES});
+    shown.resize(SCREEN_BYTES);
+    EXPECT_EQ(shown, saved) << "the finished picture is on the screen while it waits";
+
+    // Up dismisses the picture; its scan code does not move the cursor.
+    run = runHeadless(directory, render + UP, {"--dump-screen", "panel.bin"});
+    ASSERT_EQ(run.status, 3);
+    const auto panel = readBytes(directory / "panel.bin");
+    EXPECT_EQ(markRow(panel, 17), 18);
+    EXPECT_EQ(readCells(panel, 18, 18, 16), "Render LandScape");
+    EXPECT_EQ(pixelAt(panel, 60, 13), 140) << "the thumbnail with the marker is back";
+    EXPECT_TRUE(std::equal(previewPalette.begin(), previewPalette.end(), panel.begin() + SCREEN_BYTES));
+}
+
+// Generation and rendering stopped early by a key injected at a chosen
+// keyPressed call; the menu and its cursor start the count.
+class MenuStopTest : public MenuLoopTest {
+protected:
+    void SetUp() override
+    {
+        MenuLoopTest::SetUp();
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(freshDirectory());
+    }
+    void TearDown() override { std::filesystem::current_path(previous); }
+
+    // keyPressed calls of a whole generation from the current settings.
+    static std::uint64_t generationCalls()
+    {
+        const std::uint64_t before = headlessKeyPressedCalls();
+        createMap();
+        return headlessKeyPressedCalls() - before;
+    }
+    static bool anyUnset()
+    {
+        for (const auto& row : HeightMap)
+            for (const std::uint8_t height : row)
+                if (height == 0)
+                    return true;
+        return false;
+    }
+
+    std::filesystem::path previous;
+};
+
+// The key that stops the generation is read by the next pass: Space there
+// selects Create Map again, which now runs to the end.
+TEST_F(MenuStopTest, KeyStoppingTheGenerationIsTheNextCommand)
+{
+    headlessInjectKey(16 + 1000, ' ');  // 15 passes to row 17, one for Enter
+    run(toRow(17) + ENTER);
+    EXPECT_FALSE(anyUnset());
+    EXPECT_EQ(headlessKeysLeft(), 0u);
+}
+
+TEST_F(MenuStopTest, StoppedGenerationStillCountsAsCreated)
+{
+    headlessInjectKey(16 + 1000, 'x');
+    run(toRow(17) + ENTER + DOWN + ENTER);
+    EXPECT_TRUE(anyUnset()) << "the generation stopped early";
+    EXPECT_TRUE(std::filesystem::exists("QUARVEL.RAW")) << "Render ran on the partial map";
+}
+
+TEST_F(MenuStopTest, KeysTypedDuringARenderAreDiscarded)
+{
+    const std::uint64_t generation = generationCalls();
+    const auto map = HeightMap;
+    struct Case {
+        const char* what;
+        std::uint8_t stopper;
+        std::string after;  // script keys after the render's Enter
+        bool prepared;
+    };
+    const Case cases[] = {
+        {"the stopping key is thrown away", 'P', "", false},
+        {"a stopped render does not wait for a key", 'x', "P", true},
+    };
+    for (const Case& c : cases) {
+        MenuLoopTest::SetUp();
+        // 16 passes to Create Map, the generation, 2 passes to Render.
+        headlessInjectKey(16 + generation + 2 + 50, c.stopper);
+        run(toRow(17) + ENTER + DOWN + ENTER + c.after);
+        EXPECT_EQ(HeightMap != map, c.prepared) << c.what;
+        EXPECT_FALSE(std::filesystem::exists("QUARVEL.RAW")) << c.what;
+        EXPECT_EQ(cells(18, 18, 16), "Render LandScape") << c.what << ": the panel is back";
+    }
 }
