@@ -12,6 +12,7 @@
 
 namespace {
 
+// A glyph's size in pixels.
 constexpr int GLYPH_ROWS = 8;
 constexpr int GLYPH_COLUMNS = 8;
 

@@ -27,14 +27,17 @@ struct Swatch {
     std::uint8_t colour;
 };
 
+// The swatches' top row and side: 11 pixels, 10..20 and so on, both ends in.
 constexpr int SWATCH_TOP = 115;
-constexpr int SWATCH_SIZE = 11;  // 10..20 and so on, both ends included
+constexpr int SWATCH_SIZE = 11;
 
 // The five swatches, left to right.
 constexpr Swatch SWATCHES[] = {{10, 1}, {25, 63}, {40, 128}, {55, 192}, {70, 255}};
 
-// The legend's numbers stand vertically, one digit per row, under the swatches.
+// The legend's numbers stand vertically, one digit per row, under the
+// swatches: 1, 64, 129, 192 and 255 in columns 2, 4, 6, 8 and 10.
 constexpr std::string_view LEGEND_ROWS[] = {"1 6 1 1 2", "  4 2 9 5", "    9 2 5"};
+// Where the legend's first row starts.
 constexpr int LEGEND_COLUMN = 2;
 constexpr int LEGEND_FIRST_ROW = 17;
 
@@ -55,6 +58,7 @@ struct PaletteBand {
     std::uint8_t blue;
 };
 
+// The preview palette band by band; a height is shown as its own index.
 constexpr PaletteBand PREVIEW_BANDS[] = {
     {0, 0, 0, 0, 0},         // height 0: not generated
     {1, 1, 0, 0, 45},        // height 1: the sea once prepared

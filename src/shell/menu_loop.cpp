@@ -21,6 +21,7 @@ constexpr std::uint8_t CURSOR_MARK = 175;
 constexpr int MENU_MARK_COLUMN = 17;
 constexpr int LIGHT_MARK_COLUMN = 19;
 
+// The menu's rows, and the light-vector rows inside them.
 constexpr std::uint8_t FIRST_ROW = 2;
 constexpr std::uint8_t QUIT_ROW = 20;
 constexpr std::uint8_t FIRST_LIGHT_ROW = 10;
@@ -35,6 +36,8 @@ constexpr std::int16_t EYE_STEP = 5;
 constexpr std::int16_t EYE_MARGIN = 5;
 constexpr std::int16_t EYE_Y_UPPER = 500;
 
+// The bounds at which the eye level and the jitter are held, and the water
+// level's step (it wraps modulo 256).
 constexpr std::int16_t EYE_LEVEL_MIN = 5;
 constexpr std::int16_t EYE_LEVEL_MAX = 300;
 constexpr std::uint8_t JITTER_MAX = 15;
