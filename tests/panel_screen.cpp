@@ -29,15 +29,18 @@ std::string readCells(std::span<const std::uint8_t> screen, int column, int row,
     for (int c = column; c < column + count; ++c) {
         char read = '?';
         for (int code = 32; code <= 175 && read == '?'; ++code)
-            if ((code <= 126 || code == 175) && cellShows(screen, 8 * (c - 1), 8 * (row - 1),
-                                                          glyphFor(static_cast<std::uint8_t>(code))))
+            if ((code <= 126 || code == 175) &&
+                cellShows(screen, 8 * (c - 1), 8 * (row - 1), glyphFor(static_cast<std::uint8_t>(code))))
                 read = static_cast<char>(code);
         text += read;
     }
     return text;
 }
 
-std::uint8_t pixelAt(std::span<const std::uint8_t> screen, int x, int y) { return screen[y * SCREEN_WIDTH + x]; }
+std::uint8_t pixelAt(std::span<const std::uint8_t> screen, int x, int y)
+{
+    return screen[y * SCREEN_WIDTH + x];
+}
 
 std::vector<std::uint8_t> screenAfter(const std::string& keys, const std::string& clock)
 {

@@ -60,7 +60,7 @@ TEST(Font, EveryDesignedGlyphIsDistinctAndNotBlank)
 
 // The panel right after start-up, before any key.
 class StartupPanel : public testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite()
     {
         values = new DefaultValues(defaultValues());
@@ -155,9 +155,9 @@ TEST_F(StartupPanel, PreviewPaletteBands)
         int index;
         std::uint8_t red, green, blue;
     };
-    const Case cases[] = {{0, 0, 0, 0},     {1, 0, 0, 45},    {2, 0, 16, 0},   {7, 0, 16, 0},
-                          {63, 0, 16, 0},   {64, 0, 32, 0},   {128, 0, 32, 0}, {129, 0, 48, 0},
-                          {191, 0, 48, 0},  {192, 0, 63, 0},  {254, 0, 63, 0}, {255, 0, 63, 0}};
+    const Case cases[] = {{0, 0, 0, 0},    {1, 0, 0, 45},   {2, 0, 16, 0},   {7, 0, 16, 0},
+                          {63, 0, 16, 0},  {64, 0, 32, 0},  {128, 0, 32, 0}, {129, 0, 48, 0},
+                          {191, 0, 48, 0}, {192, 0, 63, 0}, {254, 0, 63, 0}, {255, 0, 63, 0}};
     const auto palette = pixels().subspan(SCREEN_BYTES);
     for (const Case& c : cases) {
         EXPECT_EQ(palette[3 * c.index], c.red) << c.index;
@@ -169,7 +169,7 @@ TEST_F(StartupPanel, PreviewPaletteBands)
 
 // A panel drawn in-process from settings that the case sets.
 class PanelDrawing : public testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         headlessReset();
@@ -178,7 +178,10 @@ protected:
             row.fill(0);
         drawControlPanel();
     }
-    static std::string cells(int column, int row, int count) { return readCells(screenMemory, column, row, count); }
+    static std::string cells(int column, int row, int count)
+    {
+        return readCells(screenMemory, column, row, count);
+    }
 };
 
 // Each value fills exactly its eight cells; a longer number takes the room
@@ -211,7 +214,8 @@ TEST_F(PanelDrawing, RowFormats)
          3, 18, "Grain       :   2.250"},
         {"interactive over grain", none, [](SceneSettingsRecord& s) { s.interactiveGrain = true; }, 3, 18,
          "Interactive Method   "},
-        {"water 250", none, [](SceneSettingsRecord& s) { s.waterLevel = 250; }, 4, 18, "Water Level :     250"},
+        {"water 250", none, [](SceneSettingsRecord& s) { s.waterLevel = 250; }, 4, 18,
+         "Water Level :     250"},
         {"eye level sum past 255", none,
          [](SceneSettingsRecord& s) {
              s.waterLevel = 250;
@@ -235,7 +239,8 @@ TEST_F(PanelDrawing, RowFormats)
          "Elivation :       3"},
         {"angle as unsigned", none, [](SceneSettingsRecord& s) { s.angle = -1; }, 16, 18,
          "Angle     :   65535"},
-        {"file name unpadded", none, [](SceneSettingsRecord& s) { s.fileName = "AB"; }, 13, 18, "Filename  :AB"},
+        {"file name unpadded", none, [](SceneSettingsRecord& s) { s.fileName = "AB"; }, 13, 18,
+         "Filename  :AB"},
         {"eye x 507", none, [](SceneSettingsRecord& s) { s.eyeX = 507; }, 14, 18, "Eye Pos X :     507"},
         {"eye y 5", none, [](SceneSettingsRecord& s) { s.eyeY = 5; }, 15, 18, "Eye Pos Y :       5"},
     };

@@ -18,7 +18,10 @@
 namespace {
 
 // Keys that move the cursor from row 2 down to `row`.
-std::string toRow(int row) { return repeatKey(DOWN, row - 2); }
+std::string toRow(int row)
+{
+    return repeatKey(DOWN, row - 2);
+}
 
 // The row on which column `column` shows the mark, 0 when none does.
 int markRow(std::span<const std::uint8_t> screen, int column)
@@ -175,7 +178,7 @@ TEST(MenuRows, RenderBeforeCreateMapDoesNothing)
 // The menu run in-process from the defaults on a drawn panel; a used-up
 // script counts as closing the window, which ends the menu.
 class MenuLoopTest : public testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         headlessReset();
@@ -190,7 +193,10 @@ protected:
         headlessSetKeys(keys);
         menuLoop();
     }
-    static std::string cells(int column, int row, int count) { return readCells(screenMemory, column, row, count); }
+    static std::string cells(int column, int row, int count)
+    {
+        return readCells(screenMemory, column, row, count);
+    }
 };
 
 TEST_F(MenuLoopTest, StepsBoundsAndWraps)
@@ -212,7 +218,8 @@ TEST_F(MenuLoopTest, StepsBoundsAndWraps)
         {"water 250 + 10", 4, [](SceneSettingsRecord& s) { s.waterLevel = 250; }, ENTER, water, 4},
         {"water 0 - 10", 4, [](SceneSettingsRecord& s) { s.waterLevel = 0; }, LEFT, water, 246},
         {"water by Space and Right", 4, [](SceneSettingsRecord&) {}, " " + RIGHT, water, 110},
-        {"eye level held at 300", 6, [](SceneSettingsRecord& s) { s.eyeLevel = 299; }, ENTER + ENTER, level, 300},
+        {"eye level held at 300", 6, [](SceneSettingsRecord& s) { s.eyeLevel = 299; }, ENTER + ENTER, level,
+         300},
         {"eye level held at 5", 6, [](SceneSettingsRecord& s) { s.eyeLevel = 6; }, LEFT + LEFT, level, 5},
         {"jitter held at 15", 7, [](SceneSettingsRecord& s) { s.jitter = 14; }, ENTER + ENTER, jitter, 15},
         {"jitter held at 0", 7, [](SceneSettingsRecord& s) { s.jitter = 1; }, LEFT + LEFT, jitter, 0},
@@ -509,7 +516,7 @@ TEST(MenuCommands, FinishedRenderWaitsForOneWholeKey)
 // Generation and rendering stopped early by a key injected at a chosen
 // keyPressed call; the menu and its cursor start the count.
 class MenuStopTest : public MenuLoopTest {
-protected:
+   protected:
     void SetUp() override
     {
         MenuLoopTest::SetUp();
