@@ -60,12 +60,12 @@ struct PaletteBand {
 
 // The preview palette band by band; a height is shown as its own index.
 constexpr PaletteBand PREVIEW_BANDS[] = {
-    {0, 0, 0, 0, 0},    // height 0: not generated
-    {1, 1, 0, 0, 45},   // height 1: the sea once prepared
-    {2, 63, 0, 16, 0},  // four steps of green for the land
-    {64, 128, 0, 32, 0},
-    {129, 191, 0, 48, 0},
-    {192, 255, 0, 63, 0},  //
+    {0, 0, 0, 0, 0},       // height 0: not generated
+    {1, 1, 0, 0, 45},      // height 1: the sea once prepared
+    {2, 63, 0, 16, 0},     // land: the darkest of four greens
+    {64, 128, 0, 32, 0},   // land: second green
+    {129, 191, 0, 48, 0},  // land: third green
+    {192, 255, 0, 63, 0},  // land: the brightest green
 };
 
 constexpr std::array<std::uint8_t, PALETTE_BYTES> makePreviewPalette()
