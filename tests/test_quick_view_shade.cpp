@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "render/quick_view.h"
+#include "terrain/fractal_map.h"
 #include "render/shading.h"
 #include "shell/settings.h"
 #include "terrain_scene.h"
@@ -195,4 +196,54 @@ TEST(QuickViewScale, WholeNumberRounding)
     const Case cases[] = {{20, 333}, {5, 323}, {252, 478}, {507, 637}, {500, 633}};
     for (const Case& c : cases)
         EXPECT_EQ(quickViewScale(c.eyeY), c.scale) << c.eyeY;
+}
+
+namespace {
+
+// The march step by step, as stated: step, probe, then the stop test, with
+// no ground outside the map and an end once the ray is above any height.
+int marchStepByStep(int column, int row)
+{
+    int lightLevel = 16;
+    int c = column;
+    int r = row;
+    int rayHeight = mapHeight(column, row);
+    for (;;) {
+        c -= SceneSettings.lightX;
+        r -= SceneSettings.lightY;
+        rayHeight += SceneSettings.lightElevation;
+        const bool inMap = c >= 1 && c <= MAP_COLS && r >= 1 && r <= MAP_ROWS;
+        if (inMap && mapHeight(c, r) > rayHeight)
+            --lightLevel;
+        if (c < 2 || r < 2 || c > MAP_COLS - 2 || r > MAP_ROWS - 2 || lightLevel == 2 || rayHeight >= 255)
+            return lightLevel;
+    }
+}
+
+}  // namespace
+
+// Every light vector the editor allows, over a generated map and its margins.
+TEST_F(ShadeTest, MarchAgreesWithTheStepByStepRule)
+{
+    SceneSettings.seed = 0;
+    SceneSettings.grain = 3.4;
+    createMap();
+    const int spots[] = {1, 2, 3, 4, 5, 100, 255, 256, 257, 400, 507, 508, 509, 510, 511, 512};
+    for (int elevation = 1; elevation <= 3; ++elevation) {
+        for (int lightX = -2; lightX <= 2; ++lightX) {
+            for (int lightY = -2; lightY <= 2; ++lightY) {
+                SceneSettings.lightX = static_cast<std::int8_t>(lightX);
+                SceneSettings.lightY = static_cast<std::int8_t>(lightY);
+                SceneSettings.lightElevation = static_cast<std::int8_t>(elevation);
+                for (const int column : spots)
+                    for (const int row : spots)
+                        ASSERT_EQ(shadowMarch(column, row), marchStepByStep(column, row))
+                            << column << "," << row << " light " << lightX << "," << lightY << "," << elevation;
+                for (int row = 2; row <= 512; row += 3)
+                    for (int column = 2; column <= 510; column += 7)
+                        ASSERT_EQ(shadowMarch(column, row), marchStepByStep(column, row))
+                            << column << "," << row << " light " << lightX << "," << lightY << "," << elevation;
+            }
+        }
+    }
 }
