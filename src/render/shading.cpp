@@ -24,7 +24,7 @@ int stepsToLeave(int start, int step, int last)
         return (start - 2) / step + 1;
     if (step < 0)
         return (last - start) / -step + 1;
-    return INT32_MAX;
+    return 1 << 20;  // never leaves
 }
 
 }  // namespace
@@ -40,30 +40,46 @@ std::uint8_t shadowMarch(int column, int row)
     // step at which the ray reaches the ceiling.
     const int leave = std::min(stepsToLeave(column, lightX, MAP_COLS - 2),
                                stepsToLeave(row, lightY, MAP_ROWS - 2));
+    // The editor keeps the elevation at 1..3; a march under any other is
+    // bounded all the same.
     const int ceiling = lightElevation > 0
                             ? std::max(1, (RAY_CEILING - startHeight + lightElevation - 1) / lightElevation)
-                            : INT32_MAX;
+                            : 1 << 20;
     const int steps = std::min(leave, ceiling);
 
-    std::uint8_t lightLevel = 16;
+    // lightLevel is 16 less the blocked probes, and the march stops when it
+    // reaches 2: so it is 16 - min(blocked, 14), however many are counted
+    // beyond the fourteenth. That lets the probes be counted four at a time
+    // without a branch each.
+    constexpr int MOST_BLOCKED = 14;
+    int blocked = 0;
     int rayHeight = startHeight;
     // Every step before the last lies inside the margin, so inside the map.
     const std::uint8_t* probe = &mapHeight(column, row);
     const std::ptrdiff_t stride = -std::ptrdiff_t{lightY} * MAP_COLS - lightX;
-    for (int k = 1; k < steps; ++k) {
+    int k = 1;
+    for (; k + 4 <= steps; k += 4) {
+        blocked += (probe[stride] > rayHeight + lightElevation) +
+                   (probe[2 * stride] > rayHeight + 2 * lightElevation) +
+                   (probe[3 * stride] > rayHeight + 3 * lightElevation) +
+                   (probe[4 * stride] > rayHeight + 4 * lightElevation);
+        probe += 4 * stride;
+        rayHeight += 4 * lightElevation;
+        if (blocked >= MOST_BLOCKED)
+            return 2;
+    }
+    for (; k < steps; ++k) {
         probe += stride;
         rayHeight += lightElevation;
-        if (*probe > rayHeight && --lightLevel == 2)
-            return lightLevel;
+        blocked += *probe > rayHeight;
     }
     // The last step: the probe that leaves the margin still counts (outside
     // the map there is no ground); a ray at the ceiling finds none.
     if (leave < ceiling) {
         rayHeight += lightElevation;
-        if (probeHeight(column - steps * lightX, row - steps * lightY) > rayHeight)
-            --lightLevel;
+        blocked += probeHeight(column - steps * lightX, row - steps * lightY) > rayHeight;
     }
-    return lightLevel;
+    return static_cast<std::uint8_t>(16 - std::min(blocked, MOST_BLOCKED));
 }
 
 std::int32_t eyeDistance(int column, int row)
