@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 // ------------------------------------------------------------------- keys
@@ -113,3 +114,12 @@ void requestQuit();
 
 // Monotonic nanoseconds, from a clock that needs no system call.
 std::int64_t nowNanoseconds();
+
+// What the backend is doing, readable from another thread: tests that drive
+// the whole program push events and signals at the moments these show.
+struct BackendActivity {
+    std::atomic<std::uint64_t> waits{0};        // sleeps while waiting for the user
+    std::atomic<std::uint64_t> hotServices{0};  // keyPressed countdowns run out
+    std::atomic<bool> quitInLongOperation{false};  // the quit was seen from keyPressed
+};
+extern BackendActivity backendActivity;

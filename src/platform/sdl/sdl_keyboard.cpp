@@ -23,6 +23,9 @@ constexpr std::int64_t SERVICE_TOO_SOON = 100'000;
 constexpr std::int64_t SERVICE_TOO_LATE = 1'000'000;
 constexpr int MAX_COUNTDOWN = 1 << 16;
 
+// Set while keyPressed's countdown service pumps, to tell where a quit came.
+bool inHotService = false;
+
 // The keys the program has not read yet.
 KeyboardState keyboard;
 
@@ -172,9 +175,12 @@ void serviceFromHotLoop()
     else if (sinceLast > SERVICE_TOO_LATE && hot.interval > 1)
         hot.interval /= 2;
     hot.countdown = hot.interval;
+    backendActivity.hotServices.fetch_add(1, std::memory_order_relaxed);
     if (now - hot.lastPump >= PUMP_NANOSECONDS) {
         hot.lastPump = now;
+        inHotService = true;
         pumpEvents();
+        inHotService = false;
         videoPresentIfDue(false);
         soundService();
     }
@@ -186,6 +192,7 @@ void waitForUser()
 {
     videoPresentIfDue(true);
     soundService();
+    backendActivity.waits.fetch_add(1, std::memory_order_relaxed);
     waitEvents(WAIT_MILLISECONDS);
 }
 
@@ -252,7 +259,15 @@ void waitEvents(int milliseconds)
     }
 }
 
-void requestQuit() { quit = true; }
+// Counters for tests that watch the program from another thread.
+BackendActivity backendActivity;
+
+void requestQuit()
+{
+    if (!quit && inHotService)
+        backendActivity.quitInLongOperation = true;
+    quit = true;
+}
 
 std::int64_t nowNanoseconds()
 {
