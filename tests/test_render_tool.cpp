@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 
 #include "headless_run.h"
 #include "picture/png_export.h"
@@ -514,6 +515,8 @@ TEST_P(RenderToolMatchesProgram, PictureIsTheSavedFile)
     ASSERT_EQ(program.status, 0) << program.err;
     const auto saved = readBytes(directory / "QUARVEL.RAW");
     ASSERT_EQ(saved.size(), static_cast<std::size_t>(SCREEN_BYTES));
+    // A blank screen on both sides would prove nothing.
+    EXPECT_GT(std::set<std::uint8_t>(saved.begin(), saved.end()).size(), 2u);
 
     const auto tool = runRender(directory, with(toolArguments(scene), {"-o", "tool.raw"}));
     ASSERT_EQ(tool.status, 0) << tool.err;

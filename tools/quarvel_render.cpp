@@ -547,9 +547,12 @@ int renderScene(const RenderRequest& request)
     createMap();
     for (long k = 0; k < request.prepareCount; ++k)
         prepareData();
-    const bool drawn = request.mode == RenderMode::quick ? drawQuickView() : drawPerspective();
-    if (!drawn)
-        return failure("the render stopped before the end");
+    // The map does not depend on the render, so a height map alone skips it.
+    if (!request.output.empty()) {
+        const bool drawn = request.mode == RenderMode::quick ? drawQuickView() : drawPerspective();
+        if (!drawn)
+            return failure("the render stopped before the end");
+    }
 
     const std::vector<PngText> texts{
         {"Software", std::string(PROGRAM) + " " + QUARVEL_VERSION},
