@@ -31,10 +31,10 @@ struct PngImage {
     std::vector<std::uint8_t>* out = nullptr;
 };
 
-// zlib's best compression: pictures are small and mostly flat colour, so
-// this costs little time, and fixing it keeps the bytes from following a
-// library default.
-constexpr int COMPRESSION_LEVEL = 9;
+// zlib's usual level, fixed here so the bytes never follow a library
+// default: level 9 takes three times as long on a noisy 16-bit height map
+// for 2 % less.
+constexpr int COMPRESSION_LEVEL = 6;
 
 void appendBytes(png_structp png, png_bytep data, png_size_t length)
 {
