@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "render/light_field.h"
 #include "render/perspective.h"
 #include "render/quick_view.h"
 #include "render/reference/perspective_reference.h"
@@ -111,3 +112,29 @@ BENCHMARK_CAPTURE(BM_Speed, polygonDay, POLYGON_MODE, false)->UseManualTime()->U
 BENCHMARK_CAPTURE(BM_Speed, polygonNight, POLYGON_MODE, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Speed, fullDetailDay, FULL_DETAIL, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Speed, fullDetailNight, FULL_DETAIL, true)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The day marches of a whole map at once, on every core, for the default
+// light and for a low sun from the side.
+void BM_LightField(benchmark::State& state)
+{
+    prepareDefaultScene(false);
+    SceneSettings.lightX = static_cast<std::int8_t>(state.range(0));
+    SceneSettings.lightY = static_cast<std::int8_t>(state.range(1));
+    SceneSettings.lightElevation = static_cast<std::int8_t>(state.range(2));
+    for (auto _ : state) {
+        prepareLightField(1, MAP_ROWS);
+        benchmark::ClobberMemory();
+    }
+    releaseBuffers();
+}
+
+}  // namespace
+
+BENCHMARK(BM_LightField)
+    ->ArgNames({"x", "y", "elevation"})
+    ->Args({1, -1, 1})
+    ->Args({2, 0, 1})
+    ->Args({0, 1, 2})
+    ->Unit(benchmark::kMicrosecond);

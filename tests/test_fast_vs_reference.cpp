@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "render/edge_table.h"
 #include "render/flat_polygon.h"
+#include "render/light_field.h"
 #include "render/perspective.h"
 #include "render/quick_view.h"
 #include "render/reference/perspective_reference.h"
@@ -217,6 +218,22 @@ TEST_P(MarchAgainstReference, ShadowMarchOnEveryKindOfMap)
         makeMap(kind, 1000 + static_cast<std::uint32_t>(kind));
         for (const auto& [column, row] : samplePoints(static_cast<std::uint32_t>(kind))) {
             ASSERT_EQ(shadowMarch(column, row), shadowMarchReference(column, row))
+                << "map kind " << static_cast<int>(kind) << ", column " << column << ", row " << row;
+        }
+    }
+}
+
+TEST_P(MarchAgainstReference, LightFieldOnEveryKindOfMap)
+{
+    for (const MapKind kind : {MapKind::generated, MapKind::prepared, MapKind::stoppedEarly, MapKind::randomBytes}) {
+        makeMap(kind, 2000 + static_cast<std::uint32_t>(kind));
+        // Rows outside the range asked for keep what they held.
+        for (auto& row : LightField)
+            row.fill(99);
+        prepareLightField(3, MAP_ROWS - 1);
+        for (const auto& [column, row] : samplePoints(static_cast<std::uint32_t>(kind) + 7)) {
+            const int expected = row >= 3 && row <= MAP_ROWS - 1 ? shadowMarchReference(column, row) : 99;
+            ASSERT_EQ(fieldLightLevel(column, row), expected)
                 << "map kind " << static_cast<int>(kind) << ", column " << column << ", row " << row;
         }
     }

@@ -8,6 +8,7 @@
 #include "render/detailed_shade.h"
 #include "render/edge_table.h"
 #include "render/flat_polygon.h"
+#include "render/light_field.h"
 #include "render/night_sky.h"
 #include "render/render_palette.h"
 #include "render/shaded_polygon.h"
@@ -67,6 +68,13 @@ void drawDaySky(EdgeTable& table)
     fillShadedSpans(table, SKY_DEPTH);
 }
 
+// A corner's shade, its march looked up in the light field.
+std::uint8_t cornerShade(std::int32_t column, std::int32_t row)
+{
+    return detailedShadeLit(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row),
+                            fieldLightLevel(column, row));
+}
+
 // One quad between map columns col and col + 1, rows row - 1 and row, all
 // at depth dist. Its shades are drawn from the random source: farLeft first,
 // then in full detail farRight, nearRight, nearLeft.
@@ -78,9 +86,7 @@ void drawQuad(EdgeTable& table, std::int32_t col, std::int32_t row, std::int16_t
     const ScreenPoint& nearRight = q[2];
     const ScreenPoint& nearLeft = q[3];
     resetEdgeTable(table);
-    const auto c = static_cast<std::int16_t>(col);
-    const auto r = static_cast<std::int16_t>(row);
-    const std::int32_t s0 = detailedShade(c, r);
+    const std::int32_t s0 = cornerShade(col, row);
     if (!SceneSettings.fullDetail) {
         drawFlatEdge(table, farLeft.x, farLeft.y, farRight.x, farRight.y);
         drawFlatEdge(table, farRight.x, farRight.y, nearRight.x, nearRight.y);
@@ -89,9 +95,9 @@ void drawQuad(EdgeTable& table, std::int32_t col, std::int32_t row, std::int16_t
         fillFlatSpans(table, static_cast<std::uint8_t>(s0), dist);
         return;
     }
-    const std::int32_t s1 = detailedShade(static_cast<std::int16_t>(c + 1), r);
-    const std::int32_t s2 = detailedShade(static_cast<std::int16_t>(c + 1), static_cast<std::int16_t>(r - 1));
-    const std::int32_t s3 = detailedShade(c, static_cast<std::int16_t>(r - 1));
+    const std::int32_t s1 = cornerShade(col + 1, row);
+    const std::int32_t s2 = cornerShade(col + 1, row - 1);
+    const std::int32_t s3 = cornerShade(col, row - 1);
     drawShadedEdge(table, farLeft.x, farLeft.y, farRight.x, farRight.y, s0, s1);
     drawShadedEdge(table, farRight.x, farRight.y, nearRight.x, nearRight.y, s1, s2);
     drawShadedEdge(table, nearRight.x, nearRight.y, nearLeft.x, nearLeft.y, s2, s3);
@@ -119,6 +125,10 @@ bool drawPerspective()
         drawNightSky();
     else
         drawDaySky(table);
+    // By day, the marches of every row a quad can take its corners from:
+    // quads are drawn from eyeY + 5 on, their near corners one row nearer.
+    if (!SceneSettings.nightTime)
+        prepareLightField(SceneSettings.eyeY + 4, MAP_ROWS - 2);
 
     // q: farLeft, farRight, nearRight, nearLeft of the current quad.
     ScreenPoint q[4] = {};

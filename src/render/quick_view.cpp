@@ -7,6 +7,7 @@
 
 #include "picture/picture_file.h"
 #include "platform/platform.h"
+#include "render/light_field.h"
 #include "render/night_sky.h"
 #include "render/render_palette.h"
 #include "render/shading.h"
@@ -26,19 +27,13 @@ void drawSkyBands()
     }
 }
 
-}  // namespace
-
-std::uint8_t quickViewShade(std::int16_t column, std::int16_t row)
+// The colour of a point whose lightLevel is known: by day its march's, by
+// night 16. Land draws one randomInt(jitter), water none.
+std::uint8_t shadeLit(int column, int row, int lightLevel)
 {
     const bool water = isWater(column, row);
     const bool night = SceneSettings.nightTime;
-    int lightLevel = 16;
-    std::int32_t distance = 100;
-    if (night)
-        distance = eyeDistance(column, row);
-    else
-        lightLevel = shadowMarch(column, row);
-
+    const std::int32_t distance = night ? eyeDistance(column, row) : 100;
     if (water) {
         // Water draws no random number.
         const int v = night ? (lightLevel * 100) / distance : lightLevel;
@@ -53,6 +48,13 @@ std::uint8_t quickViewShade(std::int16_t column, std::int16_t row)
     if (night)
         landValue = (landValue * 100) / distance;
     return static_cast<std::uint8_t>(landValue / 4 + 46);  // 46..109
+}
+
+}  // namespace
+
+std::uint8_t quickViewShade(std::int16_t column, std::int16_t row)
+{
+    return shadeLit(column, row, SceneSettings.nightTime ? 16 : shadowMarch(column, row));
 }
 
 std::int32_t quickViewScale(std::int16_t eyeY)
@@ -79,6 +81,10 @@ bool drawQuickView()
     const std::int32_t heightDivisor = SceneSettings.heightDivisor;
     std::int16_t leftColumn = 2;
     std::int16_t rightColumn = MAP_COLS - 2;
+    // The marches of every row the view can visit, before the first draw.
+    const bool night = SceneSettings.nightTime;
+    if (!night)
+        prepareLightField(eyeY + 2, MAP_ROWS);
 
     for (std::int32_t row = MAP_ROWS; row >= eyeY + 2; --row) {
         const std::int32_t d = row - eyeY;  // at least 2
@@ -97,8 +103,7 @@ bool drawQuickView()
             const std::int32_t xL = ((column - eyeX - 1) * scale) / d + 160;
             const std::int32_t yB = 100 - (((h / heightDivisor) - eyeLevel) * 80) / d;
             const std::int32_t yT = 100 - ((h - eyeLevel) * 80) / d;
-            const std::uint8_t colour =
-                quickViewShade(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row));
+            const std::uint8_t colour = shadeLit(column, row, night ? 16 : fieldLightLevel(column, row));
 
             // Every rectangle has at least one row, so a pixel left (right)
             // of the screen exists exactly when xL < 0 (xR > 319): testing
