@@ -3,6 +3,8 @@
 // nearest, through the edge table and the depth buffer.
 #include "render/perspective.h"
 
+#include <algorithm>
+
 #include "picture/picture_file.h"
 #include "platform/platform.h"
 #include "render/detailed_shade.h"
@@ -68,11 +70,37 @@ void drawDaySky(EdgeTable& table)
     fillShadedSpans(table, SKY_DEPTH);
 }
 
+// resetEdgeTable for a table that was reset before its last polygon: only
+// the rows that polygon reached, topRow..bottomRow, can hold a span.
+void resetTouchedRows(EdgeTable& table)
+{
+    if (table.topRow <= table.bottomRow) {
+        std::fill(table.leftX.begin() + table.topRow, table.leftX.begin() + table.bottomRow + 1, EDGE_EMPTY);
+        std::fill(table.rightX.begin() + table.topRow, table.rightX.begin() + table.bottomRow + 1, 0);
+    }
+    table.topRow = 400;
+    table.bottomRow = 0;
+}
+
 // A corner's shade, its march looked up in the light field.
 std::uint8_t cornerShade(std::int32_t column, std::int32_t row)
 {
     return detailedShadeLit(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row),
                             fieldLightLevel(column, row));
+}
+
+// Whether every point of the quad's edges is pulled onto column 0, column
+// 319 or row 199, which no fill writes: the quad passes the visibility test
+// (a Y on the screen) and changes no pixel. Its edges lie between its
+// corners, so the corners tell.
+bool drawsNothing(const ScreenPoint (&q)[4])
+{
+    const auto all = [&q](auto test) {
+        return test(q[0]) && test(q[1]) && test(q[2]) && test(q[3]);
+    };
+    return all([](const ScreenPoint& p) { return p.x <= 0; }) ||
+           all([](const ScreenPoint& p) { return p.x >= 319; }) ||
+           all([](const ScreenPoint& p) { return p.y >= 199; });
 }
 
 // One quad between map columns col and col + 1, rows row - 1 and row, all
@@ -85,9 +113,13 @@ void drawQuad(EdgeTable& table, std::int32_t col, std::int32_t row, std::int16_t
     const ScreenPoint& farRight = q[1];
     const ScreenPoint& nearRight = q[2];
     const ScreenPoint& nearLeft = q[3];
-    resetEdgeTable(table);
+    resetTouchedRows(table);
+    // The shades are drawn in any case: the random sequence counts them.
     const std::int32_t s0 = cornerShade(col, row);
+    const bool hidden = drawsNothing(q);
     if (!SceneSettings.fullDetail) {
+        if (hidden)
+            return;
         drawFlatEdge(table, farLeft.x, farLeft.y, farRight.x, farRight.y);
         drawFlatEdge(table, farRight.x, farRight.y, nearRight.x, nearRight.y);
         drawFlatEdge(table, nearRight.x, nearRight.y, nearLeft.x, nearLeft.y);
@@ -98,6 +130,8 @@ void drawQuad(EdgeTable& table, std::int32_t col, std::int32_t row, std::int16_t
     const std::int32_t s1 = cornerShade(col + 1, row);
     const std::int32_t s2 = cornerShade(col + 1, row - 1);
     const std::int32_t s3 = cornerShade(col, row - 1);
+    if (hidden)
+        return;
     drawShadedEdge(table, farLeft.x, farLeft.y, farRight.x, farRight.y, s0, s1);
     drawShadedEdge(table, farRight.x, farRight.y, nearRight.x, nearRight.y, s1, s2);
     drawShadedEdge(table, nearRight.x, nearRight.y, nearLeft.x, nearLeft.y, s2, s3);
