@@ -28,18 +28,21 @@ inline int slopeHeight(int column, int row)
 
 std::uint8_t detailedShade(std::int16_t x, std::int16_t y)
 {
-    return detailedShadeLit(x, y, SceneSettings.nightTime ? 15 : shadowMarch(x, y));
+    return detailedShadeDrawn(detailedShadePoint(x, y, SceneSettings.nightTime ? 15 : shadowMarch(x, y)));
 }
 
-std::uint8_t detailedShadeLit(std::int16_t x, std::int16_t y, std::uint8_t dayLevel)
+ShadePoint detailedShadePoint(std::int16_t x, std::int16_t y, std::uint8_t dayLevel)
 {
     const bool night = SceneSettings.nightTime;
     const std::uint8_t lightLevel = night ? 15 : dayLevel;
     const std::int32_t distance = night ? eyeDistance(x, y) : 0;
+    ShadePoint point{};
+    point.distance = static_cast<std::uint16_t>(distance);
 
     if (isWater(x, y)) {
         const std::int32_t q = night ? (15 * 100) / distance : lightLevel;
-        return static_cast<std::uint8_t>((3 * q) / 4 + 8);
+        point.waterColour = static_cast<std::uint8_t>((3 * q) / 4 + 8);  // 9..20, never 0
+        return point;
     }
 
     const auto h = [](int column, int row) { return slopeHeight(column, row); };
@@ -51,14 +54,25 @@ std::uint8_t detailedShadeLit(std::int16_t x, std::int16_t y, std::uint8_t dayLe
         slopeShade = -18;
     if (slopeShade > 18)
         slopeShade = 18;
-    const std::int32_t shadeNoise = randomInt(SceneSettings.jitter) - SceneSettings.halfJitter;
-
-    std::int32_t v;
+    // All but the noise draw of v (by day the colour offset 28 too).
     if (night)
-        v = ((slopeShade + 23 + shadeNoise) * 100) / distance + 17;
+        point.landTerm = static_cast<std::int16_t>(slopeShade + 23 - SceneSettings.halfJitter);
+    else  // the shadow darkens in steps of 5
+        point.landTerm = static_cast<std::int16_t>(slopeShade + 40 + 5 * (lightLevel / 5) - SceneSettings.halfJitter + 28);
+    return point;
+}
+
+std::uint8_t detailedShadeDrawn(const ShadePoint& point)
+{
+    // Water draws no random number.
+    if (point.waterColour != 0)
+        return point.waterColour;
+    const std::int32_t noise = randomInt(SceneSettings.jitter);  // shadeNoise + halfJitter
+    std::int32_t colour;
+    if (point.distance != 0)  // night
+        colour = ((point.landTerm + noise) * 100) / point.distance + 17 + 28;
     else
-        v = slopeShade + 40 + 5 * (lightLevel / 5) + shadeNoise;  // shadow darkens in steps of 5
-    std::int32_t colour = v + 28;
+        colour = point.landTerm + noise;
     if (colour < 43)
         colour = 43;
     if (colour > 105)

@@ -8,7 +8,18 @@
 // point draws one randomInt(jitter), a water point none.
 std::uint8_t detailedShade(std::int16_t x, std::int16_t y);
 
-// detailedShade for a point whose day lightLevel (2..16) is already known,
-// as a render that marched every point first has it; by night the level is
-// not used.
-std::uint8_t detailedShadeLit(std::int16_t x, std::int16_t y, std::uint8_t dayLevel);
+// The shading split in two for a render that shades a point many times:
+// what a point's colour takes besides its noise draw, worked out once, and
+// the colour with a fresh draw. detailedShade(x, y) is
+// detailedShadeDrawn(detailedShadePoint(x, y, its march)).
+struct ShadePoint {
+    std::int16_t landTerm;     // land: v + 28 less the noise by day, slopeShade + 23 less halfJitter by night
+    std::uint8_t waterColour;  // water: its colour (9..20); 0 for land
+    std::uint16_t distance;    // by night the eyeDistance (100 and more), by day 0
+};
+
+// dayLevel: the point's lightLevel by day (2..16), not used by night.
+ShadePoint detailedShadePoint(std::int16_t x, std::int16_t y, std::uint8_t dayLevel);
+
+// A land point draws one randomInt(jitter), a water point none.
+std::uint8_t detailedShadeDrawn(const ShadePoint& point);

@@ -4,6 +4,9 @@
 #include "render/perspective.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <utility>
 
 #include "picture/picture_file.h"
 #include "platform/platform.h"
@@ -24,13 +27,57 @@ struct ScreenPoint {
     std::int32_t y;
 };
 
-// Map point (column, row) seen from the eye at distance d (at least 2).
-// Division truncates toward zero on both sides of the centre.
-ScreenPoint project(std::int32_t column, std::int32_t row, std::int32_t d)
+// Truncating division by one row's distance without a divide instruction:
+// for 0 <= n and n * d <= 2^40, n div d = (n * ceil(2^40 / d)) >> 40 (the
+// error of the rounded-up reciprocal stays below 1 / d).
+struct RowDivisor {
+    std::int32_t d;
+    std::uint64_t reciprocal;
+};
+
+RowDivisor rowDivisor(std::int32_t d)
 {
-    const std::int32_t h = mapHeight(column, row);
-    return {((column - SceneSettings.eyeX) * 310) / d + 160,
-            100 - ((h - SceneSettings.eyeLevel) * 80) / d};
+    return {d, ((std::uint64_t{1} << 40) + static_cast<std::uint64_t>(d) - 1) / static_cast<std::uint64_t>(d)};
+}
+
+// Numerators up to this size keep n * d and n * reciprocal inside their bounds.
+constexpr std::int64_t SMALL_NUMERATOR = std::int64_t{1} << 23;
+
+// n div d, truncated toward zero on both sides as C++ division is.
+inline std::int32_t divideBy(std::int32_t n, const RowDivisor& divisor)
+{
+    const std::uint64_t magnitude = n < 0 ? static_cast<std::uint64_t>(-std::int64_t{n}) : static_cast<std::uint64_t>(n);
+    const auto q = static_cast<std::int32_t>((magnitude * divisor.reciprocal) >> 40);
+    return n < 0 ? -q : q;
+}
+
+// One map row's points seen from the eye at distance d (at least 2), for
+// the columns 2..MAP_COLS - 1 that quads take corners from, [column].
+using ProjectedRow = std::array<ScreenPoint, MAP_COLS + 1>;
+
+void projectRow(ProjectedRow& out, std::int32_t row, std::int32_t d)
+{
+    const std::int32_t eyeX = SceneSettings.eyeX;
+    const std::int32_t eyeLevel = SceneSettings.eyeLevel;
+    const auto& heights = HeightMap[static_cast<std::size_t>(row - 1)];
+    // The numerators stay small for every eye the menu allows; any other
+    // eye takes the divide instruction.
+    const bool small = std::abs(eyeX) <= 20000 && std::abs(eyeLevel) <= 20000;
+    static_assert((20000 + MAP_COLS) * 310 < SMALL_NUMERATOR && (20000 + 255) * 80 < SMALL_NUMERATOR);
+    const RowDivisor divisor = rowDivisor(d);
+    for (std::int32_t column = 2; column <= MAP_COLS - 1; ++column) {
+        const std::int32_t h = heights[static_cast<std::size_t>(column - 1)];
+        const std::int32_t across = (column - eyeX) * 310;
+        const std::int32_t up = (h - eyeLevel) * 80;
+        ScreenPoint& p = out[static_cast<std::size_t>(column)];
+        if (small) {
+            p.x = divideBy(across, divisor) + 160;
+            p.y = 100 - divideBy(up, divisor);
+        } else {
+            p.x = across / d + 160;
+            p.y = 100 - up / d;
+        }
+    }
 }
 
 // Any corner strictly inside the screen's width, or any strictly inside its
@@ -82,11 +129,32 @@ void resetTouchedRows(EdgeTable& table)
     table.bottomRow = 0;
 }
 
-// A corner's shade, its march looked up in the light field.
+// Full detail shades every point up to four times, each with a draw of its
+// own: the rest of its shading is worked out once per render, here,
+// [row - 1][column - 1] like the HeightMap.
+std::array<std::array<ShadePoint, MAP_COLS>, MAP_ROWS> ShadeTable;
+
+// The rows and columns the pass takes corners from: quads are drawn from row
+// eyeY + 5 on, their near corners one row nearer, columns 2..511.
+void prepareShadeTable(std::int32_t firstRow, std::int32_t lastRow)
+{
+    const bool night = SceneSettings.nightTime;
+    for (std::int32_t row = firstRow; row <= lastRow; ++row)
+        for (std::int32_t column = 2; column <= MAP_COLS - 1; ++column)
+            ShadeTable[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] =
+                detailedShadePoint(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row),
+                                   night ? 15 : fieldLightLevel(column, row));
+}
+
+// A corner's shade with its draw: from the table in full detail, else
+// worked out at once with its march looked up in the light field.
 std::uint8_t cornerShade(std::int32_t column, std::int32_t row)
 {
-    return detailedShadeLit(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row),
-                            fieldLightLevel(column, row));
+    if (SceneSettings.fullDetail)
+        return detailedShadeDrawn(ShadeTable[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]);
+    const std::uint8_t level = SceneSettings.nightTime ? 15 : fieldLightLevel(column, row);
+    return detailedShadeDrawn(
+        detailedShadePoint(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row), level));
 }
 
 // Whether every point of the quad's edges is pulled onto column 0, column
@@ -161,30 +229,45 @@ bool drawPerspective()
         drawDaySky(table);
     // By day, the marches of every row a quad can take its corners from:
     // quads are drawn from eyeY + 5 on, their near corners one row nearer.
+    const std::int32_t firstCornerRow = std::max(SceneSettings.eyeY + 4, 1);
     if (!SceneSettings.nightTime)
-        prepareLightField(SceneSettings.eyeY + 4, MAP_ROWS - 2);
+        prepareLightField(firstCornerRow, MAP_ROWS - 2);
+    if (SceneSettings.fullDetail)
+        prepareShadeTable(firstCornerRow, MAP_ROWS - 2);
 
-    // q: farLeft, farRight, nearRight, nearLeft of the current quad.
-    ScreenPoint q[4] = {};
+    // Each map row is projected once: at distance dist as the far row of
+    // its pair, it is the near row of the pair before at the same distance.
+    // Rows with dist 4 or less draw nothing (nor any nearer row after them),
+    // but their columns are still stepped through with the keyboard test.
+    ProjectedRow rowA;
+    ProjectedRow rowB;
+    ProjectedRow* farRow = &rowA;
+    ProjectedRow* nearRow = &rowB;
+    bool farReady = false;
     for (std::int32_t row = MAP_ROWS - 2; row >= 2; --row) {
         const std::int32_t dist = row - SceneSettings.eyeY;
-        if (dist > 2) {
-            // Map column 2, so the first quad of the row (columns 2..3) is whole.
-            q[1] = project(2, row, dist);
-            q[2] = project(2, row - 1, dist - 1);
+        const bool drawing = dist > 4;
+        if (drawing) {
+            if (!farReady)
+                projectRow(*farRow, row, dist);
+            projectRow(*nearRow, row - 1, dist - 1);
         }
+        // q: farLeft, farRight, nearRight, nearLeft of the current quad; map
+        // column 2 first, so the first quad of the row (columns 2..3) is whole.
+        const ProjectedRow& far = *farRow;
+        const ProjectedRow& near = *nearRow;
         for (std::int32_t col = 2; col <= MAP_COLS - 2; ++col) {
             if (keyPressed())
                 return false;
-            q[0] = q[1];
-            if (dist > 4) {
-                q[1] = project(col + 1, row, dist);
-                q[3] = q[2];
-                q[2] = project(col + 1, row - 1, dist - 1);
+            if (drawing) {
+                const auto c = static_cast<std::size_t>(col);
+                const ScreenPoint q[4] = {far[c], far[c + 1], near[c + 1], near[c]};
                 if (isVisible(q))
                     drawQuad(table, col, row, static_cast<std::int16_t>(dist), q);
             }
         }
+        std::swap(farRow, nearRow);
+        farReady = drawing;
     }
     return true;
 }
