@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "shell/settings.h"
 
 // Water or land; by day the shadow march, the slope towards the light and
 // noise, by night the slope and noise dimmed with the eye distance. A land
@@ -20,6 +23,11 @@ struct ShadePoint {
 
 // dayLevel: the point's lightLevel by day (2..16), not used by night.
 ShadePoint detailedShadePoint(std::int16_t x, std::int16_t y, std::uint8_t dayLevel);
+
+// detailedShadePoint for the columns 2..MAP_COLS - 1 of map row y (2..MAP_ROWS),
+// with their day levels, [column - 1] in both.
+void detailedShadeRow(std::int16_t y, std::span<const std::uint8_t, MAP_COLS> dayLevels,
+                      std::span<ShadePoint, MAP_COLS> points);
 
 // A land point draws one randomInt(jitter), a water point none.
 std::uint8_t detailedShadeDrawn(const ShadePoint& point);

@@ -138,12 +138,16 @@ std::array<std::array<ShadePoint, MAP_COLS>, MAP_ROWS> ShadeTable;
 // eyeY + 5 on, their near corners one row nearer, columns 2..511.
 void prepareShadeTable(std::int32_t firstRow, std::int32_t lastRow)
 {
-    const bool night = SceneSettings.nightTime;
-    for (std::int32_t row = firstRow; row <= lastRow; ++row)
+    // Row 1's slope reads beyond the map: only the one-point form takes it
+    // (an eye before the map's first rows).
+    if (firstRow <= 1)
         for (std::int32_t column = 2; column <= MAP_COLS - 1; ++column)
-            ShadeTable[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] =
-                detailedShadePoint(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row),
-                                   night ? 15 : fieldLightLevel(column, row));
+            ShadeTable[0][static_cast<std::size_t>(column - 1)] = detailedShadePoint(
+                static_cast<std::int16_t>(column), 1, fieldLightLevel(column, 1));
+    // By night the day levels are not read.
+    for (std::int32_t row = std::max(firstRow, 2); row <= lastRow; ++row)
+        detailedShadeRow(static_cast<std::int16_t>(row), LightField[static_cast<std::size_t>(row - 1)],
+                         ShadeTable[static_cast<std::size_t>(row - 1)]);
 }
 
 // A corner's shade with its draw: from the table in full detail, else
