@@ -27,6 +27,7 @@
 #include "render/edge_walk.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <utility>
 
@@ -39,15 +40,18 @@ constexpr std::int64_t FAR_COORDINATE = std::int64_t{1} << 28;
 // Walks shorter than this are cheaper stepped than worked out.
 constexpr std::int64_t SHORT_STRETCH = 24;
 
-// The table updates of one point, as recordShadedPoint and recordFlatPoint
-// make them; inline here because the walk is the hot loop of a render.
+inline std::int32_t screenColumn(std::int64_t x) { return static_cast<std::int32_t>(x < 0 ? 0 : x > 319 ? 319 : x); }
+inline std::int32_t screenRow(std::int64_t y) { return static_cast<std::int32_t>(y > 199 ? 199 : y < 0 ? 0 : y); }
+
+// The span updates of one point, as recordShadedPoint and recordFlatPoint
+// make them; inline here because the walk is the hot loop of a render. The
+// rows pulled onto the screen only ever move one way along an edge, so the
+// edge's ends alone widen topRow and bottomRow (widenRows).
 template <bool SHADED>
-inline void record(EdgeTable& table, std::int32_t x, std::int32_t y, std::int16_t value)
+inline void record(EdgeTable& table, std::int64_t x, std::int64_t y, std::int16_t value)
 {
-    x = x < 0 ? 0 : x > 319 ? 319 : x;
-    y = y > 199 ? 199 : y < 0 ? 0 : y;
-    const auto sx = static_cast<std::int16_t>(x);
-    const auto row = static_cast<std::size_t>(y);
+    const auto sx = static_cast<std::int16_t>(screenColumn(x));
+    const auto row = static_cast<std::size_t>(screenRow(y));
     if (sx > table.rightX[row]) {
         table.rightX[row] = sx;
         if constexpr (SHADED)
@@ -58,11 +62,37 @@ inline void record(EdgeTable& table, std::int32_t x, std::int32_t y, std::int16_
         if constexpr (SHADED)
             table.leftValue[row] = value;
     }
-    const auto sy = static_cast<std::int16_t>(y);
-    if (sy > table.bottomRow)
-        table.bottomRow = sy;
-    if (sy < table.topRow)
-        table.topRow = sy;
+}
+
+void widenRows(EdgeTable& table, std::int32_t y1, std::int32_t y2)
+{
+    const auto top = static_cast<std::int16_t>(screenRow(std::min(y1, y2)));
+    const auto bottom = static_cast<std::int16_t>(screenRow(std::max(y1, y2)));
+    if (bottom > table.bottomRow)
+        table.bottomRow = bottom;
+    if (top < table.topRow)
+        table.topRow = top;
+}
+
+// Small quotients by table rather than by a divide: QUOTIENT[b][a] = a div b
+// for a < 256 and 1 <= b <= 32, enough for the value steps of short edges
+// between colour indices.
+constexpr int QUOTIENT_DIVISORS = 33;
+constexpr int QUOTIENT_DIVIDENDS = 256;
+constexpr auto QUOTIENT = [] {
+    std::array<std::array<std::uint8_t, QUOTIENT_DIVIDENDS>, QUOTIENT_DIVISORS> q{};
+    for (int b = 1; b < QUOTIENT_DIVISORS; ++b)
+        for (int a = 0; a < QUOTIENT_DIVIDENDS; ++a)
+            q[static_cast<std::size_t>(b)][static_cast<std::size_t>(a)] = static_cast<std::uint8_t>(a / b);
+    return q;
+}();
+
+// a div b for a >= 0, b >= 1.
+inline std::int32_t quotient(std::int32_t a, std::int32_t b)
+{
+    if (a < QUOTIENT_DIVIDENDS && b < QUOTIENT_DIVISORS)
+        return QUOTIENT[static_cast<std::size_t>(b)][static_cast<std::size_t>(a)];
+    return a / b;
 }
 
 // One edge, set up as the walk sets it up: ends exchanged so the major
@@ -115,11 +145,11 @@ Walk setUp(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, s
         vDelta = 1;
     const auto n = static_cast<std::int32_t>(w.length == 0 ? 1 : w.length);
     if (n > vDelta) {  // one unit every period points
-        w.period = n / vDelta;
+        w.period = quotient(n, vDelta);
         w.step = vSign;
     } else {  // several units at every point
         w.period = 1;
-        w.step = (vDelta / n) * vSign;
+        w.step = quotient(vDelta, n) * vSign;
     }
     if (value1 == value2)
         w.step = 0;
@@ -156,8 +186,8 @@ inline std::int32_t valueAt(const Walk& w, std::int64_t i)
 template <bool SHADED>
 inline void recordAt(EdgeTable& table, const Walk& w, std::int64_t i)
 {
-    const auto major = static_cast<std::int32_t>(w.major1 + i);
-    const auto minor = static_cast<std::int32_t>(w.minor1 + w.s * minorMoves(w, i));
+    const std::int64_t major = w.major1 + i;
+    const std::int64_t minor = w.minor1 + w.s * minorMoves(w, i);
     const auto value = static_cast<std::int16_t>(SHADED ? valueAt(w, i) : 0);
     if (w.yMajor)
         record<SHADED>(table, minor, major, value);
@@ -185,9 +215,9 @@ void stepThrough(EdgeTable& table, const Walk& w, std::int64_t first, std::int64
     for (std::int64_t i = first;; ++i) {
         const auto v = static_cast<std::int16_t>(value);
         if (w.yMajor)
-            record<SHADED>(table, static_cast<std::int32_t>(minor), static_cast<std::int32_t>(major), v);
+            record<SHADED>(table, minor, major, v);
         else
-            record<SHADED>(table, static_cast<std::int32_t>(major), static_cast<std::int32_t>(minor), v);
+            record<SHADED>(table, major, minor, v);
         if (i + 1 >= last)
             break;
         ++major;
@@ -211,6 +241,7 @@ template <bool SHADED>
 void walk(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
           std::int32_t value1, std::int32_t value2)
 {
+    widenRows(table, y1, y2);
     const Walk w = setUp<SHADED>(x1, y1, x2, y2, value1, value2);
     const std::int64_t end = w.length + 1;  // one past the last index
     const auto far = [](std::int64_t c) { return c <= -FAR_COORDINATE || c >= FAR_COORDINATE; };
