@@ -129,9 +129,10 @@ void resetTouchedRows(EdgeTable& table)
     table.bottomRow = 0;
 }
 
-// Full detail shades every point up to four times, each with a draw of its
-// own: the rest of its shading is worked out once per render, here,
-// [row - 1][column - 1] like the HeightMap.
+// Full detail shades a point up to four times, each with a draw of its own,
+// and polygon mode nearly every point once: the rest of a point's shading is
+// worked out once per render, a row at a time, here, [row - 1][column - 1]
+// like the HeightMap.
 std::array<std::array<ShadePoint, MAP_COLS>, MAP_ROWS> ShadeTable;
 
 // The rows and columns the pass takes corners from: quads are drawn from row
@@ -150,15 +151,10 @@ void prepareShadeTable(std::int32_t firstRow, std::int32_t lastRow)
                          ShadeTable[static_cast<std::size_t>(row - 1)]);
 }
 
-// A corner's shade with its draw: from the table in full detail, else
-// worked out at once with its march looked up in the light field.
+// A corner's shade with its draw.
 std::uint8_t cornerShade(std::int32_t column, std::int32_t row)
 {
-    if (SceneSettings.fullDetail)
-        return detailedShadeDrawn(ShadeTable[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]);
-    const std::uint8_t level = SceneSettings.nightTime ? 15 : fieldLightLevel(column, row);
-    return detailedShadeDrawn(
-        detailedShadePoint(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row), level));
+    return detailedShadeDrawn(ShadeTable[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]);
 }
 
 // Whether every point of the quad's edges is pulled onto column 0, column
@@ -231,13 +227,13 @@ bool drawPerspective()
         drawNightSky();
     else
         drawDaySky(table);
-    // By day, the marches of every row a quad can take its corners from:
-    // quads are drawn from eyeY + 5 on, their near corners one row nearer.
+    // Every row a quad can take its corners from, marched by day and shaded
+    // but for the noise: quads are drawn from eyeY + 5 on, their near
+    // corners one row nearer.
     const std::int32_t firstCornerRow = std::max(SceneSettings.eyeY + 4, 1);
     if (!SceneSettings.nightTime)
         prepareLightField(firstCornerRow, MAP_ROWS - 2);
-    if (SceneSettings.fullDetail)
-        prepareShadeTable(firstCornerRow, MAP_ROWS - 2);
+    prepareShadeTable(firstCornerRow, MAP_ROWS - 2);
 
     // Each map row is projected once: at distance dist as the far row of
     // its pair, it is the near row of the pair before at the same distance.
