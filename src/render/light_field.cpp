@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <thread>
-#include <vector>
 
+#include "render/row_bands.h"
 #include "render/shading.h"
 
 std::array<std::array<std::uint8_t, MAP_COLS>, MAP_ROWS> LightField{};
@@ -225,5 +225,16 @@ void prepareLightField(int firstRow, int lastRow)
         prepareAheadAcrossRows(firstRow, MAP_ROWS, lightX, lightY, lightElevation);
     else
         prepareAheadAlongRows(firstRow, lastRow, lightX, lightElevation);
-    marchRows(firstRow, lastRow, lightX, lightY, lightElevation);
+    // The points are independent: one band of rows per core, the calling
+    // thread taking the first.
+    const RowBands split = splitRows(firstRow, lastRow);
+    std::array<std::thread, MAX_BANDS> workers;
+    for (int i = 1; i < split.count; ++i) {
+        const RowBand band = split.bands[static_cast<std::size_t>(i)];
+        workers[static_cast<std::size_t>(i)] = std::thread(
+            [band, lightX, lightY, lightElevation] { marchRows(band.first, band.last, lightX, lightY, lightElevation); });
+    }
+    marchRows(split.bands[0].first, split.bands[0].last, lightX, lightY, lightElevation);
+    for (int i = 1; i < split.count; ++i)
+        workers[static_cast<std::size_t>(i)].join();
 }
