@@ -115,7 +115,7 @@ BENCHMARK_CAPTURE(BM_Speed, fullDetailNight, FULL_DETAIL, true)->UseManualTime()
 
 namespace {
 
-// The day marches of a whole map at once, on every core, for the default
+// The day marches of a whole map at once, for the default
 // light and for a low sun from the side.
 void BM_LightField(benchmark::State& state)
 {

@@ -8,22 +8,47 @@
 // Ahead(Q), no probe from there on can find ground above it, so the march
 // may stop with the lightLevel it has: the result is the full march's. Most
 // points are lit and stop at their first probe; a shadowed one walks only
-// as far as its last blocking ground. The points are independent, so the
-// rows are shared out among the cores.
+// as far as its last blocking ground.
+//
+// Sixteen neighbouring points of a row march side by side: their probes at
+// step k lie side by side in memory too. Heights and Ahead are kept with a
+// border of zeros around the map, where there is no ground, so the last
+// probe of a march (which may land up to two cells off the map) and the
+// lanes of a block that have already stopped read memory that is there.
 #include "render/light_field.h"
 
 #include <algorithm>
-#include <thread>
+#include <cstdlib>
+#include <cstdint>
+#include <cstring>
 
-#include "render/row_bands.h"
 #include "render/shading.h"
 
 std::array<std::array<std::uint8_t, MAP_COLS>, MAP_ROWS> LightField{};
 
 namespace {
 
-// Ahead(Q) for every map point, [row - 1][column - 1]; 0..255.
-std::array<std::array<std::uint8_t, MAP_COLS>, MAP_ROWS> Ahead{};
+// The border: a probe lands at most 2 rows off the map, and a block of 16
+// points reads up to 15 columns beyond the probe of its last marching lane.
+constexpr int BORDER_ROWS = 2;
+constexpr int BORDER_COLUMNS = 32;
+constexpr int STRIDE = MAP_COLS + 2 * BORDER_COLUMNS;
+constexpr int PADDED_ROWS = MAP_ROWS + 2 * BORDER_ROWS;
+constexpr int LANES = 16;
+
+// A map-shaped grid with its border; map point (column, row) at at(column, row).
+using BorderedGrid = std::array<std::uint8_t, PADDED_ROWS * STRIDE>;
+
+constexpr std::size_t at(int column, int row)
+{
+    return static_cast<std::size_t>((row - 1 + BORDER_ROWS) * STRIDE + column - 1 + BORDER_COLUMNS);
+}
+
+// The heights as the render found them; 0 on the border.
+BorderedGrid Ground{};
+
+// Ahead(Q) for every map point, 0..255; 0 on the border.
+BorderedGrid Ahead{};
 
 // The first step after which the march position along one axis lies
 // outside 2..last, where the stop test holds; the probe of that step still
@@ -42,41 +67,23 @@ int stepsToLeave(int start, int step, int last)
 
 // q - by, or 0 below that: the ground ahead lowered by the ray's climb.
 // Nothing is lost at 0, since every ray is at least 1 high.
-inline std::uint8_t lowered(std::uint8_t q, int by)
-{
-    return static_cast<std::uint8_t>(q > by ? q - by : 0);
-}
+inline std::uint8_t lowered(std::uint8_t q, int by) { return static_cast<std::uint8_t>(q > by ? q - by : 0); }
 
-// Ahead for the rows firstRow..lastRow when the light has a row component:
-// each point takes the ground of its neighbour one step nearer the light,
-// which lies in the row before it in that order, lowered by one climb. The
-// rows must reach the map's edge on the light's side.
-void prepareAheadAcrossRows(int firstRow, int lastRow, int lightX, int lightY, int lightElevation)
+// Ahead when the light has a row component: each point takes the ground of
+// its neighbour one step nearer the light, in the row before it in this
+// order, lowered by one climb; off the map that neighbour is the border's 0.
+// The rows run from the map's edge on the light's side to `towards`.
+void prepareAheadAcrossRows(int towards, int lightX, int lightY, int lightElevation)
 {
-    // Columns whose step towards the light stays on the map.
-    const int first = std::max(1, 1 + lightX);
-    const int last = std::min<int>(MAP_COLS, MAP_COLS + lightX);
     const int step = lightY > 0 ? 1 : -1;
-    const int from = lightY > 0 ? firstRow : lastRow;
-    const int to = lightY > 0 ? lastRow : firstRow;
-    for (int row = from; row != to + step; row += step) {
-        const auto& heights = HeightMap[static_cast<std::size_t>(row - 1)];
-        auto& ahead = Ahead[static_cast<std::size_t>(row - 1)];
-        const int previousRow = row - lightY;
-        if (previousRow < 1 || previousRow > MAP_ROWS) {
-            ahead = heights;  // nothing nearer the light on the map
-            continue;
-        }
-        const auto& previous = Ahead[static_cast<std::size_t>(previousRow - 1)];
-        for (int column = 1; column < first; ++column)
-            ahead[static_cast<std::size_t>(column - 1)] = heights[static_cast<std::size_t>(column - 1)];
-        for (int column = last + 1; column <= MAP_COLS; ++column)
-            ahead[static_cast<std::size_t>(column - 1)] = heights[static_cast<std::size_t>(column - 1)];
-        for (int column = first; column <= last; ++column) {
-            const std::uint8_t own = heights[static_cast<std::size_t>(column - 1)];
-            const std::uint8_t next = lowered(previous[static_cast<std::size_t>(column - lightX - 1)], lightElevation);
-            ahead[static_cast<std::size_t>(column - 1)] = std::max(own, next);
-        }
+    const int from = lightY > 0 ? 1 : MAP_ROWS;
+    const std::ptrdiff_t back = -std::ptrdiff_t{lightY} * STRIDE - lightX;
+    for (int row = from; row != towards + step; row += step) {
+        const std::uint8_t* ground = &Ground[at(1, row)];
+        std::uint8_t* ahead = &Ahead[at(1, row)];
+        const std::uint8_t* nearer = ahead + back;
+        for (int i = 0; i < MAP_COLS; ++i)
+            ahead[i] = std::max(ground[i], lowered(nearer[i], lightElevation));
     }
 }
 
@@ -86,108 +93,87 @@ void prepareAheadAcrossRows(int firstRow, int lastRow, int lightX, int lightY, i
 // climbs no higher than 255.
 void prepareAheadAlongRows(int firstRow, int lastRow, int lightX, int lightElevation)
 {
-    std::array<std::uint8_t, MAP_COLS> next{};
+    std::array<std::uint8_t, MAP_COLS> before{};
     for (int row = firstRow; row <= lastRow; ++row) {
-        auto& ahead = Ahead[static_cast<std::size_t>(row - 1)];
-        ahead = HeightMap[static_cast<std::size_t>(row - 1)];
-        // ahead takes in the points j < span steps towards the light.
-        for (int span = 1; span * lightElevation <= 255; span *= 2) {
+        std::uint8_t* ahead = &Ahead[at(1, row)];
+        std::memcpy(ahead, &Ground[at(1, row)], MAP_COLS);
+        // ahead takes in the points j < span steps towards the light; a
+        // point whose step of `shift` leaves the map keeps what it has.
+        for (int span = 1; span * lightElevation <= 255 && span < int{MAP_COLS}; span *= 2) {
             const int shift = span * lightX;
             const int drop = span * lightElevation;
-            next = ahead;
-            if (shift > 0) {
-                for (int i = shift; i < MAP_COLS; ++i)
-                    next[static_cast<std::size_t>(i)] =
-                        std::max(ahead[static_cast<std::size_t>(i)], lowered(ahead[static_cast<std::size_t>(i - shift)], drop));
-            } else {
-                for (int i = 0; i < MAP_COLS + shift; ++i)
-                    next[static_cast<std::size_t>(i)] =
-                        std::max(ahead[static_cast<std::size_t>(i)], lowered(ahead[static_cast<std::size_t>(i - shift)], drop));
-            }
-            ahead = next;
+            std::memcpy(before.data(), ahead, MAP_COLS);
+            const int first = std::max(0, shift);
+            const int last = std::min<int>(MAP_COLS, MAP_COLS + shift);
+            for (int i = first; i < last; ++i)
+                ahead[i] = std::max(before[static_cast<std::size_t>(i)],
+                                    lowered(before[static_cast<std::size_t>(i - shift)], drop));
         }
     }
 }
 
-// The march of one point whose first probe does not clear everything ahead,
-// stopped once the ray does. `leave` is the step whose probe is the last.
-std::uint8_t marchPoint(int column, int row, int leave, int lightX, int lightY, int lightElevation)
+// Sixteen marches side by side, of map points (first + j, row), j = 0..15.
+// Each lane carries its ray, its blocked probes and whether it still
+// marches; it stops at its last step (the one that leaves the margin, its
+// probe still counted), when the ray clears all that lies ahead, or at its
+// fourteenth blocked probe. A ray above 255 is held there: no ground is
+// higher, and Ahead is at most 255, so such a lane stops.
+void marchBlock(int first, int row, std::uint8_t leaveRow, const std::array<std::uint8_t, MAP_COLS + 1>& leaveColumn,
+                int lightX, int lightY, int lightElevation)
 {
-    constexpr int MOST_BLOCKED = 14;  // lightLevel 16 falls to 2 and no further
-    const std::ptrdiff_t stride = -std::ptrdiff_t{lightY} * MAP_COLS - lightX;
-    const std::uint8_t* height = &mapHeight(column, row);
-    const std::uint8_t* ahead = &Ahead[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
-    int rayHeight = *height;
-    int blocked = 0;
-    // Every step before the last lies inside the margin, so on the map. Four
-    // probes at a time without a branch each: lightLevel is 16 less the
-    // blocked probes, at most 14 of them, however many are counted past the
-    // fourteenth, and a march that goes on after the ray cleared everything
-    // ahead counts nothing more.
-    int k = 1;
-    for (; k + 3 < leave; k += 4) {
-        blocked += (height[stride] > rayHeight + lightElevation) +
-                   (height[2 * stride] > rayHeight + 2 * lightElevation) +
-                   (height[3 * stride] > rayHeight + 3 * lightElevation) +
-                   (height[4 * stride] > rayHeight + 4 * lightElevation);
-        height += 4 * stride;
-        ahead += 4 * stride;
-        rayHeight += 4 * lightElevation;
-        if (blocked >= MOST_BLOCKED)
-            return 2;
-        if (*ahead <= rayHeight)
-            return static_cast<std::uint8_t>(16 - blocked);
+    constexpr std::uint8_t MOST_BLOCKED = 14;  // lightLevel 16 falls to 2 and no further
+    std::uint8_t ray[LANES];
+    std::uint8_t blocked[LANES];
+    std::uint8_t marching[LANES];
+    std::uint8_t lastStep[LANES];
+    const std::uint8_t* ground = &Ground[at(first, row)];
+    const std::uint8_t* ahead = &Ahead[at(first, row)];
+    for (int j = 0; j < LANES; ++j) {
+        ray[j] = ground[j];
+        blocked[j] = 0;
+        marching[j] = 1;
+        lastStep[j] = std::min(leaveColumn[static_cast<std::size_t>(first + j)], leaveRow);
     }
-    for (; k < leave; ++k) {
-        height += stride;
-        rayHeight += lightElevation;
-        blocked += *height > rayHeight;
+    const std::ptrdiff_t stride = -std::ptrdiff_t{lightY} * STRIDE - lightX;
+    const auto climb = static_cast<std::uint8_t>(lightElevation);
+    for (int k = 1; k <= 255; ++k) {
+        ground += stride;
+        ahead += stride;
+        const auto step = static_cast<std::uint8_t>(k);
+        // Lane by lane without branches, so that the sixteen go as one.
+        for (int j = 0; j < LANES; ++j) {
+            const auto sum = static_cast<std::uint8_t>(ray[j] + climb);
+            const std::uint8_t r = sum < ray[j] ? std::uint8_t{255} : sum;  // held at 255
+            ray[j] = r;
+            const auto hit = static_cast<std::uint8_t>(ground[j] > r);
+            blocked[j] = static_cast<std::uint8_t>(blocked[j] + (hit & marching[j]));
+            const auto stops = static_cast<std::uint8_t>((step == lastStep[j]) | (ahead[j] <= r) |
+                                                         (blocked[j] >= MOST_BLOCKED));
+            marching[j] = static_cast<std::uint8_t>(marching[j] & (stops ^ 1));
+        }
+        std::uint64_t half[2];
+        std::memcpy(half, marching, sizeof half);
+        if ((half[0] | half[1]) == 0)
+            break;
     }
-    // The last step leaves the margin; its probe counts, and off the map
-    // there is no ground.
-    rayHeight += lightElevation;
-    blocked += probeHeight(column - leave * lightX, row - leave * lightY) > rayHeight;
-    return static_cast<std::uint8_t>(16 - std::min(blocked, MOST_BLOCKED));
+    auto& levels = LightField[static_cast<std::size_t>(row - 1)];
+    for (int j = 0; j < LANES; ++j)
+        levels[static_cast<std::size_t>(first + j - 1)] =
+            static_cast<std::uint8_t>(16 - std::min(blocked[j], MOST_BLOCKED));
 }
 
 void marchRows(int firstRow, int lastRow, int lightX, int lightY, int lightElevation)
 {
-    // The step that leaves the margin, per column and per row.
-    std::array<int, MAP_COLS + 1> leaveColumn{};
+    // The step that leaves the margin, per column and per row. No march goes
+    // past 255 steps: the ray is above all ground by then.
+    const auto lastStep = [](int steps) { return static_cast<std::uint8_t>(std::min(steps, 255)); };
+    std::array<std::uint8_t, MAP_COLS + 1> leaveColumn{};
     for (int column = 1; column <= MAP_COLS; ++column)
-        leaveColumn[static_cast<std::size_t>(column)] = stepsToLeave(column, lightX, MAP_COLS - 2);
-    // Columns whose first probe lies on the map.
-    const int first = std::max(1, 1 + lightX);
-    const int last = std::min<int>(MAP_COLS, MAP_COLS + lightX);
-
+        leaveColumn[static_cast<std::size_t>(column)] = lastStep(stepsToLeave(column, lightX, MAP_COLS - 2));
     for (int row = firstRow; row <= lastRow; ++row) {
-        auto& levels = LightField[static_cast<std::size_t>(row - 1)];
-        const int probeRow = row - lightY;
-        if (probeRow < 1 || probeRow > MAP_ROWS) {
-            levels.fill(16);  // the first probe is off the map, and the last
-            continue;
-        }
-        const int leaveRow = stepsToLeave(row, lightY, MAP_ROWS - 2);
-        const auto& heights = HeightMap[static_cast<std::size_t>(row - 1)];
-        const auto& ahead = Ahead[static_cast<std::size_t>(probeRow - 1)];
-        // Lit at once where the first probe finds the ray above all that lies
-        // ahead of it, or lies off the map: most points, tested row-wide.
-        for (int column = 1; column < first; ++column)
-            levels[static_cast<std::size_t>(column - 1)] = 16;
-        for (int column = last + 1; column <= MAP_COLS; ++column)
-            levels[static_cast<std::size_t>(column - 1)] = 16;
-        for (int column = first; column <= last; ++column) {
-            const int ray = heights[static_cast<std::size_t>(column - 1)] + lightElevation;
-            levels[static_cast<std::size_t>(column - 1)] =
-                ahead[static_cast<std::size_t>(column - lightX - 1)] <= ray ? 16 : 0;
-        }
-        for (int column = first; column <= last; ++column) {
-            if (levels[static_cast<std::size_t>(column - 1)] != 0)
-                continue;
-            const int leave = std::min(leaveColumn[static_cast<std::size_t>(column)], leaveRow);
-            levels[static_cast<std::size_t>(column - 1)] =
-                marchPoint(column, row, leave, lightX, lightY, lightElevation);
-        }
+        const std::uint8_t leaveRow = lastStep(stepsToLeave(row, lightY, MAP_ROWS - 2));
+        for (int first = 1; first <= MAP_COLS; first += LANES)
+            marchBlock(first, row, leaveRow, leaveColumn, lightX, lightY, lightElevation);
     }
 }
 
@@ -209,7 +195,7 @@ void prepareLightField(int firstRow, int lastRow)
             LightField[static_cast<std::size_t>(row - 1)].fill(16);
         return;
     }
-    if (lightElevation < 1) {
+    if (lightElevation < 1 || std::abs(lightX) > 2 || std::abs(lightY) > BORDER_ROWS) {
         // Not a light the editor gives; the plain march handles it.
         for (int row = firstRow; row <= lastRow; ++row)
             for (int column = 1; column <= MAP_COLS; ++column)
@@ -217,24 +203,15 @@ void prepareLightField(int firstRow, int lastRow)
                     shadowMarch(column, row);
         return;
     }
+    for (int row = 1; row <= MAP_ROWS; ++row)
+        std::memcpy(&Ground[at(1, row)], HeightMap[static_cast<std::size_t>(row - 1)].data(), MAP_COLS);
     // Marches from these rows travel towards the light, down to row 1 or
     // up to the last row, or along their own rows.
     if (lightY > 0)
-        prepareAheadAcrossRows(1, lastRow, lightX, lightY, lightElevation);
+        prepareAheadAcrossRows(lastRow, lightX, lightY, lightElevation);
     else if (lightY < 0)
-        prepareAheadAcrossRows(firstRow, MAP_ROWS, lightX, lightY, lightElevation);
+        prepareAheadAcrossRows(firstRow, lightX, lightY, lightElevation);
     else
         prepareAheadAlongRows(firstRow, lastRow, lightX, lightElevation);
-    // The points are independent: one band of rows per core, the calling
-    // thread taking the first.
-    const RowBands split = splitRows(firstRow, lastRow);
-    std::array<std::thread, MAX_BANDS> workers;
-    for (int i = 1; i < split.count; ++i) {
-        const RowBand band = split.bands[static_cast<std::size_t>(i)];
-        workers[static_cast<std::size_t>(i)] = std::thread(
-            [band, lightX, lightY, lightElevation] { marchRows(band.first, band.last, lightX, lightY, lightElevation); });
-    }
-    marchRows(split.bands[0].first, split.bands[0].last, lightX, lightY, lightElevation);
-    for (int i = 1; i < split.count; ++i)
-        workers[static_cast<std::size_t>(i)].join();
+    marchRows(firstRow, lastRow, lightX, lightY, lightElevation);
 }

@@ -15,7 +15,7 @@
 extern std::array<std::array<std::uint8_t, MAP_COLS>, MAP_ROWS> LightField;
 
 // Fill LightField for the map rows firstRow..lastRow (1-based, inclusive);
-// other rows are left as they are. Uses every core the machine has.
+// other rows are left as they are.
 void prepareLightField(int firstRow, int lastRow);
 
 inline std::uint8_t fieldLightLevel(int column, int row) { return LightField[row - 1][column - 1]; }

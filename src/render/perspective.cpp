@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <thread>
 #include <utility>
 
 #include "picture/picture_file.h"
@@ -17,7 +16,6 @@
 #include "render/light_field.h"
 #include "render/night_sky.h"
 #include "render/render_palette.h"
-#include "render/row_bands.h"
 #include "render/shaded_polygon.h"
 #include "shell/settings.h"
 
@@ -155,17 +153,7 @@ void prepareShadeTable(std::int32_t firstRow, std::int32_t lastRow)
         for (std::int32_t column = 2; column <= MAP_COLS - 1; ++column)
             ShadeTable[0][static_cast<std::size_t>(column - 1)] = detailedShadePoint(
                 static_cast<std::int16_t>(column), 1, fieldLightLevel(column, 1));
-    // The points are independent: one band of rows per core.
-    const RowBands split = splitRows(std::max(firstRow, 2), lastRow);
-    std::array<std::thread, MAX_BANDS> workers;
-    for (int i = 1; i < split.count; ++i) {
-        const RowBand band = split.bands[static_cast<std::size_t>(i)];
-        workers[static_cast<std::size_t>(i)] = std::thread([band] { shadeRows(band.first, band.last); });
-    }
-    if (split.count > 0)
-        shadeRows(split.bands[0].first, split.bands[0].last);
-    for (int i = 1; i < split.count; ++i)
-        workers[static_cast<std::size_t>(i)].join();
+    shadeRows(std::max(firstRow, 2), lastRow);
 }
 
 // A corner's shade with its draw.
