@@ -142,8 +142,7 @@ void marchBlock(int first, int row, std::uint8_t leaveRow, const std::array<std:
         const auto step = static_cast<std::uint8_t>(k);
         // Lane by lane without branches, so that the sixteen go as one.
         for (int j = 0; j < LANES; ++j) {
-            const auto sum = static_cast<std::uint8_t>(ray[j] + climb);
-            const std::uint8_t r = sum < ray[j] ? std::uint8_t{255} : sum;  // held at 255
+            const auto r = static_cast<std::uint8_t>(std::min(unsigned{ray[j]} + climb, 255u));  // held at 255
             ray[j] = r;
             const auto hit = static_cast<std::uint8_t>(ground[j] > r);
             blocked[j] = static_cast<std::uint8_t>(blocked[j] + (hit & marching[j]));
@@ -162,47 +161,49 @@ void marchBlock(int first, int row, std::uint8_t leaveRow, const std::array<std:
             static_cast<std::uint8_t>(16 - std::min(blocked[j], MOST_BLOCKED));
 }
 
-void marchRows(int firstRow, int lastRow, int lightX, int lightY, int lightElevation)
-{
-    // The step that leaves the margin, per column and per row. No march goes
-    // past 255 steps: the ray is above all ground by then.
-    const auto lastStep = [](int steps) { return static_cast<std::uint8_t>(std::min(steps, 255)); };
-    std::array<std::uint8_t, MAP_COLS + 1> leaveColumn{};
-    for (int column = 1; column <= MAP_COLS; ++column)
-        leaveColumn[static_cast<std::size_t>(column)] = lastStep(stepsToLeave(column, lightX, MAP_COLS - 2));
-    for (int row = firstRow; row <= lastRow; ++row) {
-        const std::uint8_t leaveRow = lastStep(stepsToLeave(row, lightY, MAP_ROWS - 2));
-        for (int first = 1; first <= MAP_COLS; first += LANES)
-            marchBlock(first, row, leaveRow, leaveColumn, lightX, lightY, lightElevation);
-    }
-}
+// The light of the marches readied by prepareLightMarches, and the step
+// that leaves the margin per column; no march goes past 255 steps, the ray
+// being above all ground by then.
+struct LightMarches {
+    enum class Kind { vertical, plain, blocks } kind;
+    int lightX;
+    int lightY;
+    int lightElevation;
+    std::array<std::uint8_t, MAP_COLS + 1> leaveColumn;
+};
+
+LightMarches marches{};
+
+std::uint8_t lastStep(int steps) { return static_cast<std::uint8_t>(std::min(steps, 255)); }
 
 }  // namespace
 
-void prepareLightField(int firstRow, int lastRow)
+void prepareLightMarches(int firstRow, int lastRow)
 {
     firstRow = std::max(firstRow, 1);
     lastRow = std::min<int>(lastRow, MAP_ROWS);
-    if (firstRow > lastRow)
-        return;
     const int lightX = SceneSettings.lightX;
     const int lightY = SceneSettings.lightY;
     const int lightElevation = SceneSettings.lightElevation;
+    marches.lightX = lightX;
+    marches.lightY = lightY;
+    marches.lightElevation = lightElevation;
     if (lightX == 0 && lightY == 0) {
         // A vertical light's ray starts at the point's own height and only
         // rises: nothing is ever in the way.
-        for (int row = firstRow; row <= lastRow; ++row)
-            LightField[static_cast<std::size_t>(row - 1)].fill(16);
+        marches.kind = LightMarches::Kind::vertical;
         return;
     }
     if (lightElevation < 1 || std::abs(lightX) > 2 || std::abs(lightY) > BORDER_ROWS) {
         // Not a light the editor gives; the plain march handles it.
-        for (int row = firstRow; row <= lastRow; ++row)
-            for (int column = 1; column <= MAP_COLS; ++column)
-                LightField[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] =
-                    shadowMarch(column, row);
+        marches.kind = LightMarches::Kind::plain;
         return;
     }
+    marches.kind = LightMarches::Kind::blocks;
+    for (int column = 1; column <= MAP_COLS; ++column)
+        marches.leaveColumn[static_cast<std::size_t>(column)] = lastStep(stepsToLeave(column, lightX, MAP_COLS - 2));
+    if (firstRow > lastRow)
+        return;
     for (int row = 1; row <= MAP_ROWS; ++row)
         std::memcpy(&Ground[at(1, row)], HeightMap[static_cast<std::size_t>(row - 1)].data(), MAP_COLS);
     // Marches from these rows travel towards the light, down to row 1 or
@@ -213,5 +214,34 @@ void prepareLightField(int firstRow, int lastRow)
         prepareAheadAcrossRows(firstRow, lightX, lightY, lightElevation);
     else
         prepareAheadAlongRows(firstRow, lastRow, lightX, lightElevation);
-    marchRows(firstRow, lastRow, lightX, lightY, lightElevation);
+}
+
+void marchLightRow(int row, int firstColumn, int lastColumn)
+{
+    firstColumn = std::max(firstColumn, 1);
+    lastColumn = std::min<int>(lastColumn, MAP_COLS);
+    auto& levels = LightField[static_cast<std::size_t>(row - 1)];
+    switch (marches.kind) {
+        case LightMarches::Kind::vertical:
+            std::fill(levels.begin() + firstColumn - 1, levels.begin() + lastColumn, std::uint8_t{16});
+            return;
+        case LightMarches::Kind::plain:
+            for (int column = firstColumn; column <= lastColumn; ++column)
+                levels[static_cast<std::size_t>(column - 1)] = shadowMarch(column, row);
+            return;
+        case LightMarches::Kind::blocks:
+            break;
+    }
+    const std::uint8_t leaveRow = lastStep(stepsToLeave(row, marches.lightY, MAP_ROWS - 2));
+    // Whole blocks of sixteen from column 1: the blocks never reach past
+    // the map's last column.
+    for (int first = firstColumn - (firstColumn - 1) % LANES; first <= lastColumn; first += LANES)
+        marchBlock(first, row, leaveRow, marches.leaveColumn, marches.lightX, marches.lightY, marches.lightElevation);
+}
+
+void prepareLightField(int firstRow, int lastRow)
+{
+    prepareLightMarches(firstRow, lastRow);
+    for (int row = std::max(firstRow, 1); row <= std::min<int>(lastRow, MAP_ROWS); ++row)
+        marchLightRow(row, 1, MAP_COLS);
 }

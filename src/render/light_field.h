@@ -14,8 +14,17 @@
 // gives for the current map and light vector, once prepareLightField ran.
 extern std::array<std::array<std::uint8_t, MAP_COLS>, MAP_ROWS> LightField;
 
-// Fill LightField for the map rows firstRow..lastRow (1-based, inclusive);
-// other rows are left as they are.
+// Make ready the marches of the map rows firstRow..lastRow (1-based,
+// inclusive) for the current map and light vector; marchLightRow then fills
+// any stretch of those rows.
+void prepareLightMarches(int firstRow, int lastRow);
+
+// Fill LightField for columns firstColumn..lastColumn of a row made ready;
+// the rest of the row may be filled too.
+void marchLightRow(int row, int firstColumn, int lastColumn);
+
+// Both, for the whole of rows firstRow..lastRow; other rows are left as they
+// are.
 void prepareLightField(int firstRow, int lastRow);
 
 inline std::uint8_t fieldLightLevel(int column, int row) { return LightField[row - 1][column - 1]; }

@@ -11,6 +11,7 @@
 #include "picture/picture_file.h"
 #include "platform/platform.h"
 #include "render/detailed_shade.h"
+#include "render/divide.h"
 #include "render/edge_table.h"
 #include "render/flat_polygon.h"
 #include "render/light_field.h"
@@ -27,30 +28,6 @@ struct ScreenPoint {
     std::int32_t y;
 };
 
-// Truncating division by one row's distance without a divide instruction:
-// for 0 <= n and n * d <= 2^40, n div d = (n * ceil(2^40 / d)) >> 40 (the
-// error of the rounded-up reciprocal stays below 1 / d).
-struct RowDivisor {
-    std::int32_t d;
-    std::uint64_t reciprocal;
-};
-
-RowDivisor rowDivisor(std::int32_t d)
-{
-    return {d, ((std::uint64_t{1} << 40) + static_cast<std::uint64_t>(d) - 1) / static_cast<std::uint64_t>(d)};
-}
-
-// Numerators up to this size keep n * d and n * reciprocal inside their bounds.
-constexpr std::int64_t SMALL_NUMERATOR = std::int64_t{1} << 23;
-
-// n div d, truncated toward zero on both sides as C++ division is.
-inline std::int32_t divideBy(std::int32_t n, const RowDivisor& divisor)
-{
-    const std::uint64_t magnitude = n < 0 ? static_cast<std::uint64_t>(-std::int64_t{n}) : static_cast<std::uint64_t>(n);
-    const auto q = static_cast<std::int32_t>((magnitude * divisor.reciprocal) >> 40);
-    return n < 0 ? -q : q;
-}
-
 // One map row's points seen from the eye at distance d (at least 2), for
 // the columns 2..MAP_COLS - 1 that quads take corners from, [column].
 using ProjectedRow = std::array<ScreenPoint, MAP_COLS + 1>;
@@ -62,17 +39,17 @@ void projectRow(ProjectedRow& out, std::int32_t row, std::int32_t d)
     const auto& heights = HeightMap[static_cast<std::size_t>(row - 1)];
     // The numerators stay small for every eye the menu allows; any other
     // eye takes the divide instruction.
-    const bool small = std::abs(eyeX) <= 20000 && std::abs(eyeLevel) <= 20000;
-    static_assert((20000 + MAP_COLS) * 310 < SMALL_NUMERATOR && (20000 + 255) * 80 < SMALL_NUMERATOR);
-    const RowDivisor divisor = rowDivisor(d);
+    const bool small = std::abs(eyeX) <= 20000 && std::abs(eyeLevel) <= 20000 && d <= LARGEST_DIVISOR;
+    static_assert((20000 + MAP_COLS) * 310 < DIVIDE_LIMIT && (20000 + 255) * 80 < DIVIDE_LIMIT);
+    const Divisor divisor = divisorOf(d);
     for (std::int32_t column = 2; column <= MAP_COLS - 1; ++column) {
         const std::int32_t h = heights[static_cast<std::size_t>(column - 1)];
         const std::int32_t across = (column - eyeX) * 310;
         const std::int32_t up = (h - eyeLevel) * 80;
         ScreenPoint& p = out[static_cast<std::size_t>(column)];
         if (small) {
-            p.x = divideBy(across, divisor) + 160;
-            p.y = 100 - divideBy(up, divisor);
+            p.x = divide(across, divisor) + 160;
+            p.y = 100 - divide(up, divisor);
         } else {
             p.x = across / d + 160;
             p.y = 100 - up / d;
