@@ -13,6 +13,7 @@
 #include "render/light_field.h"
 #include "render/night_sky.h"
 #include "render/render_palette.h"
+#include "render/row_distance.h"
 #include "render/shading.h"
 #include "shell/settings.h"
 #include "terrain/random_source.h"
@@ -46,13 +47,13 @@ inline std::int32_t divideByDistance(std::int32_t n, std::int32_t distance)
     return distance < DISTANCE_DIVISORS ? divide(n, DISTANCE_DIVISOR[static_cast<std::size_t>(distance)]) : n / distance;
 }
 
-// The colour of a point whose lightLevel is known: by day its march's, by
-// night 16. Land draws one randomInt(jitter), water none.
-std::uint8_t shadeLit(int column, int row, int lightLevel)
+// The colour of a point whose lightLevel (by day its march's, by night 16)
+// and by night eyeDistance are known. Land draws one randomInt(jitter),
+// water none.
+std::uint8_t shadeLit(int column, int row, int lightLevel, std::int32_t distance)
 {
     const bool water = isWater(column, row);
     const bool night = SceneSettings.nightTime;
-    const std::int32_t distance = night ? eyeDistance(column, row) : 100;
     if (water) {
         // Water draws no random number.
         const int v = night ? divideByDistance(lightLevel * 100, distance) : lightLevel;
@@ -73,7 +74,9 @@ std::uint8_t shadeLit(int column, int row, int lightLevel)
 
 std::uint8_t quickViewShade(std::int16_t column, std::int16_t row)
 {
-    return shadeLit(column, row, SceneSettings.nightTime ? 16 : shadowMarch(column, row));
+    if (SceneSettings.nightTime)
+        return shadeLit(column, row, 16, eyeDistance(column, row));
+    return shadeLit(column, row, shadowMarch(column, row), 100);
 }
 
 std::int32_t quickViewScale(std::int16_t eyeY)
@@ -129,6 +132,7 @@ bool drawQuickView()
         const auto& heights = HeightMap[static_cast<std::size_t>(row - 1)];
         // A column's left edge is the previous column's right edge.
         std::int32_t xR = byDistance((first - eyeX - 1) * scale) + 160;
+        RowDistance distance = startRowDistance(first, row);
         for (std::int32_t column = first; column <= last; ++column) {
             // A waiting key ends the render unsaved and stays waiting.
             if (keyPressed())
@@ -138,7 +142,9 @@ bool drawQuickView()
             xR = byDistance((column - eyeX) * scale) + 160;
             const std::int32_t yB = 100 - byDistance((lowered[static_cast<std::size_t>(h)] - eyeLevel) * 80);
             const std::int32_t yT = 100 - byDistance((h - eyeLevel) * 80);
-            const std::uint8_t colour = shadeLit(column, row, night ? 16 : fieldLightLevel(column, row));
+            const std::uint8_t colour = night ? shadeLit(column, row, 16, rowEyeDistance(distance))
+                                              : shadeLit(column, row, fieldLightLevel(column, row), 100);
+            nextColumn(distance);
 
             // Every rectangle has at least one row, so a pixel left (right)
             // of the screen exists exactly when xL < 0 (xR > 319): testing
