@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -53,6 +54,8 @@ const QuitCase quitCases[] = {
     {"savebeep", "term", false, true},     {"saveretry", "close", false, true},
     {"saveretry", "term", false, true},
 };
+
+void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.scenario << "/" << c.how; }
 
 class QuitAnywhere : public ::testing::TestWithParam<QuitCase> {};
 
