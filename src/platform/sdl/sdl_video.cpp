@@ -17,8 +17,10 @@
 
 namespace {
 
+// The picture as the 4:3 monitor showed it: 320 x 240 in square pixels.
 constexpr int BASE_WIDTH = 320;
 constexpr int MONITOR_HEIGHT = 240;
+// The smallest window the user may make.
 constexpr int MINIMUM_WIDTH = 320;
 constexpr int MINIMUM_HEIGHT = 240;
 // At most about 60 presents a second.
