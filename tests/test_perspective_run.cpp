@@ -91,7 +91,8 @@ TEST_P(PerspectiveRun, SavedShownAndLoadedByteForByte)
     EXPECT_GT(terrain, 2000) << "land is drawn";
 
     // A key ends the hold, "L" loads the file and shows it until a key.
-    run = runHeadless(directory, render + "x" + "L", {"--clock", CLOCK_OPTION, "--dump-screen", "loaded.bin"});
+    run =
+        runHeadless(directory, render + "x" + "L", {"--clock", CLOCK_OPTION, "--dump-screen", "loaded.bin"});
     ASSERT_EQ(run.status, 3) << run.err;
     const auto loaded = readBytes(directory / "loaded.bin");
     ASSERT_EQ(loaded.size(), std::size_t{SCREEN_BYTES + PALETTE_BYTES});

@@ -13,10 +13,10 @@ inline constexpr std::int16_t EDGE_EMPTY = 400;   // leftX of a row holding no p
 // Per screen row the leftmost and rightmost x recorded since the last reset,
 // with the values the edges carried there.
 struct EdgeTable {
-    std::int16_t topRow;                    // smallest row recorded; 400 after reset
-    std::int16_t bottomRow;                 // largest row recorded; 0 after reset
-    std::array<std::int16_t, 200> leftX;    // EDGE_EMPTY after reset
-    std::array<std::int16_t, 200> rightX;   // 0 after reset
+    std::int16_t topRow;                       // smallest row recorded; 400 after reset
+    std::int16_t bottomRow;                    // largest row recorded; 0 after reset
+    std::array<std::int16_t, 200> leftX;       // EDGE_EMPTY after reset
+    std::array<std::int16_t, 200> rightX;      // 0 after reset
     std::array<std::int16_t, 200> leftValue;   // not reset
     std::array<std::int16_t, 200> rightValue;  // not reset
 };

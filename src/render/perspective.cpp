@@ -12,8 +12,8 @@
 #include "render/flat_polygon.h"
 #include "render/night_sky.h"
 #include "render/render_palette.h"
-#include "render/shading.h"
 #include "render/shaded_polygon.h"
+#include "render/shading.h"
 #include "shell/settings.h"
 
 namespace {
@@ -29,8 +29,7 @@ struct ScreenPoint {
 ScreenPoint project(std::int32_t column, std::int32_t row, std::int32_t d)
 {
     const std::int32_t h = mapHeight(column, row);
-    return {((column - SceneSettings.eyeX) * 310) / d + 160,
-            100 - ((h - SceneSettings.eyeLevel) * 80) / d};
+    return {((column - SceneSettings.eyeX) * 310) / d + 160, 100 - ((h - SceneSettings.eyeLevel) * 80) / d};
 }
 
 // Any corner strictly inside the screen's width, or any strictly inside its
@@ -56,7 +55,7 @@ void drawDaySky(EdgeTable& table)
     std::int32_t b = SKY_TOP_RIGHT[SceneSettings.lightX + 2];
     std::int32_t c = SKY_BRIGHT;
     std::int32_t d = SKY_BRIGHT;
-    if (SceneSettings.lightY == -1) {  // the light behind: the bright pair goes on top
+    if (SceneSettings.lightY == -1) {  // the pairs trade places: the brightest blue on top
         c = a;
         d = b;
         a = SKY_BRIGHT;
