@@ -70,14 +70,19 @@ void keysRanOut()
     state.quit = true;
 }
 
+// fwrite may not be handed the null data of an empty span.
+bool writePart(std::FILE* file, std::span<const std::uint8_t> part)
+{
+    return part.empty() || std::fwrite(part.data(), 1, part.size(), file) == part.size();
+}
+
 bool writeFile(const std::string& path, std::span<const std::uint8_t> first,
                std::span<const std::uint8_t> second)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         return false;
-    bool ok = std::fwrite(first.data(), 1, first.size(), file) == first.size() &&
-              std::fwrite(second.data(), 1, second.size(), file) == second.size();
+    bool ok = writePart(file, first) && writePart(file, second);
     ok = std::fclose(file) == 0 && ok;
     return ok;
 }
