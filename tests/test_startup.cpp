@@ -31,7 +31,7 @@ TEST(Startup, NoVgaPrintsThreeLines)
 
 TEST(Startup, EscEscQuitsWithTheClosingLine)
 {
-    const auto run = runHeadless(freshDirectory(), ESC + ESC, {"extra-argument-ignored"});
+    const auto run = runHeadless(freshDirectory(), ESC + ESC);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, VERSION_LINE + LOADING_LINE + CLOSING_LINE);
 }

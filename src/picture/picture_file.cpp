@@ -1,6 +1,97 @@
-// picture_file.cpp -- placeholder.
+// picture_file.cpp -- saving the screen as a picture file and showing one
+// again. A picture is the 64,000 screen bytes, row by row, no header and no
+// palette; it is read against the render palette.
+//
+// Names are matched without regard to case, so "NAME.RAW" and "name.raw" are
+// the same picture. A save writes a temporary file and renames it over the
+// picture, so a failed or abandoned save leaves the earlier picture whole.
 #include "picture/picture_file.h"
 
-bool pictureExists(std::string_view) { return false; }
-bool savePicture() { return false; }
-void loadPicture() {}
+#include "platform/platform.h"
+#include "render/render_palette.h"
+#include "shell/control_panel.h"
+#include "shell/settings.h"
+
+namespace {
+
+// The file that holds the picture of `name`: the directory entry that matches
+// name + ".RAW" in any case, or name + ".RAW" itself when none does.
+std::string picturePath(std::string_view name)
+{
+    std::string path{name};
+    path += PICTURE_EXTENSION;
+    std::string found;
+    if (findPicture(path, found))
+        return found;
+    return path;
+}
+
+// Wait for a key and take all of it: an extended key's second code too, so
+// none of it reaches the menu. Returns the first code.
+std::uint8_t readWholeKey()
+{
+    const std::uint8_t key = readKey();
+    if (key == KEY_EXTENDED)
+        readKey();
+    return key;
+}
+
+// One attempt at the save: false when the target could not be replaced.
+bool writePicture(const std::string& target)
+{
+    FileHandle file;
+    if (createTemporary(target, file) != FILE_OK)
+        return false;
+    std::size_t moved = 0;
+    const int status = writeBlock(file, screenMemory, moved);
+    if (status != FILE_OK || moved != SCREEN_BYTES) {
+        discardFile(file);
+        return false;
+    }
+    return commitFile(file, target) == FILE_OK;
+}
+
+}  // namespace
+
+bool pictureExists(std::string_view name)
+{
+    FileHandle file;
+    if (openForReading(picturePath(name), file) != FILE_OK)
+        return false;
+    closeFile(file);
+    return true;
+}
+
+bool savePicture()
+{
+    for (;;) {
+        // Looked up on every attempt: the user may have cleared the way.
+        if (writePicture(picturePath(SceneSettings.fileName)))
+            return true;
+        beep();
+        // Esc gives the save up; any other key tries again.
+        if (readWholeKey() == KEY_ESC || quitRequested())
+            return false;
+    }
+}
+
+void loadPicture()
+{
+    FileHandle file;
+    if (openForReading(picturePath(SceneSettings.fileName), file) != FILE_OK) {
+        beep();
+    } else {
+        // Straight into the screen, under the panel's palette until loaded.
+        std::size_t moved = 0;
+        const int status = readBlock(file, screenMemory, moved);
+        closeFile(file);
+        if (status != FILE_OK || moved < SCREEN_BYTES) {
+            beep();
+        } else {
+            loadRenderPalette();
+            readWholeKey();
+        }
+    }
+    drawControlPanel();
+    drawMapThumbnail();
+}

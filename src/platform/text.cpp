@@ -56,20 +56,26 @@ void writeReal(double value, int width, int decimals)
     writeText(digits);
 }
 
+namespace {
+
+// Blank one cell of an input line.
+void eraseCell(int column, int row)
+{
+    gotoCell(column, row);
+    writeChar(' ');
+}
+
+}  // namespace
+
 std::string readLine(int maxLength)
 {
-    (void)maxLength;  // the caller cuts the line; the room is the row's cells
+    // The line may run to the end of the row; the caller keeps its first
+    // maxLength characters.
+    (void)maxLength;
     const int startColumn = cursorColumn;
     const int startRow = cursorRow;
-    const int room = TEXT_COLUMNS - startColumn + 1;
+    const std::size_t room = startColumn <= TEXT_COLUMNS ? TEXT_COLUMNS - startColumn + 1 : 0;
     std::string line;
-    auto redraw = [&](std::size_t oldLength) {
-        gotoCell(startColumn, startRow);
-        writeText(line);
-        for (std::size_t i = line.size(); i < oldLength; ++i)
-            writeChar(' ');
-        gotoCell(startColumn + static_cast<int>(line.size()), startRow);
-    };
     while (!quitRequested()) {
         const std::uint8_t key = readKey();
         if (quitRequested())
@@ -81,16 +87,19 @@ std::string readLine(int maxLength)
         } else if (key == KEY_BACKSPACE) {
             if (!line.empty()) {
                 line.pop_back();
-                redraw(line.size() + 1);
+                eraseCell(startColumn + static_cast<int>(line.size()), startRow);
             }
         } else if (key == KEY_ESC) {
-            const std::size_t oldLength = line.size();
-            line.clear();
-            redraw(oldLength);
-        } else if (key >= 32 && key <= 126 && static_cast<int>(line.size()) < room) {
+            while (!line.empty()) {
+                line.pop_back();
+                eraseCell(startColumn + static_cast<int>(line.size()), startRow);
+            }
+        } else if (key >= 32 && key <= 126 && line.size() < room) {
+            gotoCell(startColumn + static_cast<int>(line.size()), startRow);
+            writeChar(key);  // the echo
             line.push_back(static_cast<char>(key));
-            redraw(line.size());
         }
     }
+    gotoCell(startColumn + static_cast<int>(line.size()), startRow);
     return line;
 }

@@ -1,4 +1,18 @@
-// water_level.cpp -- placeholder.
+// water_level.cpp -- lowering the map by the water level, so the sea lies at
+// height 1 (WATER_HEIGHT) and every point at or below it becomes water.
 #include "terrain/water_level.h"
 
-void prepareData() {}
+#include "shell/settings.h"
+
+void prepareData()
+{
+    const int waterLevel = SceneSettings.waterLevel;
+    // Each new height depends only on the old one, so the order of the
+    // points is free; the rows are walked in storage order.
+    for (auto& row : HeightMap) {
+        for (std::uint8_t& height : row) {
+            const int d = height - waterLevel;  // -255..255
+            height = d < 1 ? WATER_HEIGHT : static_cast<std::uint8_t>(d);
+        }
+    }
+}

@@ -1,0 +1,193 @@
+// test_sdl_keys.cpp -- SDL key events to the program's key codes, and the
+// 15-key buffer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sdl/sdl_internal.h"
+
+namespace {
+
+// One key as typed: its key-down and, where the system makes one, its text.
+struct Stroke {
+    SDL_Scancode scancode;
+    Uint16 mod;
+    const char* text;  // null: no text event
+};
+
+struct KeyCase {
+    const char* name;
+    Stroke stroke;
+    std::vector<int> bytes;  // what readKey would return, in order
+    WindowAction action;
+};
+
+SDL_Event keyDownEvent(SDL_Scancode scancode, Uint16 mod)
+{
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.mod = mod;
+    return event;
+}
+
+SDL_Event textEvent(const char* text)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    SDL_strlcpy(event.text.text, text, sizeof event.text.text);
+    return event;
+}
+
+// Feed a stroke; the window action of its key-down.
+WindowAction type(KeyboardState& keyboard, const Stroke& stroke)
+{
+    const WindowAction action = translateKeyEvent(keyDownEvent(stroke.scancode, stroke.mod), keyboard);
+    if (stroke.text != nullptr) {
+        EXPECT_EQ(translateKeyEvent(textEvent(stroke.text), keyboard), WindowAction::None);
+    }
+    return action;
+}
+
+// The bytes readKey would give for the buffered keys.
+std::vector<int> drain(KeyboardState& keyboard)
+{
+    std::vector<int> bytes;
+    QueuedKey key;
+    while (popKey(keyboard, key)) {
+        bytes.push_back(key.code);
+        if (key.code == 0)
+            bytes.push_back(key.scan);
+    }
+    return bytes;
+}
+
+constexpr Uint16 NONE = KMOD_NONE;
+constexpr Uint16 NUM = KMOD_NUM;
+
+const KeyCase keyCases[] = {
+    {"Enter", {SDL_SCANCODE_RETURN, NONE, nullptr}, {13}, WindowAction::None},
+    {"KeypadEnter", {SDL_SCANCODE_KP_ENTER, NUM, nullptr}, {13}, WindowAction::None},
+    {"Esc", {SDL_SCANCODE_ESCAPE, NONE, nullptr}, {27}, WindowAction::None},
+    {"Backspace", {SDL_SCANCODE_BACKSPACE, NONE, nullptr}, {8}, WindowAction::None},
+    {"Tab", {SDL_SCANCODE_TAB, NONE, nullptr}, {9}, WindowAction::None},
+    {"Space", {SDL_SCANCODE_SPACE, NONE, " "}, {32}, WindowAction::None},
+    {"Up", {SDL_SCANCODE_UP, NONE, nullptr}, {0, 72}, WindowAction::None},
+    {"Down", {SDL_SCANCODE_DOWN, NONE, nullptr}, {0, 80}, WindowAction::None},
+    {"Left", {SDL_SCANCODE_LEFT, NONE, nullptr}, {0, 75}, WindowAction::None},
+    {"Right", {SDL_SCANCODE_RIGHT, NONE, nullptr}, {0, 77}, WindowAction::None},
+    {"Home", {SDL_SCANCODE_HOME, NONE, nullptr}, {0, 71}, WindowAction::None},
+    {"End", {SDL_SCANCODE_END, NONE, nullptr}, {0, 79}, WindowAction::None},
+    {"PageUp", {SDL_SCANCODE_PAGEUP, NONE, nullptr}, {0, 73}, WindowAction::None},
+    {"PageDown", {SDL_SCANCODE_PAGEDOWN, NONE, nullptr}, {0, 81}, WindowAction::None},
+    {"Insert", {SDL_SCANCODE_INSERT, NONE, nullptr}, {0, 82}, WindowAction::None},
+    {"Delete", {SDL_SCANCODE_DELETE, NONE, nullptr}, {0, 83}, WindowAction::None},
+    {"F1", {SDL_SCANCODE_F1, NONE, nullptr}, {0, 59}, WindowAction::None},
+    {"F5", {SDL_SCANCODE_F5, NONE, nullptr}, {0, 63}, WindowAction::None},
+    {"F10", {SDL_SCANCODE_F10, NONE, nullptr}, {0, 68}, WindowAction::None},
+    // Num Lock off: the keypad moves; on: its digits come as text.
+    {"Keypad8WithoutNumLock", {SDL_SCANCODE_KP_8, NONE, nullptr}, {0, 72}, WindowAction::None},
+    {"Keypad3WithoutNumLock", {SDL_SCANCODE_KP_3, NONE, nullptr}, {0, 81}, WindowAction::None},
+    {"Keypad8WithNumLock", {SDL_SCANCODE_KP_8, NUM, "8"}, {'8'}, WindowAction::None},
+    // Printable characters come from the text, never also from the key.
+    {"PlusFromShiftEquals", {SDL_SCANCODE_EQUALS, KMOD_LSHIFT, "+"}, {'+'}, WindowAction::None},
+    {"PlusFromKeypad", {SDL_SCANCODE_KP_PLUS, NUM, "+"}, {'+'}, WindowAction::None},
+    {"MinusFromKeypad", {SDL_SCANCODE_KP_MINUS, NONE, "-"}, {'-'}, WindowAction::None},
+    {"LetterKeyWithoutText", {SDL_SCANCODE_L, NONE, nullptr}, {}, WindowAction::None},
+    {"LetterFromText", {SDL_SCANCODE_L, NONE, "l"}, {'l'}, WindowAction::None},
+    {"CapitalFromText", {SDL_SCANCODE_L, KMOD_RSHIFT, "L"}, {'L'}, WindowAction::None},
+    // Shortcuts carry no text to the program.
+    {"LeftAltL", {SDL_SCANCODE_L, KMOD_LALT, "l"}, {}, WindowAction::None},
+    {"LeftCtrlL", {SDL_SCANCODE_L, KMOD_LCTRL, "l"}, {}, WindowAction::None},
+    {"RightCtrlL", {SDL_SCANCODE_L, KMOD_RCTRL, "l"}, {}, WindowAction::None},
+    {"SystemKeyL", {SDL_SCANCODE_L, KMOD_LGUI, "l"}, {}, WindowAction::None},
+    // AltGr: right Alt on X11 (or the mode key), left Ctrl + right Alt on Windows.
+    {"AltGrQ", {SDL_SCANCODE_Q, KMOD_RALT, "@"}, {'@'}, WindowAction::None},
+    {"AltGrAsModeKey", {SDL_SCANCODE_Q, KMOD_MODE, "@"}, {'@'}, WindowAction::None},
+    {"AltGrAsCtrlAlt", {SDL_SCANCODE_Q, KMOD_LCTRL | KMOD_RALT, "@"}, {'@'}, WindowAction::None},
+    {"NonAsciiText", {SDL_SCANCODE_E, NONE, "\xC3\xA9"}, {}, WindowAction::None},
+    {"DeleteCharacterText", {SDL_SCANCODE_E, NONE, "\x7F"}, {}, WindowAction::None},
+    // The window's own keys never reach the program.
+    {"AltEnter", {SDL_SCANCODE_RETURN, KMOD_LALT, nullptr}, {}, WindowAction::ToggleFullscreen},
+    {"RightAltEnter", {SDL_SCANCODE_RETURN, KMOD_RALT, nullptr}, {}, WindowAction::ToggleFullscreen},
+    {"AltKeypadEnter", {SDL_SCANCODE_KP_ENTER, KMOD_LALT, nullptr}, {}, WindowAction::ToggleFullscreen},
+    {"F11", {SDL_SCANCODE_F11, NONE, nullptr}, {}, WindowAction::ToggleFullscreen},
+    {"F12", {SDL_SCANCODE_F12, NONE, nullptr}, {}, WindowAction::ToggleAspect},
+    {"ShiftF12", {SDL_SCANCODE_F12, KMOD_LSHIFT, nullptr}, {}, WindowAction::ToggleFilter},
+};
+
+class KeyMapping : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyMapping, GivesTheProgramsCodes)
+{
+    const KeyCase& c = GetParam();
+    KeyboardState keyboard;
+    EXPECT_EQ(type(keyboard, c.stroke), c.action);
+    EXPECT_EQ(drain(keyboard), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyMapping, ::testing::ValuesIn(keyCases),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST(KeyText, EveryPrintableCharacterOfAMultiCharacterTextIsKept)
+{
+    KeyboardState keyboard;
+    translateKeyEvent(textEvent("a+ ~"), keyboard);
+    EXPECT_EQ(drain(keyboard), (std::vector<int>{'a', '+', ' ', '~'}));
+}
+
+TEST(KeyText, ShortcutModifiersApplyOnlyToTheTextOfTheirOwnKey)
+{
+    KeyboardState keyboard;
+    type(keyboard, {SDL_SCANCODE_L, KMOD_LALT, "l"});
+    type(keyboard, {SDL_SCANCODE_L, KMOD_NONE, "l"});
+    EXPECT_EQ(drain(keyboard), (std::vector<int>{'l'}));
+}
+
+TEST(KeyBuffer, HoldsFifteenKeysAndDropsTheRest)
+{
+    KeyboardState keyboard;
+    for (int i = 0; i < 20; ++i)
+        type(keyboard, {SDL_SCANCODE_A, KMOD_NONE, std::string(1, static_cast<char>('a' + i)).c_str()});
+    std::vector<int> expected;
+    for (int i = 0; i < KEY_QUEUE_SIZE; ++i)
+        expected.push_back('a' + i);
+    EXPECT_EQ(drain(keyboard), expected);
+}
+
+TEST(KeyBuffer, AnExtendedKeyTakesOneEntry)
+{
+    KeyboardState keyboard;
+    for (int i = 0; i < 16; ++i)
+        type(keyboard, {SDL_SCANCODE_UP, KMOD_NONE, nullptr});
+    EXPECT_EQ(keyboard.count, KEY_QUEUE_SIZE);
+}
+
+TEST(KeyBuffer, TakesKeysAgainOnceRead)
+{
+    KeyboardState keyboard;
+    for (int i = 0; i < KEY_QUEUE_SIZE; ++i)
+        ASSERT_TRUE(pushKey(keyboard, {'x', 0}));
+    EXPECT_FALSE(pushKey(keyboard, {'y', 0}));
+    QueuedKey key;
+    ASSERT_TRUE(popKey(keyboard, key));
+    EXPECT_TRUE(pushKey(keyboard, {'z', 0}));
+    std::vector<int> bytes = drain(keyboard);
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(KEY_QUEUE_SIZE));
+    EXPECT_EQ(bytes.back(), 'z');
+}
+
+TEST(KeyBuffer, ClearingForgetsAPendingScanCode)
+{
+    KeyboardState keyboard;
+    pushKey(keyboard, {'x', 0});
+    keyboard.scanPending = true;
+    keyboard.pendingScan = 72;
+    clearKeys(keyboard);
+    EXPECT_EQ(keyboard.count, 0);
+    EXPECT_FALSE(keyboard.scanPending);
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// test_sdl_services.cpp -- the desktop services in this process, on SDL's
+// dummy video driver: keys through the event queue, the beep on the disk
+// audio driver and without audio, and the CPU left idle while waiting.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl/sdl_internal.h"
+#include "sdl_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void pushKeyDown(SDL_Scancode scancode, Uint16 mod = KMOD_NONE)
+{
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.mod = mod;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+}
+
+void pushText(const char* text)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    SDL_strlcpy(event.text.text, text, sizeof event.text.text);
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+}
+
+// A shown window on the dummy driver, as the graphics phase has it.
+class DesktopWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(detectVga());
+        setGraphicsMode();
+    }
+    static void TearDownTestSuite() { restoreTextMode(); }
+    void SetUp() override { discardKeys(); }
+};
+
+TEST_F(DesktopWindow, AnExtendedKeyIsZeroThenItsScanCode)
+{
+    pushKeyDown(SDL_SCANCODE_UP);
+    idle();
+    ASSERT_TRUE(keyPressed());
+    EXPECT_EQ(readKey(), 0);
+    EXPECT_TRUE(keyPressed());  // the scan code waits
+    EXPECT_EQ(readKey(), 72);
+    EXPECT_FALSE(keyPressed());
+}
+
+TEST_F(DesktopWindow, DiscardingDropsTheBufferAndAPendingScanCode)
+{
+    pushKeyDown(SDL_SCANCODE_DOWN);
+    pushText("ab");
+    idle();
+    ASSERT_EQ(readKey(), 0);
+    discardKeys();
+    EXPECT_FALSE(keyPressed());
+}
+
+TEST_F(DesktopWindow, TheWindowsKeysNeverReachTheProgram)
+{
+    pushKeyDown(SDL_SCANCODE_RETURN, KMOD_LALT);
+    pushKeyDown(SDL_SCANCODE_KP_ENTER, KMOD_LALT);
+    pushKeyDown(SDL_SCANCODE_F11);
+    pushKeyDown(SDL_SCANCODE_F11);
+    pushKeyDown(SDL_SCANCODE_F12);
+    pushKeyDown(SDL_SCANCODE_F12, KMOD_LSHIFT);
+    pushKeyDown(SDL_SCANCODE_F12);
+    pushKeyDown(SDL_SCANCODE_F12, KMOD_LSHIFT);
+    idle();
+    EXPECT_FALSE(keyPressed());
+}
+
+TEST_F(DesktopWindow, TypingBeyondFifteenKeysIsLost)
+{
+    for (int i = 0; i < 20; ++i)
+        pushText("k");
+    idle();
+    int keys = 0;
+    while (keyPressed() && keys < 30) {
+        EXPECT_EQ(readKey(), 'k');
+        ++keys;
+    }
+    EXPECT_EQ(keys, KEY_QUEUE_SIZE);
+}
+
+TEST_F(DesktopWindow, ReadKeyWaitsForTheKey)
+{
+    pushText("q");
+    EXPECT_EQ(readKey(), 'q');
+}
+
+// Idle at a menu for 5 seconds must leave the CPU alone.
+TEST_F(DesktopWindow, WaitingAtAMenuUsesLittleCpu)
+{
+    const double before = processCpuSeconds(getpid());
+    const auto start = std::chrono::steady_clock::now();
+    while (secondsSince(start) < 5.0) {
+        screenMemory[0] = 15;  // a menu pass redraws its cursor mark
+        if (!keyPressed())
+            idle();
+    }
+    const double used = processCpuSeconds(getpid()) - before;
+    RecordProperty("cpu_seconds_per_5s", std::to_string(used));
+    EXPECT_LT(used, 0.5);
+}
+
+std::vector<std::int16_t> readSamples(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+class Beep : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        soundShutdown();
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+    }
+};
+
+TEST_F(Beep, IsHalfASecondOf500HertzOnTheDiskDriver)
+{
+    const fs::path file = freshSdlDirectory() / "tone.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    const auto start = std::chrono::steady_clock::now();
+    beep();
+    const double waited = secondsSince(start);
+    ASSERT_NE(soundDevice(), 0u) << SDL_GetError();
+    const SDL_AudioSpec spec = soundSpec();
+    ASSERT_EQ(spec.format, AUDIO_S16SYS);
+    ASSERT_EQ(spec.channels, 1);
+    // Let the device write out what is queued, and a little silence after.
+    const auto drainStart = std::chrono::steady_clock::now();
+    while (SDL_GetQueuedAudioSize(soundDevice()) > 0 && secondsSince(drainStart) < 5.0)
+        SDL_Delay(10);
+    SDL_Delay(100);
+    soundShutdown();
+
+    const std::vector<std::int16_t> samples = readSamples(file);
+    std::size_t sounding = 0;
+    std::size_t halves = 0;
+    int lastSign = 0;
+    for (const std::int16_t sample : samples) {
+        if (sample == 0)
+            continue;
+        ++sounding;
+        const int sign = sample > 0 ? 1 : -1;
+        if (sign != lastSign)
+            ++halves;
+        lastSign = sign;
+    }
+    const double seconds = static_cast<double>(sounding) / spec.freq;
+    const double hertz = static_cast<double>(halves) / 2.0 / seconds;
+    RecordProperty("tone_seconds", std::to_string(seconds));
+    RecordProperty("tone_hertz", std::to_string(hertz));
+    RecordProperty("beep_wait_seconds", std::to_string(waited));
+    EXPECT_NEAR(seconds, 0.5, 0.005);
+    EXPECT_NEAR(hertz, 500.0, 10.0);
+    EXPECT_GE(waited, 0.5);
+}
+
+TEST_F(Beep, WithoutAudioIsASilentHalfSecond)
+{
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ::testing::internal::CaptureStdout();
+    const auto start = std::chrono::steady_clock::now();
+    beep();
+    const double waited = secondsSince(start);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    RecordProperty("silent_beep_seconds", std::to_string(waited));
+    EXPECT_EQ(soundDevice(), 0u);
+    EXPECT_GE(waited, 0.5);
+    EXPECT_LT(waited, 1.0);
+    EXPECT_EQ(printed, "");
+}
+
+}  // namespace
