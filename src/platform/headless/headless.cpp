@@ -70,10 +70,11 @@ void keysRanOut()
     state.quit = true;
 }
 
-// fwrite may not be handed the null data of an empty span.
-bool writePart(std::FILE* file, std::span<const std::uint8_t> part)
+// The bytes, if any: an empty span may hold a null pointer, which fwrite
+// must not be given.
+bool writeBytes(std::FILE* file, std::span<const std::uint8_t> bytes)
 {
-    return part.empty() || std::fwrite(part.data(), 1, part.size(), file) == part.size();
+    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
 bool writeFile(const std::string& path, std::span<const std::uint8_t> first,
@@ -82,7 +83,7 @@ bool writeFile(const std::string& path, std::span<const std::uint8_t> first,
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         return false;
-    bool ok = writePart(file, first) && writePart(file, second);
+    bool ok = writeBytes(file, first) && writeBytes(file, second);
     ok = std::fclose(file) == 0 && ok;
     return ok;
 }
