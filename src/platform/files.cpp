@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
+#include "platform/file_faults.h"
 #include "platform/platform.h"
 
 namespace {
@@ -26,7 +28,25 @@ std::string directoryOf(const std::string& path)
     return slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
 }
 
+// The injected write fault, if any: how many more bytes may go out, and
+// whether meeting the limit kills the process.
+struct WriteFaultState {
+    bool active = false;
+    bool crash = false;
+    std::size_t bytesLeft = 0;
+};
+
+// Set only by tests, through injectWriteFault.
+WriteFaultState writeFault;
+
 }  // namespace
+
+void injectWriteFault(std::size_t bytes, bool crash)
+{
+    writeFault = {true, crash, bytes};
+}
+
+void clearWriteFault() { writeFault = {}; }
 
 bool findPicture(std::string_view name, std::string& found)
 {
@@ -104,6 +124,9 @@ int createTemporary(const std::string& target, FileHandle& file)
 int writeBlock(FileHandle& file, std::span<const std::uint8_t> bytes, std::size_t& moved)
 {
     moved = 0;
+    const bool cutShort = writeFault.active && bytes.size() > writeFault.bytesLeft;
+    if (cutShort)
+        bytes = bytes.first(writeFault.bytesLeft);
     while (moved < bytes.size()) {
         const ssize_t put = write(file.descriptor, bytes.data() + moved, bytes.size() - moved);
         if (put < 0) {
@@ -114,6 +137,14 @@ int writeBlock(FileHandle& file, std::span<const std::uint8_t> bytes, std::size_
         if (put == 0)
             return EIO;
         moved += static_cast<std::size_t>(put);
+    }
+    if (writeFault.active) {
+        writeFault.bytesLeft -= moved;
+        if (cutShort) {
+            if (writeFault.crash)
+                std::raise(SIGKILL);
+            return ENOSPC;
+        }
     }
     return FILE_OK;
 }

@@ -12,6 +12,7 @@
 
 namespace {
 
+// A glyph's size in pixels.
 constexpr int GLYPH_ROWS = 8;
 constexpr int GLYPH_COLUMNS = 8;
 
@@ -22,6 +23,7 @@ struct GlyphStrip {
 };
 
 // Every designed character; codes not listed show a blank cell.
+// clang-format off
 constexpr GlyphStrip STRIPS[] = {
     // space ! " # $ % & '
     {32, {"........ ...#.... ..#.#... ..#.#... ...#.... .##..... ..##.... ...#....",
@@ -141,9 +143,13 @@ constexpr GlyphStrip STRIPS[] = {
            "........",
            "........"}},
 };
+// clang-format on
 
 // Glyphs in one picture row: 8 cells each, a space between two.
-constexpr std::size_t glyphCount(std::string_view row) { return (row.size() + 1) / (GLYPH_COLUMNS + 1); }
+constexpr std::size_t glyphCount(std::string_view row)
+{
+    return (row.size() + 1) / (GLYPH_COLUMNS + 1);
+}
 
 // Every row of every strip has the same glyphs, of '#' and '.' only, parted by
 // single spaces, and no strip runs past code 255.
@@ -192,4 +198,7 @@ constexpr std::array<Glyph, 256> FONT = buildFont();
 
 }  // namespace
 
-const Glyph& glyphFor(std::uint8_t code) { return FONT[code]; }
+const Glyph& glyphFor(std::uint8_t code)
+{
+    return FONT[code];
+}

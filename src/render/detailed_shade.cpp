@@ -28,8 +28,12 @@ inline int slopeHeight(int column, int row)
 
 std::uint8_t detailedShade(std::int16_t x, std::int16_t y)
 {
+    return detailedShadeLit(x, y, SceneSettings.nightTime ? 15 : shadowMarch(x, y));
+}
+
+std::uint8_t detailedShadeLit(std::int16_t x, std::int16_t y, std::uint8_t lightLevel)
+{
     const bool night = SceneSettings.nightTime;
-    const std::uint8_t lightLevel = night ? 15 : shadowMarch(x, y);
     const std::int32_t distance = night ? eyeDistance(x, y) : 0;
 
     if (isWater(x, y)) {

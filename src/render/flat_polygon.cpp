@@ -7,8 +7,7 @@
 
 #include "platform/platform.h"
 
-void drawFlatEdge(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                  std::int32_t y2)
+void drawFlatEdge(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
 {
     // A diagonal or zero-length edge walks along x.
     const bool yMajor = std::abs(x2 - x1) < std::abs(y2 - y1);

@@ -3,6 +3,8 @@
 // nearest, through the edge table and the depth buffer.
 #include "render/perspective.h"
 
+#include <array>
+
 #include "picture/picture_file.h"
 #include "platform/platform.h"
 #include "render/detailed_shade.h"
@@ -11,6 +13,7 @@
 #include "render/night_sky.h"
 #include "render/render_palette.h"
 #include "render/shaded_polygon.h"
+#include "render/shading.h"
 #include "shell/settings.h"
 
 namespace {
@@ -26,8 +29,7 @@ struct ScreenPoint {
 ScreenPoint project(std::int32_t column, std::int32_t row, std::int32_t d)
 {
     const std::int32_t h = mapHeight(column, row);
-    return {((column - SceneSettings.eyeX) * 310) / d + 160,
-            100 - ((h - SceneSettings.eyeLevel) * 80) / d};
+    return {((column - SceneSettings.eyeX) * 310) / d + 160, 100 - ((h - SceneSettings.eyeLevel) * 80) / d};
 }
 
 // Any corner strictly inside the screen's width, or any strictly inside its
@@ -53,7 +55,7 @@ void drawDaySky(EdgeTable& table)
     std::int32_t b = SKY_TOP_RIGHT[SceneSettings.lightX + 2];
     std::int32_t c = SKY_BRIGHT;
     std::int32_t d = SKY_BRIGHT;
-    if (SceneSettings.lightY == -1) {  // the light behind: the bright pair goes on top
+    if (SceneSettings.lightY == -1) {  // the pairs trade places: the brightest blue on top
         c = a;
         d = b;
         a = SKY_BRIGHT;
@@ -67,10 +69,30 @@ void drawDaySky(EdgeTable& table)
     fillShadedSpans(table, SKY_DEPTH);
 }
 
+// Day light levels (shadowMarch) of the row pair's far and near map rows by
+// column, 0 where the point is not marched yet: in full detail a point is
+// shaded by up to four quads, and its march always gives the same level.
+struct LightRows {
+    std::array<std::uint8_t, MAP_COLS + 1> farRow;
+    std::array<std::uint8_t, MAP_COLS + 1> nearRow;
+};
+
+std::uint8_t shadeCorner(std::array<std::uint8_t, MAP_COLS + 1>& levels, std::int32_t col, std::int32_t row)
+{
+    const auto c = static_cast<std::int16_t>(col);
+    const auto r = static_cast<std::int16_t>(row);
+    if (SceneSettings.nightTime)
+        return detailedShadeLit(c, r, 15);
+    std::uint8_t& level = levels[col];
+    if (level == 0)
+        level = shadowMarch(col, row);
+    return detailedShadeLit(c, r, level);
+}
+
 // One quad between map columns col and col + 1, rows row - 1 and row, all
 // at depth dist. Its shades are drawn from the random source: farLeft first,
 // then in full detail farRight, nearRight, nearLeft.
-void drawQuad(EdgeTable& table, std::int32_t col, std::int32_t row, std::int16_t dist,
+void drawQuad(EdgeTable& table, LightRows& light, std::int32_t col, std::int32_t row, std::int16_t dist,
               const ScreenPoint (&q)[4])
 {
     const ScreenPoint& farLeft = q[0];
@@ -78,9 +100,7 @@ void drawQuad(EdgeTable& table, std::int32_t col, std::int32_t row, std::int16_t
     const ScreenPoint& nearRight = q[2];
     const ScreenPoint& nearLeft = q[3];
     resetEdgeTable(table);
-    const auto c = static_cast<std::int16_t>(col);
-    const auto r = static_cast<std::int16_t>(row);
-    const std::int32_t s0 = detailedShade(c, r);
+    const std::int32_t s0 = shadeCorner(light.farRow, col, row);
     if (!SceneSettings.fullDetail) {
         drawFlatEdge(table, farLeft.x, farLeft.y, farRight.x, farRight.y);
         drawFlatEdge(table, farRight.x, farRight.y, nearRight.x, nearRight.y);
@@ -89,9 +109,9 @@ void drawQuad(EdgeTable& table, std::int32_t col, std::int32_t row, std::int16_t
         fillFlatSpans(table, static_cast<std::uint8_t>(s0), dist);
         return;
     }
-    const std::int32_t s1 = detailedShade(static_cast<std::int16_t>(c + 1), r);
-    const std::int32_t s2 = detailedShade(static_cast<std::int16_t>(c + 1), static_cast<std::int16_t>(r - 1));
-    const std::int32_t s3 = detailedShade(c, static_cast<std::int16_t>(r - 1));
+    const std::int32_t s1 = shadeCorner(light.farRow, col + 1, row);
+    const std::int32_t s2 = shadeCorner(light.nearRow, col + 1, row - 1);
+    const std::int32_t s3 = shadeCorner(light.nearRow, col, row - 1);
     drawShadedEdge(table, farLeft.x, farLeft.y, farRight.x, farRight.y, s0, s1);
     drawShadedEdge(table, farRight.x, farRight.y, nearRight.x, nearRight.y, s1, s2);
     drawShadedEdge(table, nearRight.x, nearRight.y, nearLeft.x, nearLeft.y, s2, s3);
@@ -122,7 +142,11 @@ bool drawPerspective()
 
     // q: farLeft, farRight, nearRight, nearLeft of the current quad.
     ScreenPoint q[4] = {};
+    LightRows light{};
     for (std::int32_t row = MAP_ROWS - 2; row >= 2; --row) {
+        // This pair's far row was the last pair's near row.
+        light.farRow = light.nearRow;
+        light.nearRow.fill(0);
         const std::int32_t dist = row - SceneSettings.eyeY;
         if (dist > 2) {
             // Map column 2, so the first quad of the row (columns 2..3) is whole.
@@ -138,7 +162,7 @@ bool drawPerspective()
                 q[3] = q[2];
                 q[2] = project(col + 1, row - 1, dist - 1);
                 if (isVisible(q))
-                    drawQuad(table, col, row, static_cast<std::int16_t>(dist), q);
+                    drawQuad(table, light, col, row, static_cast<std::int16_t>(dist), q);
             }
         }
     }

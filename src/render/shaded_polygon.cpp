@@ -35,8 +35,8 @@ inline void advance(ValueStepper& s)
 
 }  // namespace
 
-void drawShadedEdge(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                    std::int32_t y2, std::int32_t value1, std::int32_t value2)
+void drawShadedEdge(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                    std::int32_t value1, std::int32_t value2)
 {
     // A diagonal or zero-length edge walks along x.
     const bool yMajor = std::abs(x2 - x1) < std::abs(y2 - y1);

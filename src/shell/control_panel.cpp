@@ -27,14 +27,17 @@ struct Swatch {
     std::uint8_t colour;
 };
 
+// The swatches' top row and side: 11 pixels, 10..20 and so on, both ends in.
 constexpr int SWATCH_TOP = 115;
-constexpr int SWATCH_SIZE = 11;  // 10..20 and so on, both ends included
+constexpr int SWATCH_SIZE = 11;
 
 // The five swatches, left to right.
 constexpr Swatch SWATCHES[] = {{10, 1}, {25, 63}, {40, 128}, {55, 192}, {70, 255}};
 
-// The legend's numbers stand vertically, one digit per row, under the swatches.
+// The legend's numbers stand vertically, one digit per row, under the
+// swatches: 1, 64, 129, 192 and 255 in columns 2, 4, 6, 8 and 10.
 constexpr std::string_view LEGEND_ROWS[] = {"1 6 1 1 2", "  4 2 9 5", "    9 2 5"};
+// Where the legend's first row starts.
 constexpr int LEGEND_COLUMN = 2;
 constexpr int LEGEND_FIRST_ROW = 17;
 
@@ -55,13 +58,14 @@ struct PaletteBand {
     std::uint8_t blue;
 };
 
+// The preview palette band by band; a height is shown as its own index.
 constexpr PaletteBand PREVIEW_BANDS[] = {
-    {0, 0, 0, 0, 0},         // height 0: not generated
-    {1, 1, 0, 0, 45},        // height 1: the sea once prepared
-    {2, 63, 0, 16, 0},       // four steps of green for the land
-    {64, 128, 0, 32, 0},
-    {129, 191, 0, 48, 0},
-    {192, 255, 0, 63, 0},
+    {0, 0, 0, 0, 0},       // height 0: not generated
+    {1, 1, 0, 0, 45},      // height 1: the sea once prepared
+    {2, 63, 0, 16, 0},     // land: the darkest of four greens
+    {64, 128, 0, 32, 0},   // land: second green
+    {129, 191, 0, 48, 0},  // land: third green
+    {192, 255, 0, 63, 0},  // land: the brightest green
 };
 
 constexpr std::array<std::uint8_t, PALETTE_BYTES> makePreviewPalette()
@@ -77,7 +81,10 @@ constexpr std::array<std::uint8_t, PALETTE_BYTES> makePreviewPalette()
     return palette;
 }
 
-void putPixel(int x, int y, std::uint8_t colour) { screenMemory[y * SCREEN_WIDTH + x] = colour; }
+void putPixel(int x, int y, std::uint8_t colour)
+{
+    screenMemory[y * SCREEN_WIDTH + x] = colour;
+}
 
 void drawFrame()
 {
@@ -128,75 +135,75 @@ void drawPanelRow(int row)
 {
     const SceneSettingsRecord& s = SceneSettings;
     switch (row) {
-    case 2:
-        writeSetting(LABEL_COLUMN, row, "Seed Value  :", s.seed);
-        break;
-    case 3:
-        // The trailing spaces cover a grain value written before.
-        if (s.interactiveGrain) {
-            writeLabel(row, "Interactive Method   ");
-        } else {
-            writeLabel(row, "Grain       :");
-            writeReal(s.grain, VALUE_WIDTH, GRAIN_DECIMALS);
-        }
-        break;
-    case 4:
-        writeSetting(LABEL_COLUMN, row, "Water Level :", s.waterLevel);
-        break;
-    case 5:
-        writeLabel(row, s.fullDetail       ? "Full detail mode."
-                        : s.detailedRender ? "Polygon mode.    "
-                                           : "Quick view mode. ");
-        break;
-    case 6:
-        // The eye's height in the units of the generated map.
-        writeSetting(LABEL_COLUMN, row, "Eye Level   :", s.waterLevel + s.eyeLevel);
-        break;
-    case 7:
-        writeSetting(LABEL_COLUMN, row, "Jitter      :", s.jitter);
-        break;
-    case 8:
-        writeLabel(row, s.nightTime ? "Night Time" : "Day Time  ");
-        break;
-    case 9:
-        writeLabel(row, "Light vectors");
-        break;
-    case 10:
-        writeSetting(LIGHT_LABEL_COLUMN, row, "X         :", s.lightX);
-        break;
-    case 11:
-        writeSetting(LIGHT_LABEL_COLUMN, row, "Y         :", s.lightY);
-        break;
-    case 12:
-        writeSetting(LIGHT_LABEL_COLUMN, row, "Elivation :", s.lightElevation);
-        break;
-    case 13:
-        writeLabel(row, "Filename  :");
-        writeText(s.fileName);
-        break;
-    case 14:
-        writeSetting(LABEL_COLUMN, row, "Eye Pos X :", s.eyeX);
-        break;
-    case 15:
-        writeSetting(LABEL_COLUMN, row, "Eye Pos Y :", s.eyeY);
-        break;
-    case 16:
-        writeSetting(LABEL_COLUMN, row, "Angle     :", static_cast<std::uint16_t>(s.angle));
-        break;
-    case 17:
-        writeLabel(row, "Create Map");
-        break;
-    case 18:
-        writeLabel(row, "Render LandScape");
-        break;
-    case 19:
-        writeLabel(row, "Save Setup");
-        break;
-    case 20:
-        writeLabel(row, "Quit");
-        break;
-    default:
-        break;
+        case 2:
+            writeSetting(LABEL_COLUMN, row, "Seed Value  :", s.seed);
+            break;
+        case 3:
+            // The trailing spaces cover a grain value written before.
+            if (s.interactiveGrain) {
+                writeLabel(row, "Interactive Method   ");
+            } else {
+                writeLabel(row, "Grain       :");
+                writeReal(s.grain, VALUE_WIDTH, GRAIN_DECIMALS);
+            }
+            break;
+        case 4:
+            writeSetting(LABEL_COLUMN, row, "Water Level :", s.waterLevel);
+            break;
+        case 5:
+            writeLabel(row, s.fullDetail       ? "Full detail mode."
+                            : s.detailedRender ? "Polygon mode.    "
+                                               : "Quick view mode. ");
+            break;
+        case 6:
+            // The eye's height in the units of the generated map.
+            writeSetting(LABEL_COLUMN, row, "Eye Level   :", s.waterLevel + s.eyeLevel);
+            break;
+        case 7:
+            writeSetting(LABEL_COLUMN, row, "Jitter      :", s.jitter);
+            break;
+        case 8:
+            writeLabel(row, s.nightTime ? "Night Time" : "Day Time  ");
+            break;
+        case 9:
+            writeLabel(row, "Light vectors");
+            break;
+        case 10:
+            writeSetting(LIGHT_LABEL_COLUMN, row, "X         :", s.lightX);
+            break;
+        case 11:
+            writeSetting(LIGHT_LABEL_COLUMN, row, "Y         :", s.lightY);
+            break;
+        case 12:
+            writeSetting(LIGHT_LABEL_COLUMN, row, "Elivation :", s.lightElevation);
+            break;
+        case 13:
+            writeLabel(row, "Filename  :");
+            writeText(s.fileName);
+            break;
+        case 14:
+            writeSetting(LABEL_COLUMN, row, "Eye Pos X :", s.eyeX);
+            break;
+        case 15:
+            writeSetting(LABEL_COLUMN, row, "Eye Pos Y :", s.eyeY);
+            break;
+        case 16:
+            writeSetting(LABEL_COLUMN, row, "Angle     :", static_cast<std::uint16_t>(s.angle));
+            break;
+        case 17:
+            writeLabel(row, "Create Map");
+            break;
+        case 18:
+            writeLabel(row, "Render LandScape");
+            break;
+        case 19:
+            writeLabel(row, "Save Setup");
+            break;
+        case 20:
+            writeLabel(row, "Quit");
+            break;
+        default:
+            break;
     }
 }
 

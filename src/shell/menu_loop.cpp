@@ -16,11 +16,13 @@
 
 namespace {
 
-// The cursor mark: a right-pointing double angle.
+// The cursor mark, a right-pointing double angle, and the columns where the
+// menu and the light-vector editor draw it.
 constexpr std::uint8_t CURSOR_MARK = 175;
 constexpr int MENU_MARK_COLUMN = 17;
 constexpr int LIGHT_MARK_COLUMN = 19;
 
+// The menu's rows, and the light-vector rows inside them.
 constexpr std::uint8_t FIRST_ROW = 2;
 constexpr std::uint8_t QUIT_ROW = 20;
 constexpr std::uint8_t FIRST_LIGHT_ROW = 10;
@@ -35,6 +37,8 @@ constexpr std::int16_t EYE_STEP = 5;
 constexpr std::int16_t EYE_MARGIN = 5;
 constexpr std::int16_t EYE_Y_UPPER = 500;
 
+// The bounds at which the eye level and the jitter are held, and the water
+// level's step (it wraps modulo 256).
 constexpr std::int16_t EYE_LEVEL_MIN = 5;
 constexpr std::int16_t EYE_LEVEL_MAX = 300;
 constexpr std::uint8_t JITTER_MAX = 15;
@@ -66,6 +70,29 @@ bool readMenuKey(int markColumn)
     return true;
 }
 
+// The scan code of an arrow, in the menu and in the editor alike: Up and
+// Down move the cursor, Right asks for the row's select (the editor's
+// increase), Left for its decrease; other codes do nothing.
+void takeArrow(bool& select, bool& decrease)
+{
+    switch (menu.lastKey) {
+        case SCAN_UP:
+            --menu.menuRow;
+            break;
+        case SCAN_DOWN:
+            ++menu.menuRow;
+            break;
+        case SCAN_RIGHT:
+            select = true;
+            break;
+        case SCAN_LEFT:
+            decrease = true;
+            break;
+        default:
+            break;
+    }
+}
+
 void drawMark(int column)
 {
     gotoCell(column, menu.menuRow);
@@ -88,17 +115,17 @@ void stepLight(int delta)
 {
     SceneSettingsRecord& s = SceneSettings;
     switch (menu.menuRow) {
-    case 10:
-        s.lightX = static_cast<std::int8_t>(s.lightX + delta);
-        break;
-    case 11:
-        s.lightY = static_cast<std::int8_t>(s.lightY + delta);
-        break;
-    case 12:
-        s.lightElevation = static_cast<std::int8_t>(s.lightElevation + delta);
-        break;
-    default:
-        break;
+        case 10:
+            s.lightX = static_cast<std::int8_t>(s.lightX + delta);
+            break;
+        case 11:
+            s.lightY = static_cast<std::int8_t>(s.lightY + delta);
+            break;
+        case 12:
+            s.lightElevation = static_cast<std::int8_t>(s.lightElevation + delta);
+            break;
+        default:
+            break;
     }
 }
 
@@ -118,22 +145,7 @@ void editLightVector()
         idle();
         if (keyPressed()) {
             if (readMenuKey(LIGHT_MARK_COLUMN)) {
-                switch (menu.lastKey) {
-                case SCAN_UP:
-                    --menu.menuRow;
-                    break;
-                case SCAN_DOWN:
-                    ++menu.menuRow;
-                    break;
-                case SCAN_RIGHT:
-                    increase = true;
-                    break;
-                case SCAN_LEFT:
-                    decrease = true;
-                    break;
-                default:
-                    break;
-                }
+                takeArrow(increase, decrease);
             } else if (menu.lastKey == '+' || menu.lastKey == KEY_ENTER) {
                 increase = true;
             } else if (menu.lastKey == '-' || menu.lastKey == KEY_SPACE) {
@@ -165,36 +177,36 @@ void decreaseRow()
 {
     SceneSettingsRecord& s = SceneSettings;
     switch (menu.menuRow) {
-    case 4:
-        s.waterLevel = static_cast<std::uint8_t>(s.waterLevel - WATER_STEP);  // mod 256
-        drawPanelRow(4);
-        break;
-    case 6:
-        if (s.eyeLevel > EYE_LEVEL_MIN)
-            --s.eyeLevel;
-        drawPanelRow(6);
-        break;
-    case 7:
-        if (s.jitter > 0)
-            --s.jitter;
-        drawPanelRow(7);
-        break;
-    case 14:
-        s.eyeX = static_cast<std::int16_t>(s.eyeX - EYE_STEP);
-        if (s.eyeX < EYE_MARGIN)
-            s.eyeX = MAP_COLS - EYE_MARGIN;
-        drawMapThumbnail();
-        drawPanelRow(14);
-        break;
-    case 15:
-        s.eyeY = static_cast<std::int16_t>(s.eyeY - EYE_STEP);
-        if (s.eyeY < EYE_MARGIN)
-            s.eyeY = MAP_ROWS - EYE_MARGIN;
-        drawMapThumbnail();
-        drawPanelRow(15);
-        break;
-    default:
-        break;
+        case 4:
+            s.waterLevel = static_cast<std::uint8_t>(s.waterLevel - WATER_STEP);  // mod 256
+            drawPanelRow(4);
+            break;
+        case 6:
+            if (s.eyeLevel > EYE_LEVEL_MIN)
+                --s.eyeLevel;
+            drawPanelRow(6);
+            break;
+        case 7:
+            if (s.jitter > 0)
+                --s.jitter;
+            drawPanelRow(7);
+            break;
+        case 14:
+            s.eyeX = static_cast<std::int16_t>(s.eyeX - EYE_STEP);
+            if (s.eyeX < EYE_MARGIN)
+                s.eyeX = MAP_COLS - EYE_MARGIN;
+            drawMapThumbnail();
+            drawPanelRow(14);
+            break;
+        case 15:
+            s.eyeY = static_cast<std::int16_t>(s.eyeY - EYE_STEP);
+            if (s.eyeY < EYE_MARGIN)
+                s.eyeY = MAP_ROWS - EYE_MARGIN;
+            drawMapThumbnail();
+            drawPanelRow(15);
+            break;
+        default:
+            break;
     }
 }
 
@@ -235,91 +247,91 @@ bool selectRow(bool& mapCreated)
 {
     SceneSettingsRecord& s = SceneSettings;
     switch (menu.menuRow) {
-    case 2:
-        s.seed = randomInt(65535);  // 0..65534; the map is not regenerated
-        drawPanelRow(2);
-        break;
-    case 3:
-        // A new grain is drawn on every selection, shown or not.
-        s.grain = randomReal() * 3.0 + 0.5;
-        s.interactiveGrain = !s.interactiveGrain;
-        drawPanelRow(3);
-        break;
-    case 4:
-        s.waterLevel = static_cast<std::uint8_t>(s.waterLevel + WATER_STEP);  // mod 256
-        drawPanelRow(4);
-        break;
-    case 5:
-        // Quick view -> polygon -> full detail -> quick view.
-        if (s.fullDetail) {
-            s.fullDetail = false;
-            s.detailedRender = false;
-        } else if (s.detailedRender) {
-            s.fullDetail = true;
-        } else {
-            s.detailedRender = true;
-        }
-        drawPanelRow(5);
-        break;
-    case 6:
-        if (s.eyeLevel < EYE_LEVEL_MAX)
-            ++s.eyeLevel;
-        drawPanelRow(6);
-        break;
-    case 7:
-        if (s.jitter < JITTER_MAX)
-            ++s.jitter;
-        drawPanelRow(7);
-        break;
-    case 8:
-        // Night always lights from straight above the row; day keeps it.
-        s.nightTime = !s.nightTime;
-        if (s.nightTime) {
-            s.lightElevation = 2;
-            s.lightX = 0;
-            s.lightY = 1;
-        }
-        for (int row = 8; row <= LAST_LIGHT_ROW; ++row)
-            drawPanelRow(row);
-        break;
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-        if (!s.nightTime)
-            editLightVector();
-        break;
-    case 13:
-        selectFileName();
-        break;
-    case 14:
-        s.eyeX = static_cast<std::int16_t>(s.eyeX + EYE_STEP);
-        if (s.eyeX > MAP_COLS - EYE_MARGIN)
-            s.eyeX = EYE_MARGIN;
-        drawMapThumbnail();
-        drawPanelRow(14);
-        break;
-    case 15:
-        s.eyeY = static_cast<std::int16_t>(s.eyeY + EYE_STEP);
-        if (s.eyeY > EYE_Y_UPPER)
-            s.eyeY = EYE_MARGIN;
-        drawMapThumbnail();
-        drawPanelRow(15);
-        break;
-    case 17:
-        // A key that stopped the generation stays waiting for the next pass.
-        createMap();
-        drawMapThumbnail();
-        mapCreated = true;
-        break;
-    case 18:
-        if (mapCreated)
-            selectRender();
-        break;
-    case QUIT_ROW:
-        return true;
-    default:
-        break;  // 16 Angle and 19 Save Setup do nothing
+        case 2:
+            s.seed = randomInt(65535);  // 0..65534; the map is not regenerated
+            drawPanelRow(2);
+            break;
+        case 3:
+            // A new grain is drawn on every selection, shown or not.
+            s.grain = randomReal() * 3.0 + 0.5;
+            s.interactiveGrain = !s.interactiveGrain;
+            drawPanelRow(3);
+            break;
+        case 4:
+            s.waterLevel = static_cast<std::uint8_t>(s.waterLevel + WATER_STEP);  // mod 256
+            drawPanelRow(4);
+            break;
+        case 5:
+            // Quick view -> polygon -> full detail -> quick view.
+            if (s.fullDetail) {
+                s.fullDetail = false;
+                s.detailedRender = false;
+            } else if (s.detailedRender) {
+                s.fullDetail = true;
+            } else {
+                s.detailedRender = true;
+            }
+            drawPanelRow(5);
+            break;
+        case 6:
+            if (s.eyeLevel < EYE_LEVEL_MAX)
+                ++s.eyeLevel;
+            drawPanelRow(6);
+            break;
+        case 7:
+            if (s.jitter < JITTER_MAX)
+                ++s.jitter;
+            drawPanelRow(7);
+            break;
+        case 8:
+            // Night always lights from straight above the row; day keeps it.
+            s.nightTime = !s.nightTime;
+            if (s.nightTime) {
+                s.lightElevation = 2;
+                s.lightX = 0;
+                s.lightY = 1;
+            }
+            for (int row = 8; row <= LAST_LIGHT_ROW; ++row)
+                drawPanelRow(row);
+            break;
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+            if (!s.nightTime)
+                editLightVector();
+            break;
+        case 13:
+            selectFileName();
+            break;
+        case 14:
+            s.eyeX = static_cast<std::int16_t>(s.eyeX + EYE_STEP);
+            if (s.eyeX > MAP_COLS - EYE_MARGIN)
+                s.eyeX = EYE_MARGIN;
+            drawMapThumbnail();
+            drawPanelRow(14);
+            break;
+        case 15:
+            s.eyeY = static_cast<std::int16_t>(s.eyeY + EYE_STEP);
+            if (s.eyeY > EYE_Y_UPPER)
+                s.eyeY = EYE_MARGIN;
+            drawMapThumbnail();
+            drawPanelRow(15);
+            break;
+        case 17:
+            // A key that stopped the generation stays waiting for the next pass.
+            createMap();
+            drawMapThumbnail();
+            mapCreated = true;
+            break;
+        case 18:
+            if (mapCreated)
+                selectRender();
+            break;
+        case QUIT_ROW:
+            return true;
+        default:
+            break;  // 16 Angle and 19 Save Setup do nothing
     }
     return false;
 }
@@ -340,22 +352,7 @@ void menuLoop()
         idle();
         if (keyPressed()) {
             if (readMenuKey(MENU_MARK_COLUMN)) {
-                switch (menu.lastKey) {
-                case SCAN_UP:
-                    --menu.menuRow;
-                    break;
-                case SCAN_DOWN:
-                    ++menu.menuRow;
-                    break;
-                case SCAN_RIGHT:
-                    select = true;
-                    break;
-                case SCAN_LEFT:
-                    decrease = true;
-                    break;
-                default:
-                    break;
-                }
+                takeArrow(select, decrease);
             } else {
                 std::uint8_t key = menu.lastKey;
                 if (key >= 'a' && key <= 'z')

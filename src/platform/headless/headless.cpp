@@ -1,9 +1,11 @@
 // headless.cpp -- the headless backend: RAM screen, scripted keys, no sound.
 #include "platform/headless/headless.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -30,6 +32,33 @@ struct HeadlessState {
 
 HeadlessState state;
 
+// The hand-over between the program thread and the test thread in lockstep;
+// apart from headlessReset, so that a reset never breaks a hand-over.
+struct LockstepState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool on = false;
+    bool stopped = false;   // the program waits for headlessResume
+    bool finished = false;  // the program has returned
+    HeadlessPause where = HeadlessPause::idle;
+};
+
+// Shared by the two threads, always under its mutex.
+LockstepState lockstep;
+
+// The program reaches a wait for the user: in lockstep, stop here until the
+// test thread resumes it.
+void pauseHere(HeadlessPause where)
+{
+    std::unique_lock lock(lockstep.mutex);
+    if (!lockstep.on)
+        return;
+    lockstep.where = where;
+    lockstep.stopped = true;
+    lockstep.changed.notify_all();
+    lockstep.changed.wait(lock, [] { return !lockstep.stopped; });
+}
+
 // The program waits for a key that the script does not have.
 void keysRanOut()
 {
@@ -41,14 +70,20 @@ void keysRanOut()
     state.quit = true;
 }
 
+// The bytes, if any: an empty span may hold a null pointer, which fwrite
+// must not be given.
+bool writeBytes(std::FILE* file, std::span<const std::uint8_t> bytes)
+{
+    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
 bool writeFile(const std::string& path, std::span<const std::uint8_t> first,
                std::span<const std::uint8_t> second)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         return false;
-    bool ok = std::fwrite(first.data(), 1, first.size(), file) == first.size() &&
-              std::fwrite(second.data(), 1, second.size(), file) == second.size();
+    bool ok = writeBytes(file, first) && writeBytes(file, second);
     ok = std::fclose(file) == 0 && ok;
     return ok;
 }
@@ -70,6 +105,41 @@ void headlessInjectKey(std::uint64_t call, std::uint8_t key)
 {
     state.injectAtCall = state.keyPressedCalls + call;
     state.injectedKey = key;
+}
+
+void headlessAppendKeys(std::string_view keys) { state.keys.append(keys); }
+
+void headlessLockstep(bool on)
+{
+    const std::lock_guard lock(lockstep.mutex);
+    lockstep.on = on;
+    lockstep.stopped = false;
+    lockstep.finished = false;
+}
+
+HeadlessPause headlessAwaitPause()
+{
+    std::unique_lock lock(lockstep.mutex);
+    lockstep.changed.wait(lock, [] { return lockstep.stopped || lockstep.finished; });
+    return lockstep.stopped ? lockstep.where : HeadlessPause::finished;
+}
+
+void headlessResume()
+{
+    {
+        const std::lock_guard lock(lockstep.mutex);
+        lockstep.stopped = false;
+    }
+    lockstep.changed.notify_all();
+}
+
+void headlessProgramFinished()
+{
+    {
+        const std::lock_guard lock(lockstep.mutex);
+        lockstep.finished = true;
+    }
+    lockstep.changed.notify_all();
 }
 
 void headlessSetClock(ClockTime time) { state.clock = time; }
@@ -137,6 +207,8 @@ bool keyPressed()
 
 std::uint8_t readKey()
 {
+    if (!state.keyWaiting && !state.quit)
+        pauseHere(HeadlessPause::readKey);
     if (state.quit)
         return KEY_ESC;
     if (state.nextKey >= state.keys.size()) {
@@ -157,6 +229,7 @@ void discardKeys()
 
 void idle()
 {
+    pauseHere(HeadlessPause::idle);
     if (state.keyWaiting || state.quit)
         return;
     if (state.nextKey < state.keys.size())

@@ -43,6 +43,28 @@ void headlessSetDumps(std::string screenPath, std::string mapPath,
 // Write the dumps asked for; false when one could not be written.
 bool headlessWriteDumps();
 
+// Lockstep, for tests that look at the program between its steps: the test
+// runs the program on a thread of its own and, with lockstep on, the program
+// stops at every wait for the user (each idle() call, that is each pass of a
+// menu loop, and each readKey that finds no key waiting: the hold after a
+// render, the picture viewer, a failed save, line input) and hands control
+// to the test thread. That thread may look at and change anything (the
+// screen, the settings, the key script, the files) until headlessResume.
+enum class HeadlessPause { idle, readKey, finished };
+
+// Turn lockstep on or off; call before the program thread starts.
+void headlessLockstep(bool on);
+// Test thread: wait until the program stops at a wait, or has finished.
+HeadlessPause headlessAwaitPause();
+// Test thread: let the stopped program go on to its next wait.
+void headlessResume();
+// Program thread: the program has returned; the last headlessAwaitPause
+// answers finished.
+void headlessProgramFinished();
+
+// Append keys to the script (say, at a pause).
+void headlessAppendKeys(std::string_view keys);
+
 // What the program did.
 int headlessBeepCount();
 std::uint64_t headlessKeyPressedCalls();

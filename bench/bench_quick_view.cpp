@@ -1,0 +1,34 @@
+// Quick-view benchmarks: the default scene (start-up settings at clock
+// 00:00:00.00, Create Map) drawn by day and by night, on the map as generated
+// and once prepared; the save is left out.
+#include <benchmark/benchmark.h>
+
+#include "platform/headless/headless.h"
+#include "render/quick_view.h"
+#include "shell/settings.h"
+#include "terrain/fractal_map.h"
+#include "terrain/water_level.h"
+
+namespace {
+
+void BM_QuickView(benchmark::State& state)
+{
+    headlessReset();
+    allocateBuffers();
+    setDefaults();
+    createMap();
+    if (state.range(1) != 0)
+        prepareData();
+    SceneSettings.nightTime = state.range(0) != 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(drawQuickView());
+        benchmark::ClobberMemory();
+    }
+    releaseBuffers();
+}
+BENCHMARK(BM_QuickView)
+    ->ArgNames({"night", "prepared"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,139 @@
+// program_watch.cpp -- the lockstep watcher shared by the key soak and the menu fuzz target.
+#include "program_watch.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "platform/font.h"
+#include "platform/platform.h"
+#include "render/render_palette.h"
+#include "shell/quarvel.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint8_t MARK = 175;
+constexpr int MENU_MARK_COLUMN = 17;
+constexpr int LIGHT_MARK_COLUMN = 19;
+
+// Whether text cell (column, row) shows `code` as writeChar draws it.
+bool cellShows(int column, int row, std::uint8_t code)
+{
+    const Glyph& glyph = glyphFor(code);
+    for (int y = 0; y < 8; ++y) {
+        const std::uint8_t* pixel = &screenMemory[((row - 1) * 8 + y) * SCREEN_WIDTH + (column - 1) * 8];
+        for (int x = 0; x < 8; ++x)
+            if (pixel[x] != ((glyph[y] >> (7 - x) & 1) != 0 ? TEXT_COLOUR : 0))
+                return false;
+    }
+    return true;
+}
+
+// Each regular file of the working directory and the identity of its
+// contents: a save renames a new file over it, so its inode or its times
+// change with every save.
+using FileIdentity = std::array<std::int64_t, 5>;
+
+std::map<std::string, FileIdentity> pictureFiles()
+{
+    std::map<std::string, FileIdentity> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(".", error)) {
+        struct stat status {};
+        if (lstat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode))
+            files[entry.path().filename().string()] = {
+                static_cast<std::int64_t>(status.st_ino), status.st_mtim.tv_sec, status.st_mtim.tv_nsec,
+                status.st_ctim.tv_sec, status.st_ctim.tv_nsec};
+    }
+    return files;
+}
+
+bool fileHoldsScreen(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    return bytes.size() == screenMemory.size() && std::equal(bytes.begin(), bytes.end(), screenMemory.begin());
+}
+
+}  // namespace
+
+MarkPosition findMark()
+{
+    MarkPosition found;
+    int marks = 0;
+    for (const int column : {MENU_MARK_COLUMN, LIGHT_MARK_COLUMN}) {
+        for (int row = 1; row <= TEXT_ROWS; ++row) {
+            if (cellShows(column, row, MARK)) {
+                ++marks;
+                found = {column, row};
+            }
+        }
+    }
+    return marks == 1 ? found : MarkPosition{};
+}
+
+WatchReport watchProgram(const std::function<void(HeadlessPause)>& atPause)
+{
+    WatchReport report;
+    const auto renderPalette = buildRenderPalette(paletteKind);
+    auto fail = [&report](std::string what) {
+        if (report.fault.empty())
+            report.fault = std::move(what);
+    };
+    auto files = pictureFiles();
+
+    headlessLockstep(true);
+    std::thread program([] {
+        quarvelMain();
+        headlessProgramFinished();
+    });
+    for (HeadlessPause pause; (pause = headlessAwaitPause()) != HeadlessPause::finished;) {
+        if (pause == HeadlessPause::idle) {
+            ++report.passes;
+            const MarkPosition mark = findMark();
+            const bool menuRow = mark.column == MENU_MARK_COLUMN && mark.row >= 2 && mark.row <= 20;
+            const bool lightRow = mark.column == LIGHT_MARK_COLUMN && mark.row >= 10 && mark.row <= 12;
+            if (!menuRow && !lightRow)
+                fail("pass " + std::to_string(report.passes) + ": not exactly one mark on a menu row");
+            if (!settingsInRange())
+                fail("pass " + std::to_string(report.passes) + ": a setting out of its range");
+        } else {
+            ++report.waits;
+            // A completed render holds its picture, just saved, under the
+            // render palette; a loaded picture is shown the same way but
+            // from a file that was there before.
+            if (currentPalette == renderPalette) {
+                const auto now = pictureFiles();
+                for (const auto& [name, identity] : now) {
+                    const auto before = files.find(name);
+                    if ((before == files.end() || before->second != identity) && fileHoldsScreen(name)) {
+                        ++report.renders;
+                        if (!screenFreeOfRed())
+                            fail("render " + std::to_string(report.renders) + ": a pixel in 167..255");
+                        break;
+                    }
+                }
+            }
+        }
+        files = pictureFiles();
+        if (atPause)
+            atPause(pause);
+        headlessResume();
+    }
+    program.join();
+    headlessLockstep(false);
+    if (!settingsInRange())
+        fail("at the end: a setting out of its range");
+    return report;
+}

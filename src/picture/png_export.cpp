@@ -1,0 +1,248 @@
+// png_export.cpp -- PNG and raw encoders over libpng, and whole-file writers.
+//
+// libpng reports errors by longjmp back to the setjmp in writePng. That
+// function therefore holds nothing but trivially destructible locals, and
+// every C++ object it uses (rows, palette, texts, the output vector) is built
+// by its caller before it runs and outlives it.
+#include "picture/png_export.h"
+
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csetjmp>
+#include <cstring>
+
+namespace {
+
+// Everything libpng needs for one image, prepared outside the setjmp frame.
+struct PngImage {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 8;
+    int colourType = PNG_COLOR_TYPE_GRAY;
+    std::span<const png_color> palette;  // colour type PALETTE only
+    png_color_8 significantBits{};       // written when `writeSignificantBits`
+    bool writeSignificantBits = false;
+    std::span<png_text> texts;
+    std::span<png_bytep> rows;
+    std::vector<std::uint8_t>* out = nullptr;
+};
+
+// zlib's usual level, fixed here so the bytes never follow a library
+// default: level 9 takes three times as long on a noisy 16-bit height map
+// for 2 % less.
+constexpr int COMPRESSION_LEVEL = 6;
+
+void appendBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void flushNothing(png_structp) {}
+
+bool writePng(const PngImage& image)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, image.out, appendBytes, flushNothing);
+    png_set_compression_level(png, COMPRESSION_LEVEL);
+    png_set_IHDR(png, info, image.width, image.height, image.bitDepth, image.colourType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (image.colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_PLTE(png, info, image.palette.data(), static_cast<int>(image.palette.size()));
+    if (image.writeSignificantBits)
+        png_set_sBIT(png, info, &image.significantBits);
+    if (!image.texts.empty())
+        png_set_text(png, info, image.texts.data(), static_cast<int>(image.texts.size()));
+    png_write_info(png, info);
+    png_write_image(png, image.rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// The tEXt chunks in libpng's form; they point into `texts`, which must
+// outlive the result.
+std::vector<png_text> textChunks(std::span<const PngText> texts)
+{
+    std::vector<png_text> chunks;
+    for (const PngText& text : texts) {
+        png_text chunk{};
+        chunk.compression = PNG_TEXT_COMPRESSION_NONE;
+        chunk.key = const_cast<char*>(text.keyword.c_str());  // libpng only reads them
+        chunk.text = const_cast<char*>(text.text.c_str());
+        chunk.text_length = text.text.size();
+        chunks.push_back(chunk);
+    }
+    return chunks;
+}
+
+std::vector<png_bytep> rowPointers(std::vector<std::uint8_t>& raster, std::size_t rowBytes)
+{
+    std::vector<png_bytep> rows;
+    for (std::size_t offset = 0; offset < raster.size(); offset += rowBytes)
+        rows.push_back(raster.data() + offset);
+    return rows;
+}
+
+}  // namespace
+
+std::uint8_t widenComponent(std::uint8_t component)
+{
+    // + 31 rounds to the nearest of 255/63 steps: 1 -> 4, 32 -> 130, 63 -> 255.
+    const unsigned v = std::min<unsigned>(component, 63);
+    return static_cast<std::uint8_t>((v * 255 + 31) / 63);
+}
+
+bool encodePicturePng(std::span<const std::uint8_t, SCREEN_BYTES> pixels,
+                      std::span<const std::uint8_t, PALETTE_BYTES> palette, bool aspect,
+                      std::span<const PngText> texts, std::vector<std::uint8_t>& png)
+{
+    const int scaleX = aspect ? ASPECT_SCALE_X : 1;
+    const int scaleY = aspect ? ASPECT_SCALE_Y : 1;
+    const std::size_t width = SCREEN_WIDTH * scaleX;
+    std::vector<std::uint8_t> raster(width * SCREEN_HEIGHT * scaleY);
+    std::uint8_t* out = raster.data();
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+        std::uint8_t* const rowStart = out;
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
+            out = std::fill_n(out, scaleX, pixels[y * SCREEN_WIDTH + x]);
+        for (int copy = 1; copy < scaleY; ++copy)
+            out = std::copy(rowStart, rowStart + width, out);
+    }
+
+    std::array<png_color, 256> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours[i] = {widenComponent(palette[3 * i]), widenComponent(palette[3 * i + 1]),
+                      widenComponent(palette[3 * i + 2])};
+    std::vector<png_text> chunks = textChunks(texts);
+    std::vector<png_bytep> rows = rowPointers(raster, width);
+
+    PngImage image;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(SCREEN_HEIGHT * scaleY);
+    image.colourType = PNG_COLOR_TYPE_PALETTE;
+    image.palette = colours;
+    image.significantBits.red = 6;  // the display's DAC takes 6 bits a component
+    image.significantBits.green = 6;
+    image.significantBits.blue = 6;
+    image.writeSignificantBits = true;
+    image.texts = chunks;
+    image.rows = rows;
+    image.out = &png;
+    png.clear();
+    return writePng(image);
+}
+
+std::vector<std::uint16_t> heightSamples(std::span<const std::uint8_t, HEIGHT_MAP_BYTES> heights, int side,
+                                         bool flipY)
+{
+    const std::size_t n = static_cast<std::size_t>(side);
+    std::vector<std::uint16_t> samples(n * n);
+    for (std::size_t y = 0; y < n; ++y) {
+        // Rows and columns past the map's last repeat it.
+        const std::size_t mapRow = std::min<std::size_t>(y, HEIGHT_MAP_SIDE - 1);
+        const std::size_t imageRow = flipY ? n - 1 - y : y;
+        for (std::size_t x = 0; x < n; ++x) {
+            const std::size_t mapColumn = std::min<std::size_t>(x, HEIGHT_MAP_SIDE - 1);
+            // x 257 puts the height in both bytes: 0 -> 0, 255 -> 65535.
+            samples[imageRow * n + x] =
+                static_cast<std::uint16_t>(heights[mapRow * HEIGHT_MAP_SIDE + mapColumn] * 257);
+        }
+    }
+    return samples;
+}
+
+bool encodeGrayPng(std::span<const std::uint16_t> samples, int side, int bitDepth,
+                   std::span<const PngText> texts, std::vector<std::uint8_t>& png)
+{
+    const std::size_t n = static_cast<std::size_t>(side);
+    if (side <= 0 || samples.size() != n * n || (bitDepth != 8 && bitDepth != 16))
+        return false;
+    const std::size_t bytesPerSample = bitDepth / 8;
+    std::vector<std::uint8_t> raster(samples.size() * bytesPerSample);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (bitDepth == 16) {
+            raster[2 * i] = static_cast<std::uint8_t>(samples[i] >> 8);  // PNG is big-endian
+            raster[2 * i + 1] = static_cast<std::uint8_t>(samples[i] & 0xFF);
+        } else {
+            raster[i] = static_cast<std::uint8_t>(samples[i] >> 8);
+        }
+    }
+    std::vector<png_text> chunks = textChunks(texts);
+    std::vector<png_bytep> rows = rowPointers(raster, n * bytesPerSample);
+
+    PngImage image;
+    image.width = static_cast<png_uint_32>(n);
+    image.height = static_cast<png_uint_32>(n);
+    image.bitDepth = bitDepth;
+    image.colourType = PNG_COLOR_TYPE_GRAY;
+    image.texts = chunks;
+    image.rows = rows;
+    image.out = &png;
+    png.clear();
+    return writePng(image);
+}
+
+std::vector<std::uint8_t> encodeR16(std::span<const std::uint16_t> samples)
+{
+    std::vector<std::uint8_t> bytes(samples.size() * 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        bytes[2 * i] = static_cast<std::uint8_t>(samples[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<std::uint8_t>(samples[i] >> 8);
+    }
+    return bytes;
+}
+
+bool writeFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error)
+{
+    FileHandle file;
+    int status = createTemporary(path, file);
+    if (status != FILE_OK) {
+        error = std::strerror(status);
+        return false;
+    }
+    std::size_t moved = 0;
+    status = writeBlock(file, bytes, moved);
+    if (status != FILE_OK || moved != bytes.size()) {
+        error = std::strerror(status != FILE_OK ? status : EIO);
+        discardFile(file);
+        return false;
+    }
+    status = commitFile(file, path);
+    if (status != FILE_OK) {
+        error = std::strerror(status);
+        return false;
+    }
+    return true;
+}
+
+bool writeStandardOutput(std::span<const std::uint8_t> bytes, std::string& error)
+{
+    std::size_t moved = 0;
+    while (moved < bytes.size()) {
+        const ssize_t put = write(STDOUT_FILENO, bytes.data() + moved, bytes.size() - moved);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            error = std::strerror(put < 0 ? errno : EIO);
+            return false;
+        }
+        moved += static_cast<std::size_t>(put);
+    }
+    return true;
+}

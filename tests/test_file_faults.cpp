@@ -1,0 +1,426 @@
+// Picture files under injected faults: a write cut short by the file-size
+// limit or a full disk, creation that fails, a crash in the middle of a save,
+// and odd entries named like the picture. The faults are made so that they
+// also fail as root, which ignores permissions. Every case checks the beep and
+// the wait, that nothing on disk changed while the fault stood (the earlier
+// picture byte-identical, no temporary file), and that the retry after the
+// fault is lifted writes exactly the 64,000 screen bytes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "headless_run.h"
+#include "picture/picture_file.h"
+#include "platform/file_faults.h"
+#include "platform/headless/headless.h"
+#include "render/render_palette.h"
+#include "shell/control_panel.h"
+#include "shell/settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Everything under a directory: each entry's kind and, for a file, its size
+// and a hash of its bytes. Symbolic links are listed, not followed.
+using Snapshot = std::map<std::string, std::string>;
+
+std::string fileEntry(const Bytes& bytes)
+{
+    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+    for (const std::uint8_t byte : bytes)
+        hash = (hash ^ byte) * 1099511628211u;
+    return "file of " + std::to_string(bytes.size()) + " bytes, hash " + std::to_string(hash);
+}
+
+Snapshot snapshot(const fs::path& root)
+{
+    Snapshot entries;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = it->path().lexically_relative(root).string();
+        const fs::file_status status = it->symlink_status();
+        if (fs::is_symlink(status)) {
+            entries[name] = "link to " + fs::read_symlink(it->path()).string();
+        } else if (fs::is_directory(status)) {
+            entries[name] = "directory";
+        } else if (fs::is_regular_file(status)) {
+            entries[name] = fileEntry(readBytes(it->path()));
+        } else {
+            entries[name] = "other";
+        }
+    }
+    return entries;
+}
+
+// `size` bytes that differ from any screen pattern used here.
+Bytes oldPicture(std::size_t size)
+{
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(200 + i % 13);
+    return bytes;
+}
+
+Bytes screenBytes() { return Bytes(screenMemory.begin(), screenMemory.end()); }
+
+// Run `operation` on a program thread in lockstep; at the n-th wait for a key
+// (n from 1) call atWait(n) before letting it go on. Returns the waits.
+int runWithWaits(const std::function<void()>& operation, const std::function<void(int)>& atWait)
+{
+    headlessLockstep(true);
+    std::thread program([&operation] {
+        operation();
+        headlessProgramFinished();
+    });
+    int waits = 0;
+    while (headlessAwaitPause() != HeadlessPause::finished) {
+        atWait(++waits);
+        headlessResume();
+    }
+    program.join();
+    headlessLockstep(false);
+    return waits;
+}
+
+// Run `body` in a child process and return its wait status; the child exits
+// 1 when one of its checks failed (the failure is printed as usual), 2 on an
+// exception, else 0. It never returns into the test runner.
+int inChild(const std::function<void()>& body)
+{
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        int status = 2;
+        try {
+            body();
+            status = testing::Test::HasFailure() ? 1 : 0;
+        } catch (const std::exception& error) {
+            std::printf("exception: %s\n", error.what());
+        }
+        std::fflush(stdout);
+        _exit(status);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+// A fresh directory to work in, the screen filled with a picture, and the
+// headless backend at its start.
+class PictureFaults : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        home = fs::current_path();
+        root = freshDirectory();
+        fs::current_path(root);
+        headlessReset();
+        clearWriteFault();
+        setDefaults();
+        for (std::size_t i = 0; i < screenMemory.size(); ++i)
+            screenMemory[i] = static_cast<std::uint8_t>((i * 7 + i / 320) % 167);
+        picture = screenBytes();
+    }
+
+    void TearDown() override
+    {
+        clearWriteFault();
+        fs::current_path(home);
+    }
+
+    fs::path home;
+    fs::path root;
+    Bytes picture;  // the screen a save should write
+};
+
+// ---------------------------------------------------------------- saves
+
+// A fault that makes the save fail until it is lifted. arrange and lift run
+// in the process that saves, in the fixture's directory.
+struct SaveFault {
+    const char* name;
+    const char* fileName;      // the name the save is given
+    const char* picturePath;   // where the picture lands, under the fixture's directory
+    bool earlierPicture;       // a picture of 64,000 other bytes is there first
+    void (*arrange)(const fs::path& root);
+    void (*lift)(const fs::path& root);
+};
+
+const SaveFault SAVE_FAULTS[] = {
+    {"DirectoryNamedLikeThePicture", "QUARVEL", "QUARVEL.RAW", false,
+     [](const fs::path& root) {
+         fs::create_directory(root / "QUARVEL.RAW");
+         writeBytes(root / "QUARVEL.RAW" / "inside", {1, 2, 3});
+     },
+     [](const fs::path& root) { fs::remove_all(root / "QUARVEL.RAW"); }},
+    {"DirectoryNamedInAnotherCase", "QUARVEL", "QUARVEL.RAW", false,
+     [](const fs::path& root) { fs::create_directory(root / "quarvel.raw"); },
+     [](const fs::path& root) { fs::remove(root / "quarvel.raw"); }},
+    {"PathUnderARegularFile", "F/PIC", "F/PIC.RAW", false,
+     [](const fs::path& root) { writeBytes(root / "F", {7, 7}); },
+     [](const fs::path& root) {
+         fs::remove(root / "F");
+         fs::create_directory(root / "F");
+     }},
+    {"WorkingDirectoryRemoved", "QUARVEL", "work/QUARVEL.RAW", false,
+     [](const fs::path& root) {
+         fs::create_directory(root / "work");
+         fs::current_path(root / "work");
+         fs::remove(root / "work");
+     },
+     [](const fs::path& root) {
+         fs::create_directory(root / "work");
+         fs::current_path(root / "work");
+     }},
+    {"DiskFullPartWay", "QUARVEL", "QUARVEL.RAW", true,
+     [](const fs::path&) { injectWriteFault(30000, false); },
+     [](const fs::path&) { clearWriteFault(); }},
+    {"DiskFullBeforeTheFirstByte", "QUARVEL", "QUARVEL.RAW", true,
+     [](const fs::path&) { injectWriteFault(0, false); },
+     [](const fs::path&) { clearWriteFault(); }},
+    {"DiskFullAtTheLastByte", "QUARVEL", "QUARVEL.RAW", true,
+     [](const fs::path&) { injectWriteFault(SCREEN_BYTES - 1, false); },
+     [](const fs::path&) { clearWriteFault(); }},
+    {"WriteCutShortByTheFileSizeLimit", "QUARVEL", "QUARVEL.RAW", true,
+     [](const fs::path&) {
+         // A soft limit below one picture; with SIGXFSZ ignored the write
+         // that crosses it moves what fits and the next one fails (EFBIG).
+         signal(SIGXFSZ, SIG_IGN);
+         rlimit limit{};
+         getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = 40000;
+         setrlimit(RLIMIT_FSIZE, &limit);
+     },
+     [](const fs::path&) {
+         rlimit limit{};
+         getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = limit.rlim_max;
+         setrlimit(RLIMIT_FSIZE, &limit);
+     }},
+};
+
+void PrintTo(const SaveFault& fault, std::ostream* out) { *out << fault.name; }
+
+// What the user does at the save's waits: a first key retries with the fault
+// still there; at the second wait the fault is lifted and the key retries, or
+// the fault stays and Esc gives the save up.
+enum class SecondWait { liftAndRetry, giveUp };
+
+class SaveUnderFault : public PictureFaults,
+                       public testing::WithParamInterface<std::tuple<SaveFault, SecondWait>> {};
+
+TEST_P(SaveUnderFault, BeepsWaitsKeepsEverythingAndRetries)
+{
+    const auto& [fault, second] = GetParam();
+    const Bytes earlier = oldPicture(SCREEN_BYTES);
+    const int status = inChild([&, fault = fault, second = second] {
+        if (fault.earlierPicture)
+            writeBytes(root / fault.picturePath, earlier);
+        SceneSettings.fileName = fault.fileName;
+        fault.arrange(root);
+        const Snapshot before = snapshot(root);
+        Snapshot lifted;
+        // An extended key first: both of its codes belong to the wait.
+        headlessSetKeys(UP + (second == SecondWait::liftAndRetry ? "y" : ESC));
+        bool saved = false;
+        const int waits = runWithWaits([&saved] { saved = savePicture(); },
+                                       [&](int wait) {
+                                           EXPECT_EQ(headlessBeepCount(), wait);
+                                           EXPECT_EQ(snapshot(root), before) << "wait " << wait;
+                                           EXPECT_TRUE(screenBytes() == picture) << "wait " << wait;
+                                           if (wait == 2 && second == SecondWait::liftAndRetry) {
+                                               fault.lift(root);
+                                               lifted = snapshot(root);
+                                           }
+                                       });
+        EXPECT_EQ(waits, 2);
+        EXPECT_EQ(headlessKeysLeft(), 0u);
+        if (second == SecondWait::liftAndRetry) {
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(headlessBeepCount(), 2);
+            // The lifted state and the picture, nothing else.
+            Snapshot expected = lifted;
+            expected[fault.picturePath] = fileEntry(picture);
+            EXPECT_EQ(snapshot(root), expected);
+            EXPECT_EQ(fs::file_size(root / fault.picturePath), std::uintmax_t{SCREEN_BYTES});
+        } else {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(snapshot(root), before);
+        }
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SaveUnderFault,
+                         testing::Combine(testing::ValuesIn(SAVE_FAULTS),
+                                          testing::Values(SecondWait::liftAndRetry, SecondWait::giveUp)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == SecondWait::liftAndRetry ? "_Retry"
+                                                                                         : "_GiveUp");
+                         });
+
+// Entries named like the picture that a save simply replaces, whatever the
+// file held: the result is one regular file of exactly 64,000 bytes.
+TEST_F(PictureFaults, SaveReplacesWhateverHoldsTheName)
+{
+    struct Case {
+        const char* name;
+        const char* entry;  // the entry the save must replace
+        void (*arrange)();
+    };
+    const Case cases[] = {
+        {"shorter file", "QUARVEL.RAW", [] { writeBytes("QUARVEL.RAW", oldPicture(SCREEN_BYTES - 1)); }},
+        {"longer file", "QUARVEL.RAW", [] { writeBytes("QUARVEL.RAW", oldPicture(70000)); }},
+        {"empty file", "QUARVEL.RAW", [] { writeBytes("QUARVEL.RAW", {}); }},
+        {"lower case", "quarvel.raw", [] { writeBytes("quarvel.raw", oldPicture(SCREEN_BYTES)); }},
+        {"fifo", "QUARVEL.RAW", [] { ASSERT_EQ(mkfifo("QUARVEL.RAW", 0644), 0); }},
+        {"symlink loop", "QUARVEL.RAW", [] { fs::create_symlink("QUARVEL.RAW", "QUARVEL.RAW"); }},
+        {"dangling symlink", "QUARVEL.RAW", [] { fs::create_symlink("nowhere/x", "QUARVEL.RAW"); }},
+    };
+    for (const Case& c : cases) {
+        const fs::path directory = root / c.name;
+        fs::create_directory(directory);
+        fs::current_path(directory);
+        headlessReset();
+        c.arrange();
+        EXPECT_TRUE(savePicture()) << c.name;
+        EXPECT_EQ(headlessBeepCount(), 0) << c.name;
+        EXPECT_EQ(snapshot(directory), (Snapshot{{c.entry, fileEntry(picture)}})) << c.name;
+    }
+}
+
+// The machine dies part way through a save (the process is killed while the
+// temporary file is half written): the earlier picture is untouched, the
+// stale temporary file is never taken for a picture, and the next run's save
+// writes the whole picture.
+TEST_F(PictureFaults, CrashInTheMiddleOfASave)
+{
+    const std::size_t cuts[] = {0, 1, 32000, SCREEN_BYTES - 1};
+    for (const bool earlierPicture : {true, false}) {
+        for (const std::size_t cut : cuts) {
+            const std::string label = std::to_string(cut) + (earlierPicture ? " over a picture" : " alone");
+            const fs::path directory = root / label;
+            fs::create_directory(directory);
+            fs::current_path(directory);
+            headlessReset();
+            const Bytes earlier = oldPicture(SCREEN_BYTES);
+            if (earlierPicture)
+                writeBytes("QUARVEL.RAW", earlier);
+            std::copy(picture.begin(), picture.end(), screenMemory.begin());
+            const int status = inChild([cut] {
+                injectWriteFault(cut, true);
+                savePicture();
+            });
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << label;
+
+            // Left behind: the earlier picture as it was and one stale file
+            // holding what was written before the crash.
+            Snapshot left = snapshot(directory);
+            const Bytes written(picture.begin(), picture.begin() + static_cast<std::ptrdiff_t>(cut));
+            std::string stale;
+            for (const auto& [name, entry] : left)
+                if (name != "QUARVEL.RAW")
+                    stale = name;
+            ASSERT_FALSE(stale.empty()) << label;
+            EXPECT_EQ(left[stale], fileEntry(written)) << label;
+            EXPECT_EQ(left.size(), earlierPicture ? 2u : 1u) << label;
+            if (earlierPicture) {
+                EXPECT_EQ(left["QUARVEL.RAW"], fileEntry(earlier)) << label;
+            }
+
+            // The stale file is no picture: without an earlier one there is
+            // nothing to load.
+            EXPECT_EQ(pictureExists("QUARVEL"), earlierPicture) << label;
+            if (!earlierPicture) {
+                loadPicture();
+                EXPECT_EQ(headlessBeepCount(), 1) << label;
+            }
+
+            // The next save writes the whole picture and leaves the stale
+            // file as it found it.
+            std::copy(picture.begin(), picture.end(), screenMemory.begin());
+            EXPECT_TRUE(savePicture()) << label;
+            left["QUARVEL.RAW"] = fileEntry(picture);
+            EXPECT_EQ(snapshot(directory), left) << label;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- loads
+
+// What loadPicture does with each kind of entry named like the picture: a
+// whole picture is shown under the render palette until a key, anything else
+// beeps once and returns to the panel at once. Nothing may block: a FIFO is
+// opened without waiting for a writer and refused.
+TEST_F(PictureFaults, LoadTakesOnlyARegularFileOfAWholePicture)
+{
+    struct Case {
+        const char* name;
+        void (*arrange)();
+        bool exists;   // pictureExists
+        bool shown;    // shown until a key, no beep
+    };
+    const Case cases[] = {
+        {"63,999 bytes", [] { writeBytes("QUARVEL.RAW", oldPicture(SCREEN_BYTES - 1)); }, true, false},
+        {"64,000 bytes", [] { writeBytes("QUARVEL.RAW", oldPicture(SCREEN_BYTES)); }, true, true},
+        {"70,000 bytes", [] { writeBytes("QUARVEL.RAW", oldPicture(70000)); }, true, true},
+        {"empty", [] { writeBytes("QUARVEL.RAW", {}); }, true, false},
+        {"lower case", [] { writeBytes("quarvel.raw", oldPicture(SCREEN_BYTES)); }, true, true},
+        {"missing", [] {}, false, false},
+        {"directory", [] { fs::create_directory("QUARVEL.RAW"); }, false, false},
+        {"fifo", [] { ASSERT_EQ(mkfifo("QUARVEL.RAW", 0644), 0); }, false, false},
+        {"symlink loop", [] { fs::create_symlink("QUARVEL.RAW", "QUARVEL.RAW"); }, false, false},
+        {"dangling symlink", [] { fs::create_symlink("nowhere", "QUARVEL.RAW"); }, false, false},
+        {"symlink to a picture",
+         [] {
+             writeBytes("elsewhere", oldPicture(SCREEN_BYTES));
+             fs::create_symlink("elsewhere", "QUARVEL.RAW");
+         },
+         true, true},
+        {"stale temporary file only",
+         [] {
+             writeBytes(".quarvel-save-AbC123", oldPicture(SCREEN_BYTES));
+             writeBytes(".QUARVEL.RAW.tmp", oldPicture(SCREEN_BYTES));
+         },
+         false, false},
+    };
+    const auto renderPalette = buildRenderPalette(paletteKind);
+    const Bytes shownBytes = oldPicture(SCREEN_BYTES);
+    for (const Case& c : cases) {
+        const fs::path directory = root / c.name;
+        fs::create_directory(directory);
+        fs::current_path(directory);
+        headlessReset();
+        c.arrange();
+        const Snapshot before = snapshot(directory);
+        // A hang here ends the test binary instead of stalling the suite.
+        alarm(30);
+        EXPECT_EQ(pictureExists("QUARVEL"), c.exists) << c.name;
+        headlessSetKeys(RIGHT);
+        const int waits = runWithWaits(loadPicture, [&](int) {
+            EXPECT_TRUE(screenBytes() == shownBytes) << c.name;
+            EXPECT_TRUE(currentPalette == renderPalette) << c.name;
+        });
+        alarm(0);
+        EXPECT_EQ(waits, c.shown ? 1 : 0) << c.name;
+        EXPECT_EQ(headlessBeepCount(), c.shown ? 0 : 1) << c.name;
+        // The whole extended key is taken by the viewer, none by a failure.
+        EXPECT_EQ(headlessKeysLeft(), c.shown ? 0u : 2u) << c.name;
+        EXPECT_TRUE(currentPalette == previewPalette) << c.name << ": the panel comes back";
+        EXPECT_EQ(snapshot(directory), before) << c.name;
+    }
+}
+
+}  // namespace
