@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -20,7 +19,6 @@
 #include "shell/quarvel.h"
 #include "shell/settings.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -70,6 +68,24 @@ bool fileHoldsScreen(const std::string& name)
 }
 
 }  // namespace
+
+bool settingsInRange()
+{
+    const SceneSettingsRecord& s = SceneSettings;
+    return s.seed >= 0 && s.seed <= 65534 && s.fileName.size() <= 8 && s.heightDivisor == 2 &&
+           s.jitter <= 15 && s.halfJitter == 1 && s.lightElevation >= 1 && s.lightElevation <= 3 &&
+           s.lightX >= -2 && s.lightX <= 2 && s.lightY >= -2 && s.lightY <= 2 && s.eyeX >= 5 &&
+           s.eyeX <= 507 && s.eyeY >= 5 && s.eyeY <= 507 && s.eyeLevel >= 5 && s.eyeLevel <= 300 &&
+           !(s.fullDetail && !s.detailedRender) && !s.overwriteHeights && s.angle == 0 &&
+           s.starCount == 350 && s.grain >= 0.0 && s.grain < 10.0 &&
+           (s.interactiveGrain || (s.grain >= 0.5 && s.grain < 3.5));
+}
+
+bool screenFreeOfRed()
+{
+    return std::none_of(screenMemory.begin(), screenMemory.end(),
+                        [](std::uint8_t colour) { return colour >= RED_RANGE[0]; });
+}
 
 MarkPosition findMark()
 {

@@ -16,6 +16,7 @@
 
 #include "fuzz_support.h"
 #include "platform/headless/headless.h"
+#include "program_watch.h"
 #include "render/perspective.h"
 #include "render/quick_view.h"
 #include "shell/control_panel.h"
