@@ -69,16 +69,37 @@ bool fileHoldsScreen(const std::string& name)
 
 }  // namespace
 
-bool settingsInRange()
+const char* settingOutOfRange()
 {
     const SceneSettingsRecord& s = SceneSettings;
-    return s.seed >= 0 && s.seed <= 65534 && s.fileName.size() <= 8 && s.heightDivisor == 2 &&
-           s.jitter <= 15 && s.halfJitter == 1 && s.lightElevation >= 1 && s.lightElevation <= 3 &&
-           s.lightX >= -2 && s.lightX <= 2 && s.lightY >= -2 && s.lightY <= 2 && s.eyeX >= 5 &&
-           s.eyeX <= 507 && s.eyeY >= 5 && s.eyeY <= 507 && s.eyeLevel >= 5 && s.eyeLevel <= 300 &&
-           !(s.fullDetail && !s.detailedRender) && !s.overwriteHeights && s.angle == 0 &&
-           s.starCount == 350 && s.grain >= 0.0 && s.grain < 10.0 &&
-           (s.interactiveGrain || (s.grain >= 0.5 && s.grain < 3.5));
+    struct Check {
+        bool holds;
+        const char* setting;
+    };
+    const Check checks[] = {
+        {s.seed >= 0 && s.seed <= 65534, "seed"},
+        {s.fileName.size() <= 8, "fileName"},
+        {s.heightDivisor == 2, "heightDivisor"},
+        {s.jitter <= 15, "jitter"},
+        {s.halfJitter == 1, "halfJitter"},
+        {s.lightElevation >= 1 && s.lightElevation <= 3, "lightElevation"},
+        {s.lightX >= -2 && s.lightX <= 2, "lightX"},
+        {s.lightY >= -2 && s.lightY <= 2, "lightY"},
+        {s.eyeX >= 5 && s.eyeX <= 507, "eyeX"},
+        {s.eyeY >= 5 && s.eyeY <= 507, "eyeY"},
+        {s.eyeLevel >= 5 && s.eyeLevel <= 300, "eyeLevel"},
+        {s.detailedRender || !s.fullDetail, "fullDetail without detailedRender"},
+        {!s.overwriteHeights, "overwriteHeights"},
+        {s.angle == 0, "angle"},
+        {s.starCount == 350, "starCount"},
+        // The interactive method stores (hA + hB) div 50, 0..9; otherwise
+        // the grain is a random value in [0.5, 3.5).
+        {s.interactiveGrain ? s.grain >= 0.0 && s.grain <= 9.0 : s.grain >= 0.5 && s.grain < 3.5, "grain"},
+    };
+    for (const Check& check : checks)
+        if (!check.holds)
+            return check.setting;
+    return nullptr;
 }
 
 bool screenFreeOfRed()
@@ -128,8 +149,8 @@ WatchReport watchProgram(const std::function<void(HeadlessPause)>& atPause)
             const bool lightRow = mark.column == LIGHT_MARK_COLUMN && mark.row >= 10 && mark.row <= 12;
             if (!menuRow && !lightRow)
                 fail("pass " + std::to_string(report.passes) + ": not exactly one mark on a menu row");
-            if (!settingsInRange())
-                fail("pass " + std::to_string(report.passes) + ": a setting out of its range");
+            if (const char* setting = settingOutOfRange())
+                fail("pass " + std::to_string(report.passes) + ": " + setting + " out of its range");
         } else {
             ++report.waits;
             // A completed render holds its picture, just saved under the
@@ -156,7 +177,7 @@ WatchReport watchProgram(const std::function<void(HeadlessPause)>& atPause)
     }
     program.join();
     headlessLockstep(false);
-    if (!settingsInRange())
-        fail("at the end: a setting out of its range");
+    if (const char* setting = settingOutOfRange())
+        fail(std::string("at the end: ") + setting + " out of its range");
     return report;
 }

@@ -10,8 +10,9 @@
 
 #include "platform/headless/headless.h"
 
-// Whether every setting lies in the range the panel can give it.
-bool settingsInRange();
+// The first setting outside the range the panel can give it, or null when
+// every one lies in its range.
+const char* settingOutOfRange();
 
 // Whether no pixel of the screen lies in the render palette's unused red
 // range (167..255), where no renderer draws.

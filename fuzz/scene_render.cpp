@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzCheck(heightsWithin(1, 249), "the water level leaves heights 1..249");
     }
     drawMapThumbnail();
-    fuzzCheck(settingsInRange(), "the settings stay in range");
+    fuzzCheck(settingOutOfRange() == nullptr, "the settings stay in range");
 
     const bool done = s.detailedRender ? renderPerspective() : renderQuickView();
     fuzzCheck(done, "a render with no key waiting completes");
