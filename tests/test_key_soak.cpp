@@ -131,6 +131,7 @@ std::uint64_t screenDigest(std::uint64_t digest)
 struct SoakResult {
     std::uint64_t keys = 0;       // keys from the generator typed, one at each wait that had none
     std::uint64_t injected = 0;   // injected keys that arrived
+    std::uint64_t stopped = 0;    // ... of them in the middle of a generation or a render
     std::uint64_t runs = 0;       // program starts (a Quit ends a run; the next starts afresh)
     std::uint64_t passes = 0;
     std::uint64_t waits = 0;
@@ -168,11 +169,17 @@ SoakResult soak(std::uint64_t seed, std::uint64_t keys, const fs::path& director
         headlessReset();
         ++result.runs;
         std::uint64_t injectAt = 0;  // keyPressed call of the armed injection; 0: none
+        std::uint64_t lastCalls = 0;  // keyPressed calls at the last pause
         const WatchReport report = watchProgram([&](HeadlessPause pause) {
-            if (injectAt != 0 && headlessKeyPressedCalls() >= injectAt) {
+            const std::uint64_t calls = headlessKeyPressedCalls();
+            if (injectAt != 0 && calls >= injectAt) {
                 ++result.injected;
+                // A menu pass makes one call; a long operation thousands.
+                if (injectAt > lastCalls + 1)
+                    ++result.stopped;
                 injectAt = 0;
             }
+            lastCalls = calls;
             if (pause == HeadlessPause::idle) {
                 result.screens = screenDigest(result.screens);
                 if (injectAt == 0 && below(random, 100) < INJECT_PERCENT) {
@@ -208,9 +215,10 @@ TEST(KeySoak, EveryPassKeepsItsInvariantsAndTheSeedReplays)
     const std::uint64_t keys = fromEnvironment("QUARVEL_SOAK_KEYS", DEFAULT_KEYS);
     const std::uint64_t seed = fromEnvironment("QUARVEL_SOAK_SEED", DEFAULT_SEED);
     const SoakResult first = soak(seed, keys, freshDirectory());
-    std::printf("soak: %llu keys and %llu injected, %llu runs, %llu passes, %llu waits, %llu renders, "
-                "%zu files, %.1f s\n",
+    std::printf("soak: %llu keys and %llu injected (%llu stopping a long operation), %llu runs, %llu passes, "
+                "%llu waits, %llu renders, %zu files, %.1f s\n",
                 static_cast<unsigned long long>(first.keys), static_cast<unsigned long long>(first.injected),
+                static_cast<unsigned long long>(first.stopped),
                 static_cast<unsigned long long>(first.runs), static_cast<unsigned long long>(first.passes),
                 static_cast<unsigned long long>(first.waits), static_cast<unsigned long long>(first.renders),
                 first.files.size(), first.seconds);
@@ -229,4 +237,5 @@ TEST(KeySoak, EveryPassKeepsItsInvariantsAndTheSeedReplays)
     EXPECT_EQ(second.passes, first.passes);
     EXPECT_EQ(second.renders, first.renders);
     EXPECT_EQ(second.injected, first.injected);
+    EXPECT_EQ(second.stopped, first.stopped);
 }
