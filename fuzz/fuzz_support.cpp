@@ -1,4 +1,4 @@
-// fuzz_support.cpp -- the scratch directory, byte reader and checks of the fuzz targets.
+// fuzz_support.cpp -- the scratch directory, byte reader and checks of every fuzz target.
 #include "fuzz_support.h"
 
 #include <unistd.h>
@@ -9,9 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/platform.h"
-#include "render/render_palette.h"
-#include "shell/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -78,22 +75,4 @@ std::span<const std::uint8_t> takeRest(FuzzBytes& bytes)
     const std::size_t from = std::min(bytes.next, bytes.data.size());
     bytes.next = bytes.data.size();
     return bytes.data.subspan(from);
-}
-
-bool settingsInRange()
-{
-    const SceneSettingsRecord& s = SceneSettings;
-    return s.seed >= 0 && s.seed <= 65534 && s.fileName.size() <= 8 && s.heightDivisor == 2 &&
-           s.jitter <= 15 && s.halfJitter == 1 && s.lightElevation >= 1 && s.lightElevation <= 3 &&
-           s.lightX >= -2 && s.lightX <= 2 && s.lightY >= -2 && s.lightY <= 2 && s.eyeX >= 5 &&
-           s.eyeX <= 507 && s.eyeY >= 5 && s.eyeY <= 507 && s.eyeLevel >= 5 && s.eyeLevel <= 300 &&
-           !(s.fullDetail && !s.detailedRender) && !s.overwriteHeights && s.angle == 0 &&
-           s.starCount == 350 && s.grain >= 0.0 && s.grain < 10.0 &&
-           (s.interactiveGrain || (s.grain >= 0.5 && s.grain < 3.5));
-}
-
-bool screenFreeOfRed()
-{
-    return std::none_of(screenMemory.begin(), screenMemory.end(),
-                        [](std::uint8_t colour) { return colour >= RED_RANGE[0]; });
 }

@@ -1,5 +1,5 @@
-// fuzz_support.h -- what the fuzz targets share: a scratch directory to run
-// the program in, a reader of the fuzzer's bytes, and property checks.
+// fuzz_support.h -- what every fuzz target shares: a scratch directory to
+// work in, a reader of the fuzzer's bytes, and property checks.
 #pragma once
 
 #include <cstddef>
@@ -27,10 +27,3 @@ std::uint16_t takeWord(FuzzBytes& bytes);
 int takeInRange(FuzzBytes& bytes, int first, int last);
 // What is left, from the next byte on.
 std::span<const std::uint8_t> takeRest(FuzzBytes& bytes);
-
-// Whether every setting lies in the range the panel can give it.
-bool settingsInRange();
-
-// Whether no pixel of the screen lies in the render palette's unused red
-// range (167..255), where no renderer draws.
-bool screenFreeOfRed();

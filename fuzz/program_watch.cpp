@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -15,10 +14,11 @@
 #include "fuzz_support.h"
 #include "platform/font.h"
 #include "platform/platform.h"
+#include "picture/picture_file.h"
 #include "render/render_palette.h"
 #include "shell/quarvel.h"
+#include "shell/settings.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -39,23 +39,24 @@ bool cellShows(int column, int row, std::uint8_t code)
     return true;
 }
 
-// Each regular file of the working directory and the identity of its
-// contents: a save renames a new file over it, so its inode or its times
-// change with every save.
-using FileIdentity = std::array<std::int64_t, 5>;
+// The file that holds the picture of the current fileName (or would hold
+// it: a save creates fileName + ".RAW" when nothing matches) and the
+// identity of its contents: a save renames a new file over it, so its inode
+// or its times change with every save; all zero while there is none.
+using Stamp = std::array<std::int64_t, 5>;
 
-std::map<std::string, FileIdentity> pictureFiles()
+std::pair<std::string, Stamp> currentPicture()
 {
-    std::map<std::string, FileIdentity> files;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(".", error)) {
-        struct stat status {};
-        if (lstat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode))
-            files[entry.path().filename().string()] = {
-                static_cast<std::int64_t>(status.st_ino), status.st_mtim.tv_sec, status.st_mtim.tv_nsec,
-                status.st_ctim.tv_sec, status.st_ctim.tv_nsec};
-    }
-    return files;
+    const std::string wanted = SceneSettings.fileName + std::string{PICTURE_EXTENSION};
+    std::string found;
+    if (!findPicture(wanted, found))
+        return {wanted, {}};
+    struct stat status {};
+    if (lstat(found.c_str(), &status) != 0)
+        return {found, {}};
+    return {found,
+            {static_cast<std::int64_t>(status.st_ino), status.st_mtim.tv_sec, status.st_mtim.tv_nsec,
+             status.st_ctim.tv_sec, status.st_ctim.tv_nsec}};
 }
 
 bool fileHoldsScreen(const std::string& name)
@@ -67,6 +68,45 @@ bool fileHoldsScreen(const std::string& name)
 }
 
 }  // namespace
+
+const char* settingOutOfRange()
+{
+    const SceneSettingsRecord& s = SceneSettings;
+    struct Check {
+        bool holds;
+        const char* setting;
+    };
+    const Check checks[] = {
+        {s.seed >= 0 && s.seed <= 65534, "seed"},
+        {s.fileName.size() <= 8, "fileName"},
+        {s.heightDivisor == 2, "heightDivisor"},
+        {s.jitter <= 15, "jitter"},
+        {s.halfJitter == 1, "halfJitter"},
+        {s.lightElevation >= 1 && s.lightElevation <= 3, "lightElevation"},
+        {s.lightX >= -2 && s.lightX <= 2, "lightX"},
+        {s.lightY >= -2 && s.lightY <= 2, "lightY"},
+        {s.eyeX >= 5 && s.eyeX <= 507, "eyeX"},
+        {s.eyeY >= 5 && s.eyeY <= 507, "eyeY"},
+        {s.eyeLevel >= 5 && s.eyeLevel <= 300, "eyeLevel"},
+        {s.detailedRender || !s.fullDetail, "fullDetail without detailedRender"},
+        {!s.overwriteHeights, "overwriteHeights"},
+        {s.angle == 0, "angle"},
+        {s.starCount == 350, "starCount"},
+        // The interactive method stores (hA + hB) div 50, 0..9; otherwise
+        // the grain is a random value in [0.5, 3.5).
+        {s.interactiveGrain ? s.grain >= 0.0 && s.grain <= 9.0 : s.grain >= 0.5 && s.grain < 3.5, "grain"},
+    };
+    for (const Check& check : checks)
+        if (!check.holds)
+            return check.setting;
+    return nullptr;
+}
+
+bool screenFreeOfRed()
+{
+    return std::none_of(screenMemory.begin(), screenMemory.end(),
+                        [](std::uint8_t colour) { return colour >= RED_RANGE[0]; });
+}
 
 MarkPosition findMark()
 {
@@ -91,7 +131,10 @@ WatchReport watchProgram(const std::function<void(HeadlessPause)>& atPause)
         if (report.fault.empty())
             report.fault = std::move(what);
     };
-    auto files = pictureFiles();
+    // Per picture file, its identity at the last pass of the menu while it
+    // was the current name's: every save goes to the current name's file and
+    // is followed by a pass before the name can change again.
+    std::map<std::string, Stamp> seen;
 
     headlessLockstep(true);
     std::thread program([] {
@@ -106,34 +149,35 @@ WatchReport watchProgram(const std::function<void(HeadlessPause)>& atPause)
             const bool lightRow = mark.column == LIGHT_MARK_COLUMN && mark.row >= 10 && mark.row <= 12;
             if (!menuRow && !lightRow)
                 fail("pass " + std::to_string(report.passes) + ": not exactly one mark on a menu row");
-            if (!settingsInRange())
-                fail("pass " + std::to_string(report.passes) + ": a setting out of its range");
+            if (const char* setting = settingOutOfRange())
+                fail("pass " + std::to_string(report.passes) + ": " + setting + " out of its range");
         } else {
             ++report.waits;
-            // A completed render holds its picture, just saved, under the
-            // render palette; a loaded picture is shown the same way but
-            // from a file that was there before.
+            // A completed render holds its picture, just saved under the
+            // current name, with the render palette; a loaded picture is
+            // shown the same way but from a file that was there before
+            // (or from one that was never the current name's at a pass).
             if (currentPalette == renderPalette) {
-                const auto now = pictureFiles();
-                for (const auto& [name, identity] : now) {
-                    const auto before = files.find(name);
-                    if ((before == files.end() || before->second != identity) && fileHoldsScreen(name)) {
-                        ++report.renders;
-                        if (!screenFreeOfRed())
-                            fail("render " + std::to_string(report.renders) + ": a pixel in 167..255");
-                        break;
-                    }
+                const auto [name, stamp] = currentPicture();
+                const auto before = seen.find(name);
+                if (before != seen.end() && before->second != stamp && fileHoldsScreen(name)) {
+                    ++report.renders;
+                    if (!screenFreeOfRed())
+                        fail("render " + std::to_string(report.renders) + ": a pixel in 167..255");
                 }
             }
         }
-        files = pictureFiles();
+        if (pause == HeadlessPause::idle) {
+            const auto [name, stamp] = currentPicture();
+            seen[name] = stamp;
+        }
         if (atPause)
             atPause(pause);
         headlessResume();
     }
     program.join();
     headlessLockstep(false);
-    if (!settingsInRange())
-        fail("at the end: a setting out of its range");
+    if (const char* setting = settingOutOfRange())
+        fail(std::string("at the end: ") + setting + " out of its range");
     return report;
 }

@@ -10,6 +10,14 @@
 
 #include "platform/headless/headless.h"
 
+// The first setting outside the range the panel can give it, or null when
+// every one lies in its range.
+const char* settingOutOfRange();
+
+// Whether no pixel of the screen lies in the render palette's unused red
+// range (167..255), where no renderer draws.
+bool screenFreeOfRed();
+
 // Where the cursor mark (character 175) stands on the screen: the menu's in
 // column 17 of rows 2..20, the light editor's in column 19 of rows 10..12.
 struct MarkPosition {

@@ -16,6 +16,7 @@
 
 #include "fuzz_support.h"
 #include "platform/headless/headless.h"
+#include "program_watch.h"
 #include "render/perspective.h"
 #include "render/quick_view.h"
 #include "shell/control_panel.h"
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzCheck(heightsWithin(1, 249), "the water level leaves heights 1..249");
     }
     drawMapThumbnail();
-    fuzzCheck(settingsInRange(), "the settings stay in range");
+    fuzzCheck(settingOutOfRange() == nullptr, "the settings stay in range");
 
     const bool done = s.detailedRender ? renderPerspective() : renderQuickView();
     fuzzCheck(done, "a render with no key waiting completes");
