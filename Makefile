@@ -25,11 +25,13 @@ bench: deps
 	cmake --build --preset release
 	build/release/bench/quarvel-bench
 
-# Coverage-guided fuzzing with libFuzzer, FUZZ_SECONDS (60) per target; not
-# part of `make test`. Findings land in build/fuzz/artifacts/.
+# Coverage-guided fuzzing with libFuzzer, FUZZ_SECONDS (60) per target, all
+# targets or those named in FUZZ_TARGETS; not part of `make test`. Findings
+# land in build/fuzz/artifacts/ (docs/reliability.md).
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
 fuzz:
 	@scripts/install-deps.sh clang-14 libclang-rt-14-dev
 	cmake --preset fuzz
 	cmake --build --preset fuzz
-	scripts/fuzz.sh $(FUZZ_SECONDS)
+	scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_TARGETS)

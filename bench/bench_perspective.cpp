@@ -36,8 +36,14 @@ void renderDefaultScene(benchmark::State& state, bool fullDetail)
     releaseBuffers();
 }
 
-void BM_PolygonMode(benchmark::State& state) { renderDefaultScene(state, false); }
-void BM_FullDetail(benchmark::State& state) { renderDefaultScene(state, true); }
+void BM_PolygonMode(benchmark::State& state)
+{
+    renderDefaultScene(state, false);
+}
+void BM_FullDetail(benchmark::State& state)
+{
+    renderDefaultScene(state, true);
+}
 
 }  // namespace
 

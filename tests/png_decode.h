@@ -13,13 +13,13 @@ struct DecodedPng {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     int bitDepth = 0;
-    int colourType = -1;                             // PNG_COLOR_TYPE_*
+    int colourType = -1;                               // PNG_COLOR_TYPE_*
     std::vector<std::array<std::uint8_t, 3>> palette;  // PLTE entries
-    std::array<int, 3> significantBits{};            // sBIT red, green, blue; gray in [0]
+    std::array<int, 3> significantBits{};              // sBIT red, green, blue; gray in [0]
     bool hasSignificantBits = false;
-    std::map<std::string, std::string> texts;        // tEXt keyword -> text
-    std::vector<std::string> chunks;                 // chunk types in file order
-    std::vector<std::uint8_t> pixels;                // the rows as stored: 16-bit samples big-endian
+    std::map<std::string, std::string> texts;  // tEXt keyword -> text
+    std::vector<std::string> chunks;           // chunk types in file order
+    std::vector<std::uint8_t> pixels;          // the rows as stored: 16-bit samples big-endian
 };
 
 // Decode without transformations; ok is false when libpng rejects the bytes.

@@ -10,7 +10,7 @@
 namespace {
 
 class DetailedShadeTest : public testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         headlessReset();
@@ -75,10 +75,9 @@ TEST_F(DetailedShadeTest, SlopeTowardsTheLight)
         int slopeShade;
     };
     const Case cases[] = {
-        {90, 1, -13},   // sx 20: (2 * -20) div 3
-        {90, -1, 13},
-        {10, 1, -18},   // clamped
-        {250, 1, 18},   // clamped
+        {90, 1, -13},                // sx 20: (2 * -20) div 3
+        {90, -1, 13}, {10, 1, -18},  // clamped
+        {250, 1, 18},                // clamped
         {100, 1, 0},
     };
     for (const Case& c : cases) {
@@ -180,12 +179,11 @@ TEST_F(DetailedShadeTest, MarchesAtTheMapEdges)
         int colour;
     };
     const Case cases[] = {
-        {2, 256, 1, -1, true, 19},    // probe (1, 257) counts, then the march stops
-        {2, 256, 1, -1, false, 20},
-        {511, 300, -2, 0, false, 20},  // first probe at column 513
-        {300, 1, 0, 2, false, 20},     // first probe at row -1
-        {300, 510, 0, -2, false, 20},  // first probe on row 512, then the stop
-        {300, 300, 0, 0, true, 20},    // vertical: the ray only rises
+        {2, 256, 1, -1, true, 19},  // probe (1, 257) counts, then the march stops
+        {2, 256, 1, -1, false, 20},   {511, 300, -2, 0, false, 20},  // first probe at column 513
+        {300, 1, 0, 2, false, 20},                                   // first probe at row -1
+        {300, 510, 0, -2, false, 20},                                // first probe on row 512, then the stop
+        {300, 300, 0, 0, true, 20},                                  // vertical: the ray only rises
     };
     for (const Case& c : cases) {
         fillMap(WATER_HEIGHT);

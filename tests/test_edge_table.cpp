@@ -15,7 +15,7 @@ constexpr std::int16_t STALE = -777;
 constexpr std::uint8_t BACKGROUND = 222;
 
 class EdgeTableTest : public testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         headlessReset();

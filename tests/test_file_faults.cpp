@@ -358,6 +358,56 @@ TEST_F(PictureFaults, CrashInTheMiddleOfASave)
     }
 }
 
+// The whole program under the file-size limit: a completed render whose save
+// is cut short beeps and waits; a key tries again, Esc gives the save up and
+// the menu carries on. The earlier picture survives, nothing else is left,
+// and a run without the limit saves the whole picture.
+TEST_F(PictureFaults, RenderUnderTheFileSizeLimitThroughTheProgram)
+{
+    const Bytes earlier = oldPicture(SCREEN_BYTES);
+    writeBytes(root / "QUARVEL.RAW", earlier);
+    auto run = [&](const std::string& keys, bool limited) {
+        writeBytes(root / ".keys", Bytes(keys.begin(), keys.end()));
+        const pid_t child = fork();
+        if (child == 0) {
+            if (limited) {
+                signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec
+                rlimit limit{};
+                getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = 30000;
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            if (!freopen(".stdout", "wb", stdout) || !freopen(".stderr", "wb", stderr))
+                _exit(127);
+            execl(QUARVEL_HEADLESS, QUARVEL_HEADLESS, "--keys", ".keys", "--clock", "00:00:00.00", nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+        const Bytes err = readBytes(root / ".stderr");
+        const std::string text(err.begin(), err.end());
+        int beeps = 0;
+        for (std::size_t at = text.find("beep"); at != std::string::npos; at = text.find("beep", at + 1))
+            ++beeps;
+        for (const char* scratch : {".keys", ".stdout", ".stderr"})
+            fs::remove(root / scratch);
+        return beeps;
+    };
+    // Create Map (row 17), Render (row 18); at the failed save's waits "x"
+    // retries and Esc gives up; then Quit.
+    const std::string createAndRender = repeatKey(UP, 4) + ENTER + DOWN + ENTER;
+    EXPECT_EQ(run(createAndRender + "x" + ESC + ESC + ESC, true), 2);
+    EXPECT_EQ(snapshot(root), (Snapshot{{"QUARVEL.RAW", fileEntry(earlier)}}));
+
+    // Without the limit the render is saved and held until a key.
+    EXPECT_EQ(run(createAndRender + "x" + ESC + ESC, false), 0);
+    const Snapshot after = snapshot(root);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(fs::file_size(root / "QUARVEL.RAW"), std::uintmax_t{SCREEN_BYTES});
+    EXPECT_NE(after.at("QUARVEL.RAW"), fileEntry(earlier));
+}
+
 // ---------------------------------------------------------------- loads
 
 // What loadPicture does with each kind of entry named like the picture: a

@@ -16,6 +16,7 @@
 #include "render/shaded_polygon.h"
 #include "shell/settings.h"
 #include "terrain/random_source.h"
+#include "terrain_scene.h"
 
 namespace fs = std::filesystem;
 
@@ -28,14 +29,15 @@ void fillHills()
 {
     for (int row = 1; row <= MAP_ROWS; ++row) {
         for (int column = 1; column <= MAP_COLS; ++column) {
-            const double h = 60 + 45 * std::sin(column / 23.0) * std::cos(row / 31.0) + (column * 7 + row * 3) % 11;
+            const double h =
+                60 + 45 * std::sin(column / 23.0) * std::cos(row / 31.0) + (column * 7 + row * 3) % 11;
             mapHeight(column, row) = static_cast<std::uint8_t>(h < 40 ? WATER_HEIGHT : h - 39);
         }
     }
 }
 
 class PerspectiveTest : public testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         headlessReset();
@@ -54,17 +56,6 @@ protected:
 
     fs::path previous;
 };
-
-// Number of LCG steps from `from` to `to` (at most `limit`).
-std::uint64_t stepsBetween(std::uint32_t from, std::uint32_t to, std::uint64_t limit)
-{
-    std::uint64_t n = 0;
-    while (from != to && n <= limit) {
-        from = from * RANDOM_MULTIPLIER + 1;
-        ++n;
-    }
-    return n;
-}
 
 // The quads the renderer must draw, counted from the projection and the
 // visibility rule on their own.
@@ -120,11 +111,8 @@ TEST_F(PerspectiveTest, DaySkyCornerColours)
     };
     const Case cases[] = {
         {1, -1, 32, 32, 20, 10},  // the defaults: the pair trades places
-        {0, 0, 15, 15, 32, 32},
-        {-2, 1, 5, 20, 32, 32},
-        {-1, -1, 32, 32, 10, 20},
-        {2, 2, 20, 5, 32, 32},
-        {1, -2, 20, 10, 32, 32},
+        {0, 0, 15, 15, 32, 32},  {-2, 1, 5, 20, 32, 32},  {-1, -1, 32, 32, 10, 20},
+        {2, 2, 20, 5, 32, 32},   {1, -2, 20, 10, 32, 32},
     };
     for (const bool fullDetail : {false, true}) {
         for (const Case& c : cases) {
@@ -152,8 +140,8 @@ TEST_F(PerspectiveTest, DaySkyCornerColours)
                     const int i = y * 320 + x;
                     if (depth[y][x] == SKY_DEPTH) {
                         ++skyPixels;
-                        ASSERT_EQ(screen[i], screenMemory[i]) << int(c.lightX) << " " << int(c.lightY) << " at "
-                                                              << x << "," << y;
+                        ASSERT_EQ(screen[i], screenMemory[i])
+                            << int(c.lightX) << " " << int(c.lightY) << " at " << x << "," << y;
                     } else if (depth[y][x] == DEPTH_FAR) {
                         ASSERT_EQ(DepthBuffer[y][x], DEPTH_FAR) << x << "," << y;
                         ASSERT_EQ(screen[i], 0) << x << "," << y;
@@ -220,7 +208,8 @@ TEST_F(PerspectiveTest, ShadeDrawsFollowTheVisibleQuads)
             randomState = 99;
             ASSERT_TRUE(drawPerspective());
             const std::uint64_t draws = (fullDetail ? 4 : 1) * quads;
-            EXPECT_EQ(stepsBetween(99, randomState, draws + 1), draws)
+            EXPECT_EQ(randomStepsBetween(99, randomState, static_cast<std::int64_t>(draws) + 1),
+                      static_cast<std::int64_t>(draws))
                 << c.eyeX << "," << c.eyeY << "," << c.eyeLevel << (fullDetail ? " full" : " polygon");
         }
     }

@@ -71,7 +71,8 @@ TEST(PngExport, WidenedComponentsRoundToTheNearest)
         std::uint8_t component;
         std::uint8_t widened;
     };
-    const Case cases[] = {{0, 0}, {1, 4}, {2, 8}, {31, 125}, {32, 130}, {62, 251}, {63, 255}, {64, 255}, {255, 255}};
+    const Case cases[] = {{0, 0},    {1, 4},    {2, 8},    {31, 125}, {32, 130},
+                          {62, 251}, {63, 255}, {64, 255}, {255, 255}};
     for (const Case& c : cases)
         EXPECT_EQ(widenComponent(c.component), c.widened) << int{c.component};
 }

@@ -15,7 +15,7 @@ namespace {
 constexpr std::uint8_t BACKGROUND = 222;
 
 class PolygonTest : public testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         headlessReset();
@@ -135,7 +135,12 @@ TEST_F(PolygonTest, ShadedSpansFollowTheColourRules)
     }
     const Case cases[] = {
         {"rising counts one more", 1, 13, 10, 20, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 20, 20}},
-        {"falling counts the difference", 1, 13, 20, 10, {20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 10, 10}},
+        {"falling counts the difference",
+         1,
+         13,
+         20,
+         10,
+         {20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 10, 10}},
         {"rising with period 3", 1, 40, 10, 20, rising40},
         {"falling with period 3", 1, 40, 20, 10, falling40},
         {"two pixels", 5, 6, 10, 20, {10, 20}},

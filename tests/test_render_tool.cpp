@@ -25,51 +25,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RenderRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Run quarvel-render in `directory`; standard output goes to `stdoutPath`
 // when one is given (e.g. /dev/full), else it is collected.
-RenderRun runRender(const fs::path& directory, const std::vector<std::string>& arguments,
-                    const std::string& stdoutPath = "")
+HeadlessRun runRender(const fs::path& directory, const std::vector<std::string>& arguments,
+                      const std::string& stdoutPath = "")
 {
-    const fs::path outFile = directory / ".stdout";
-    const fs::path errFile = directory / ".stderr";
-    const std::string outTarget = stdoutPath.empty() ? outFile.string() : stdoutPath;
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(directory.c_str()) != 0)
-            _exit(127);
-        std::vector<std::string> words{QUARVEL_RENDER};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        if (!freopen(outTarget.c_str(), "wb", stdout) || !freopen(errFile.c_str(), "wb", stderr))
-            _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int raw = 0;
-    waitpid(child, &raw, 0);
-    RenderRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    if (stdoutPath.empty())
-        run.out = slurp(outFile);
-    run.err = slurp(errFile);
-    fs::remove(outFile);
-    fs::remove(errFile);
-    return run;
+    return runProgram(directory, QUARVEL_RENDER, arguments, stdoutPath);
 }
 
 // Files in the directory, the collected output excepted.
@@ -100,16 +61,23 @@ struct Scene {
     const char* clock;  // HH:MM:SS.CC: the seed and grain follow from it
     const char* mode;   // quick, polygon or full
     bool night;
-    Light light;        // by day
+    Light light;  // by day
     int eyeX, eyeY, eyeLevel, jitter, waterLevel, prepareCount;
     bool interactiveGrain;
 };
 
+// Test names and failures show the scene by its name.
+void PrintTo(const Scene& scene, std::ostream* out)
+{
+    *out << scene.name;
+}
+
 // Defaults that the panel starts from.
 constexpr Light DEFAULT_LIGHT{1, -1, 1};
 
+// clang-format off
 const Scene SCENES[] = {
-    // name                   clock          mode       night  light       eyeX eyeY lvl jit wat P  inter
+    // name, clock, mode, night, light, eyeX, eyeY, eyeLevel, jitter, waterLevel, prepareCount, interactiveGrain
     {"quick_day_unprepared", "00:00:00.00", "quick", false, {1, -1, 1}, 256, 20, 50, 2, 90, 0, false},
     {"polygon_day", "12:34:56.78", "polygon", false, {1, -1, 1}, 256, 20, 50, 2, 90, 1, false},
     {"full_night", "23:59:59.99", "full", true, {0, 1, 2}, 256, 20, 50, 2, 90, 1, false},
@@ -121,6 +89,7 @@ const Scene SCENES[] = {
     {"full_interactive_grain", "05:06:07.08", "full", false, {1, -1, 1}, 6, 20, 50, 2, 90, 1, true},
     {"polygon_light_behind", "18:30:45.50", "polygon", false, {-1, 2, 2}, 261, 25, 80, 5, 100, 1, false},
 };
+// clang-format on
 
 // The seed and grain the program draws at start-up from a clock reading.
 struct Drawn {
@@ -181,9 +150,11 @@ std::string panelScript(const Scene& scene)
     const std::string mode = scene.mode;
     panel.keys += repeatKey(ENTER, mode == "quick" ? 0 : mode == "polygon" ? 1 : 2);
     panel.stepTo(
-        6, 50, scene.eyeLevel, [](int v) { return std::min(v + 1, 300); }, [](int v) { return std::max(v - 1, 5); });
+        6, 50, scene.eyeLevel, [](int v) { return std::min(v + 1, 300); },
+        [](int v) { return std::max(v - 1, 5); });
     panel.stepTo(
-        7, 2, scene.jitter, [](int v) { return std::min(v + 1, 15); }, [](int v) { return std::max(v - 1, 0); });
+        7, 2, scene.jitter, [](int v) { return std::min(v + 1, 15); },
+        [](int v) { return std::max(v - 1, 0); });
     if (scene.night) {
         panel.moveTo(8);
         panel.keys += ENTER;
@@ -214,9 +185,11 @@ std::string panelScript(const Scene& scene)
 std::vector<std::string> toolArguments(const Scene& scene)
 {
     const Drawn drawn = drawnFromClock(scene.clock);
-    std::vector<std::string> arguments{"--seed", std::to_string(drawn.seed), "--grain", realText(drawn.grain),
-                                       "--water", std::to_string(scene.waterLevel), "--prepare",
-                                       std::to_string(scene.prepareCount), "--mode", scene.mode};
+    std::vector<std::string> arguments{"--seed",    std::to_string(drawn.seed),
+                                       "--grain",   realText(drawn.grain),
+                                       "--water",   std::to_string(scene.waterLevel),
+                                       "--prepare", std::to_string(scene.prepareCount),
+                                       "--mode",    scene.mode};
     if (scene.interactiveGrain)
         arguments.push_back("--interactive-grain");
     if (scene.night) {
@@ -226,8 +199,9 @@ std::vector<std::string> toolArguments(const Scene& scene)
         arguments.push_back(std::to_string(scene.light.x) + "," + std::to_string(scene.light.y) + "," +
                             std::to_string(scene.light.elevation));
     }
-    for (const auto& [option, value] : {std::pair{"--eye-x", scene.eyeX}, std::pair{"--eye-y", scene.eyeY},
-                                        std::pair{"--eye-level", scene.eyeLevel}, std::pair{"--jitter", scene.jitter}}) {
+    for (const auto& [option, value] :
+         {std::pair{"--eye-x", scene.eyeX}, std::pair{"--eye-y", scene.eyeY},
+          std::pair{"--eye-level", scene.eyeLevel}, std::pair{"--jitter", scene.jitter}}) {
         arguments.push_back(option);
         arguments.push_back(std::to_string(value));
     }
@@ -314,6 +288,23 @@ TEST(RenderToolOptions, BadOptionsAndValuesAreUsageErrors)
         EXPECT_EQ(run.err.rfind("quarvel-render: ", 0), 0u) << shown << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << shown << run.err;
         EXPECT_TRUE(filesIn(directory).empty()) << shown;
+    }
+}
+
+TEST(RenderToolOptions, EveryRangeIsOpenToItsEnds)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--seed", "4294967295", "--grain", "-100", "--water", "255", "--prepare", "255", "--light", "-2,2,3",
+         "--eye-x", "507", "--eye-y", "507", "--eye-level", "300", "--jitter", "15"},
+        {"--seed", "0", "--grain", "100", "--water", "0", "--prepare", "0", "--light", "2,-2,1", "--eye-x",
+         "5", "--eye-y", "5", "--eye-level", "5", "--jitter", "0"},
+        {"--seed", "+7", "--grain", "1e-3", "--interactive-grain", "--night"},
+    };
+    for (const auto& arguments : cases) {
+        const fs::path directory = freshDirectory();
+        const auto run = runRender(directory, with(arguments, {"--mode", "quick", "-o", "x.RAW"}));
+        EXPECT_EQ(run.status, 0) << arguments[1] << run.err;
+        EXPECT_EQ(fs::file_size(directory / "x.RAW"), static_cast<std::uintmax_t>(SCREEN_BYTES));
     }
 }
 
@@ -429,13 +420,14 @@ TEST(RenderToolScene, PrintedSeedAndGrainMakeThePictureAgain)
     ASSERT_EQ(first.status, 0) << first.err;
     unsigned long seed = 0;
     char grain[64] = {};
-    ASSERT_EQ(std::sscanf(first.err.c_str(), "quarvel-render: seed %lu, grain %63s", &seed, grain), 2) << first.err;
+    ASSERT_EQ(std::sscanf(first.err.c_str(), "quarvel-render: seed %lu, grain %63s", &seed, grain), 2)
+        << first.err;
     EXPECT_LT(seed, 65535u);
     const double drawn = std::stod(grain);
     EXPECT_GE(drawn, 0.5);
     EXPECT_LT(drawn, 3.5);
-    const auto again =
-        runRender(directory, {"--mode", "quick", "--seed", std::to_string(seed), "--grain", grain, "-o", "again.raw"});
+    const auto again = runRender(
+        directory, {"--mode", "quick", "--seed", std::to_string(seed), "--grain", grain, "-o", "again.raw"});
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(readBytes(directory / "clock.raw"), readBytes(directory / "again.raw"));
 }
@@ -449,13 +441,15 @@ TEST(RenderToolScene, HeightMapEqualsTheProgramsMap)
     PanelKeys panel;
     panel.moveTo(17);
     panel.keys += ENTER + "P";
-    const auto program = runHeadless(directory, panel.keys, {"--clock", scene.clock, "--dump-map", "map.bin"});
+    const auto program =
+        runHeadless(directory, panel.keys, {"--clock", scene.clock, "--dump-map", "map.bin"});
     ASSERT_EQ(program.status, 3) << program.err;
     const auto map = readBytes(directory / "map.bin");
     ASSERT_EQ(map.size(), HEIGHT_MAP_BYTES);
 
     const Drawn drawn = drawnFromClock(scene.clock);
-    const std::vector<std::string> seedAndGrain{"--seed", std::to_string(drawn.seed), "--grain", realText(drawn.grain)};
+    const std::vector<std::string> seedAndGrain{"--seed", std::to_string(drawn.seed), "--grain",
+                                                realText(drawn.grain)};
     struct Export {
         const char* file;
         std::vector<std::string> options;
@@ -536,4 +530,6 @@ TEST_P(RenderToolMatchesProgram, PictureIsTheSavedFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, RenderToolMatchesProgram, testing::ValuesIn(SCENES),
-                         [](const testing::TestParamInfo<Scene>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Scene>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -305,7 +305,8 @@ int parseOptions(int argc, char** argv, RenderRequest& request)
             case OPT_LIGHT: {
                 LightVector light{};
                 if (!parseLight(value, light))
-                    return usage("--light wants X,Y,E with X and Y in -2..2 and E in 1..3, not '" + value + "'");
+                    return usage("--light wants X,Y,E with X and Y in -2..2 and E in 1..3, not '" + value +
+                                 "'");
                 request.light = light;
                 request.sceneGiven = true;
                 break;
@@ -459,11 +460,13 @@ int convertRaw(const RenderRequest& request)
     if (readStatus != FILE_OK)
         return failure("cannot read '" + request.fromRaw + "': " + std::strerror(readStatus));
     if (moved != SCREEN_BYTES)
-        return failure("'" + request.fromRaw + "' is not a picture file: " +
-                       (moved > SCREEN_BYTES ? std::string("more than") : std::to_string(moved) + " bytes, not") +
-                       " 64000 bytes");
+        return failure(
+            "'" + request.fromRaw + "' is not a picture file: " +
+            (moved > SCREEN_BYTES ? std::string("more than") : std::to_string(moved) + " bytes, not") +
+            " 64000 bytes");
     const std::vector<PngText> texts{{"Software", std::string(PROGRAM) + " " + QUARVEL_VERSION}};
-    return pictureToPng(std::span<const std::uint8_t, SCREEN_BYTES>(bytes.data(), SCREEN_BYTES), request, texts);
+    return pictureToPng(std::span<const std::uint8_t, SCREEN_BYTES>(bytes.data(), SCREEN_BYTES), request,
+                        texts);
 }
 
 // The options that make this scene again, for the PNG's text.
@@ -480,8 +483,8 @@ std::string sceneOptions(const RenderRequest& request)
     if (SceneSettings.nightTime)
         text += " --night";
     else
-        text += " --light " + std::to_string(SceneSettings.lightX) + "," + std::to_string(SceneSettings.lightY) +
-                "," + std::to_string(SceneSettings.lightElevation);
+        text += " --light " + std::to_string(SceneSettings.lightX) + "," +
+                std::to_string(SceneSettings.lightY) + "," + std::to_string(SceneSettings.lightElevation);
     text += " --eye-x " + std::to_string(SceneSettings.eyeX);
     text += " --eye-y " + std::to_string(SceneSettings.eyeY);
     text += " --eye-level " + std::to_string(SceneSettings.eyeLevel);
@@ -491,10 +494,11 @@ std::string sceneOptions(const RenderRequest& request)
 
 // Start-up as the program makes it: buffers, the clock read once, defaults
 // (the seed and then the grain drawn from it); then the options over them.
-void setUpScene(const RenderRequest& request)
+bool setUpScene(const RenderRequest& request)
 {
     headlessReset();
-    allocateBuffers();  // the headless memory has no limit
+    if (!allocateBuffers())
+        return false;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     tm local{};
@@ -502,7 +506,8 @@ void setUpScene(const RenderRequest& request)
     // A leap second reads as 59: the clock's seconds run 0..59.
     const int seconds = local.tm_sec > 59 ? 59 : local.tm_sec;
     headlessSetClock({static_cast<std::uint8_t>(local.tm_hour), static_cast<std::uint8_t>(local.tm_min),
-                      static_cast<std::uint8_t>(seconds), static_cast<std::uint8_t>(now.tv_nsec / 10'000'000)});
+                      static_cast<std::uint8_t>(seconds),
+                      static_cast<std::uint8_t>(now.tv_nsec / 10'000'000)});
     setDefaults();
 
     if (request.seed)
@@ -532,11 +537,13 @@ void setUpScene(const RenderRequest& request)
         SceneSettings.eyeLevel = *request.eyeLevel;
     if (request.jitter)
         SceneSettings.jitter = *request.jitter;
+    return true;
 }
 
 int renderScene(const RenderRequest& request)
 {
-    setUpScene(request);
+    if (!setUpScene(request))
+        return failure("not enough memory for the map");
     const std::uint32_t seed = static_cast<std::uint32_t>(SceneSettings.seed);
     const std::string grainText = request.interactiveGrain ? "interactive" : realText(SceneSettings.grain);
     std::fprintf(stderr, "%.*s: seed %u, grain %s\n", static_cast<int>(PROGRAM.size()), PROGRAM.data(), seed,
@@ -580,8 +587,8 @@ int renderScene(const RenderRequest& request)
         std::vector<std::uint8_t> bytes;
         if (request.heightFormat == HeightFormat::r16)
             bytes = encodeR16(samples);
-        else if (!encodeGrayPng(samples, request.heightSide, request.heightFormat == HeightFormat::png16 ? 16 : 8,
-                                texts, bytes))
+        else if (!encodeGrayPng(samples, request.heightSide,
+                                request.heightFormat == HeightFormat::png16 ? 16 : 8, texts, bytes))
             return failure("cannot encode the height map PNG");
         std::string message;
         if (!writeOutput(request.heightMap, bytes, message))
@@ -610,4 +617,7 @@ int renderMain(int argc, char** argv)
 
 }  // namespace
 
-int main(int argc, char** argv) { return renderMain(argc, argv); }
+int main(int argc, char** argv)
+{
+    return renderMain(argc, argv);
+}

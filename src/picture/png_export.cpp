@@ -23,8 +23,8 @@ struct PngImage {
     png_uint_32 height = 0;
     int bitDepth = 8;
     int colourType = PNG_COLOR_TYPE_GRAY;
-    std::span<const png_color> palette;       // colour type PALETTE only
-    png_color_8 significantBits{};            // written when `writeSignificantBits`
+    std::span<const png_color> palette;  // colour type PALETTE only
+    png_color_8 significantBits{};       // written when `writeSignificantBits`
     bool writeSignificantBits = false;
     std::span<png_text> texts;
     std::span<png_bytep> rows;

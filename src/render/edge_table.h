@@ -13,10 +13,10 @@ inline constexpr std::int16_t EDGE_EMPTY = 400;   // leftX of a row holding no p
 // Per screen row the leftmost and rightmost x recorded since the last reset,
 // with the values the edges carried there.
 struct EdgeTable {
-    std::int16_t topRow;                    // smallest row recorded; 400 after reset
-    std::int16_t bottomRow;                 // largest row recorded; 0 after reset
-    std::array<std::int16_t, 200> leftX;    // EDGE_EMPTY after reset
-    std::array<std::int16_t, 200> rightX;   // 0 after reset
+    std::int16_t topRow;                       // smallest row recorded; 400 after reset
+    std::int16_t bottomRow;                    // largest row recorded; 0 after reset
+    std::array<std::int16_t, 200> leftX;       // EDGE_EMPTY after reset
+    std::array<std::int16_t, 200> rightX;      // 0 after reset
     std::array<std::int16_t, 200> leftValue;   // not reset
     std::array<std::int16_t, 200> rightValue;  // not reset
 };
@@ -27,10 +27,56 @@ void clearDepthBuffer();
 // topRow 400, bottomRow 0, every leftX 400 and rightX 0; values kept.
 void resetEdgeTable(EdgeTable& table);
 
+// Pull a point onto the screen. Nothing is discarded: off-screen parts of an
+// edge land on columns 0 and 319 and rows 0 and 199.
+inline void clampToScreen(std::int32_t& x, std::int32_t& y)
+{
+    if (x < 0)
+        x = 0;
+    if (x > 319)
+        x = 319;
+    if (y > 199)
+        y = 199;
+    if (y < 0)
+        y = 0;
+}
+
 // Pull (x, y) onto the screen and widen its row's span; the strict
-// comparisons keep the value of the first point at an extreme x.
-void recordShadedPoint(EdgeTable& table, std::int32_t x, std::int32_t y, std::int16_t value);
-void recordFlatPoint(EdgeTable& table, std::int32_t x, std::int32_t y);
+// comparisons keep the value of the first point at an extreme x. Inline:
+// the edge walks call these once per point, tens of thousands per edge.
+inline void recordShadedPoint(EdgeTable& table, std::int32_t x, std::int32_t y, std::int16_t value)
+{
+    clampToScreen(x, y);
+    const auto sx = static_cast<std::int16_t>(x);
+    const auto sy = static_cast<std::int16_t>(y);
+    if (sx > table.rightX[sy]) {
+        table.rightX[sy] = sx;
+        table.rightValue[sy] = value;
+    }
+    if (sx < table.leftX[sy]) {
+        table.leftX[sy] = sx;
+        table.leftValue[sy] = value;
+    }
+    if (sy > table.bottomRow)
+        table.bottomRow = sy;
+    if (sy < table.topRow)
+        table.topRow = sy;
+}
+
+inline void recordFlatPoint(EdgeTable& table, std::int32_t x, std::int32_t y)
+{
+    clampToScreen(x, y);
+    const auto sx = static_cast<std::int16_t>(x);
+    const auto sy = static_cast<std::int16_t>(y);
+    if (sx > table.rightX[sy])
+        table.rightX[sy] = sx;
+    if (sx < table.leftX[sy])
+        table.leftX[sy] = sx;
+    if (sy > table.bottomRow)
+        table.bottomRow = sy;
+    if (sy < table.topRow)
+        table.topRow = sy;
+}
 
 // The fill window and depth test of both fills: columns 1..318, rows 0..198,
 // and the cell strictly deeper than `depth`. Columns 0 and 319 and row 199

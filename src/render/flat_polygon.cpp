@@ -5,8 +5,7 @@
 #include "platform/platform.h"
 #include "render/edge_walk.h"
 
-void drawFlatEdge(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                  std::int32_t y2)
+void drawFlatEdge(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
 {
     // Every point that can change the table, without stepping through the
     // long stretches that lie off the screen.

@@ -80,7 +80,7 @@ void drawDaySky(EdgeTable& table)
     std::int32_t b = SKY_TOP_RIGHT[SceneSettings.lightX + 2];
     std::int32_t c = SKY_BRIGHT;
     std::int32_t d = SKY_BRIGHT;
-    if (SceneSettings.lightY == -1) {  // the light behind: the bright pair goes on top
+    if (SceneSettings.lightY == -1) {  // the pairs trade places: the brightest blue on top
         c = a;
         d = b;
         a = SKY_BRIGHT;

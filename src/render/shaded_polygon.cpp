@@ -33,8 +33,8 @@ inline void advance(ValueStepper& s)
 
 }  // namespace
 
-void drawShadedEdge(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                    std::int32_t y2, std::int32_t value1, std::int32_t value2)
+void drawShadedEdge(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                    std::int32_t value1, std::int32_t value2)
 {
     // Every point that can change the table, with its value, without
     // stepping through the long stretches that lie off the screen.

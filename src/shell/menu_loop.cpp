@@ -70,6 +70,29 @@ bool readMenuKey(int markColumn)
     return true;
 }
 
+// The scan code of an arrow, in the menu and in the editor alike: Up and
+// Down move the cursor, Right asks for the row's select (the editor's
+// increase), Left for its decrease; other codes do nothing.
+void takeArrow(bool& select, bool& decrease)
+{
+    switch (menu.lastKey) {
+        case SCAN_UP:
+            --menu.menuRow;
+            break;
+        case SCAN_DOWN:
+            ++menu.menuRow;
+            break;
+        case SCAN_RIGHT:
+            select = true;
+            break;
+        case SCAN_LEFT:
+            decrease = true;
+            break;
+        default:
+            break;
+    }
+}
+
 void drawMark(int column)
 {
     gotoCell(column, menu.menuRow);
@@ -122,22 +145,7 @@ void editLightVector()
         idle();
         if (keyPressed()) {
             if (readMenuKey(LIGHT_MARK_COLUMN)) {
-                switch (menu.lastKey) {
-                    case SCAN_UP:
-                        --menu.menuRow;
-                        break;
-                    case SCAN_DOWN:
-                        ++menu.menuRow;
-                        break;
-                    case SCAN_RIGHT:
-                        increase = true;
-                        break;
-                    case SCAN_LEFT:
-                        decrease = true;
-                        break;
-                    default:
-                        break;
-                }
+                takeArrow(increase, decrease);
             } else if (menu.lastKey == '+' || menu.lastKey == KEY_ENTER) {
                 increase = true;
             } else if (menu.lastKey == '-' || menu.lastKey == KEY_SPACE) {
@@ -344,22 +352,7 @@ void menuLoop()
         idle();
         if (keyPressed()) {
             if (readMenuKey(MENU_MARK_COLUMN)) {
-                switch (menu.lastKey) {
-                    case SCAN_UP:
-                        --menu.menuRow;
-                        break;
-                    case SCAN_DOWN:
-                        ++menu.menuRow;
-                        break;
-                    case SCAN_RIGHT:
-                        select = true;
-                        break;
-                    case SCAN_LEFT:
-                        decrease = true;
-                        break;
-                    default:
-                        break;
-                }
+                takeArrow(select, decrease);
             } else {
                 std::uint8_t key = menu.lastKey;
                 if (key >= 'a' && key <= 'z')

@@ -2,6 +2,7 @@
 // the sharp-scaling image, the first window size and the display options.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/sdl/sdl_internal.h"
@@ -29,6 +30,8 @@ const LetterboxCase letterboxCases[] = {
     {"SquareInMonitorWindow960x720", 960, 720, Aspect::Square, {0, 60, 960, 600}},
     {"SquareMinimum320x240", 320, 240, Aspect::Square, {0, 20, 320, 200}},
 };
+
+void PrintTo(const LetterboxCase& c, std::ostream* os) { *os << c.name; }
 
 class Letterbox : public ::testing::TestWithParam<LetterboxCase> {};
 
@@ -64,6 +67,8 @@ const SharpCase sharpCases[] = {
     {"KeptWithinTheRenderersLimit", {0, 0, 8000, 6000}, 4096, 4096, {3840, 4000}},
 };
 
+void PrintTo(const SharpCase& c, std::ostream* os) { *os << c.name; }
+
 class SharpTarget : public ::testing::TestWithParam<SharpCase> {};
 
 TEST_P(SharpTarget, IsTheSmallestMultipleCoveringThePicture)
@@ -93,6 +98,8 @@ const WindowCase windowCases[] = {
     {"UnknownDesktop3x", {0, 0, 0, 0}, Aspect::Monitor, {960, 720}},
     {"SquarePixels1920x1050Gets5x", {0, 0, 1920, 1050}, Aspect::Square, {1600, 1000}},
 };
+
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 
 class FirstWindow : public ::testing::TestWithParam<WindowCase> {};
 
@@ -133,6 +140,8 @@ const OptionsCase optionsCases[] = {
     {"BadFullscreenKeepsDefault", nullptr, nullptr, "maybe", {Aspect::Monitor, Filter::Sharp, false},
      "QUARVEL_FULLSCREEN"},
 };
+
+void PrintTo(const OptionsCase& c, std::ostream* os) { *os << c.name; }
 
 class Options : public ::testing::TestWithParam<OptionsCase> {};
 

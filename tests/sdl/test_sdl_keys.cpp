@@ -2,6 +2,7 @@
 // 15-key buffer.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,8 @@ const KeyCase keyCases[] = {
     {"F12", {SDL_SCANCODE_F12, NONE, nullptr}, {}, WindowAction::ToggleAspect},
     {"ShiftF12", {SDL_SCANCODE_F12, KMOD_LSHIFT, nullptr}, {}, WindowAction::ToggleFilter},
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class KeyMapping : public ::testing::TestWithParam<KeyCase> {};
 

@@ -202,4 +202,47 @@ TEST_F(Beep, WithoutAudioIsASilentHalfSecond)
     EXPECT_EQ(printed, "");
 }
 
+TEST_F(Beep, ARemovedDeviceIsClosedAndLaterBeepsAreSilent)
+{
+    const fs::path file = freshSdlDirectory() / "tone.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    beep();
+    const SDL_AudioDeviceID device = soundDevice();
+    ASSERT_NE(device, 0u);
+
+    SDL_Event removed{};
+    removed.type = SDL_AUDIODEVICEREMOVED;
+    removed.adevice.which = device;
+    removed.adevice.iscapture = 0;
+    ASSERT_EQ(SDL_PushEvent(&removed), 1);
+    pumpEvents();
+    EXPECT_EQ(soundDevice(), 0u);
+
+    const auto start = std::chrono::steady_clock::now();
+    beep();
+    EXPECT_GE(secondsSince(start), 0.5);
+    EXPECT_EQ(soundDevice(), 0u);  // not opened again
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+TEST_F(Beep, ACaptureDeviceGoingAwayLeavesOursAlone)
+{
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (freshSdlDirectory() / "tone.raw").c_str(), 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    beep();
+    const SDL_AudioDeviceID device = soundDevice();
+    ASSERT_NE(device, 0u);
+    SDL_Event removed{};
+    removed.type = SDL_AUDIODEVICEREMOVED;
+    removed.adevice.which = device;
+    removed.adevice.iscapture = 1;
+    ASSERT_EQ(SDL_PushEvent(&removed), 1);
+    pumpEvents();
+    EXPECT_EQ(soundDevice(), device);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 }  // namespace

@@ -70,14 +70,20 @@ void keysRanOut()
     state.quit = true;
 }
 
+// The bytes, if any: an empty span may hold a null pointer, which fwrite
+// must not be given.
+bool writeBytes(std::FILE* file, std::span<const std::uint8_t> bytes)
+{
+    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
 bool writeFile(const std::string& path, std::span<const std::uint8_t> first,
                std::span<const std::uint8_t> second)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         return false;
-    bool ok = std::fwrite(first.data(), 1, first.size(), file) == first.size() &&
-              std::fwrite(second.data(), 1, second.size(), file) == second.size();
+    bool ok = writeBytes(file, first) && writeBytes(file, second);
     ok = std::fclose(file) == 0 && ok;
     return ok;
 }

@@ -7,7 +7,6 @@
 // and the window presented. The countdown adapts so that it runs out every
 // 0.1 to 1 ms whatever the caller's pace.
 #include <chrono>
-#include <cstring>
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
@@ -17,10 +16,12 @@ namespace {
 // How long the menu's pass and readKey sleep when nothing happens: short
 // enough to present a change promptly, long enough to leave the CPU idle.
 constexpr int WAIT_MILLISECONDS = 10;
+// Events are taken from SDL at most this often from a long operation.
 constexpr std::int64_t PUMP_NANOSECONDS = 1'000'000;
 // The countdown aims at a clock read every 0.1 to 1 ms.
 constexpr std::int64_t SERVICE_TOO_SOON = 100'000;
 constexpr std::int64_t SERVICE_TOO_LATE = 1'000'000;
+// Calls between clock reads at most; a tight loop reaches it in microseconds.
 constexpr int MAX_COUNTDOWN = 1 << 16;
 
 // Set while keyPressed's countdown service pumps, to tell where a quit came.

@@ -11,6 +11,7 @@
 
 namespace {
 
+// The speaker's tone: 500 Hz for 500 ms.
 constexpr int TONE_HERTZ = 500;
 constexpr int TONE_MILLISECONDS = 500;
 constexpr std::int64_t TONE_NANOSECONDS = std::int64_t{TONE_MILLISECONDS} * 1'000'000;

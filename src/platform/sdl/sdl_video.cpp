@@ -17,15 +17,19 @@
 
 namespace {
 
+// The picture as the 4:3 monitor showed it: 320 x 240 in square pixels.
 constexpr int BASE_WIDTH = 320;
 constexpr int MONITOR_HEIGHT = 240;
+// The smallest window the user may make.
 constexpr int MINIMUM_WIDTH = 320;
 constexpr int MINIMUM_HEIGHT = 240;
 // At most about 60 presents a second.
 constexpr std::int64_t FRAME_NANOSECONDS = 16'666'667;
-// From a long operation, presenting may take at most 1 / (1 + 11) of the
-// time: after a present that took t, the next waits at least 11 t.
-constexpr std::int64_t PRESENT_COST_FACTOR = 11;
+// From a long operation, presenting may take at most 1 / (1 + 19) of the
+// time: after a present that took t, the next waits at least 19 t. (Its
+// cost is more than its own time: it also pushes the render's data out of
+// the caches.)
+constexpr std::int64_t PRESENT_COST_FACTOR = 19;
 // No texture side beyond this, whatever the renderer claims.
 constexpr int TEXTURE_LIMIT = 16384;
 
@@ -421,9 +425,9 @@ void setGraphicsMode()
         }
         SDL_RaiseWindow(video.window);
     }
+    // Shown at the next chance: at once when the program waits, or within
+    // the present budget of the operation that follows.
     video.redraw = true;
-    video.lastPresent = 0;
-    videoPresentIfDue(true);
 }
 
 void restoreTextMode()

@@ -1,0 +1,125 @@
+// bench_desktop.cpp -- a render watched in the desktop window against the
+// same render headless. Built twice, once per backend; compare the two.
+// Under the desktop backend the window is shown (set SDL_VIDEODRIVER to
+// choose the display), and presenting happens as in the program.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/platform.h"
+#ifdef QUARVEL_BENCH_WINDOW
+#include "platform/sdl/sdl_internal.h"
+#endif
+#include "render/perspective.h"
+#include "render/quick_view.h"
+#include "shell/settings.h"
+#include "terrain/fractal_map.h"
+#include "terrain/water_level.h"
+
+namespace {
+
+// A fixed map and scene, made once.
+void prepareScene(bool detailed, bool full)
+{
+    static bool ready = false;
+    if (!ready) {
+        if (!detectVga() || !allocateBuffers())
+            return;
+        setDefaults();
+        SceneSettings.seed = 1234;
+        createMap();
+        prepareData();
+        ready = true;
+    }
+    SceneSettings.detailedRender = detailed;
+    SceneSettings.fullDetail = full;
+    SceneSettings.nightTime = false;
+}
+
+void BM_QuickView(benchmark::State& state)
+{
+    prepareScene(false, false);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(drawQuickView());
+}
+BENCHMARK(BM_QuickView)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ReportAggregatesOnly(true);
+
+void BM_PolygonView(benchmark::State& state)
+{
+    prepareScene(true, false);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(drawPerspective());
+}
+BENCHMARK(BM_PolygonView)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ReportAggregatesOnly(true);
+
+void BM_FullDetail(benchmark::State& state)
+{
+    prepareScene(true, true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(drawPerspective());
+}
+BENCHMARK(BM_FullDetail)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ReportAggregatesOnly(true);
+
+#ifdef QUARVEL_BENCH_WINDOW
+// The same renders in the same program with nothing presented (the window
+// counts as minimised; events are still pumped): the cost of being watched,
+// free of the differences in code placement between two programs.
+void setMinimised(bool minimised)
+{
+    SDL_WindowEvent event{};
+    event.event = minimised ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED;
+    videoWindowEvent(event);
+}
+
+void BM_PolygonViewUnwatched(benchmark::State& state)
+{
+    prepareScene(true, false);
+    setMinimised(true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(drawPerspective());
+    setMinimised(false);
+}
+BENCHMARK(BM_PolygonViewUnwatched)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ReportAggregatesOnly(true);
+
+void BM_FullDetailUnwatched(benchmark::State& state)
+{
+    prepareScene(true, true);
+    setMinimised(true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(drawPerspective());
+    setMinimised(false);
+}
+BENCHMARK(BM_FullDetailUnwatched)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ReportAggregatesOnly(true);
+#endif
+
+// keyPressed alone, as a long operation calls it.
+void BM_KeyPressed(benchmark::State& state)
+{
+    prepareScene(false, false);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(keyPressed());
+}
+BENCHMARK(BM_KeyPressed);
+
+}  // namespace

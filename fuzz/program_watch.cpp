@@ -1,0 +1,183 @@
+// program_watch.cpp -- the lockstep watcher shared by the key soak and the menu fuzz target.
+#include "program_watch.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "platform/font.h"
+#include "platform/platform.h"
+#include "picture/picture_file.h"
+#include "render/render_palette.h"
+#include "shell/quarvel.h"
+#include "shell/settings.h"
+
+
+namespace {
+
+constexpr std::uint8_t MARK = 175;
+constexpr int MENU_MARK_COLUMN = 17;
+constexpr int LIGHT_MARK_COLUMN = 19;
+
+// Whether text cell (column, row) shows `code` as writeChar draws it.
+bool cellShows(int column, int row, std::uint8_t code)
+{
+    const Glyph& glyph = glyphFor(code);
+    for (int y = 0; y < 8; ++y) {
+        const std::uint8_t* pixel = &screenMemory[((row - 1) * 8 + y) * SCREEN_WIDTH + (column - 1) * 8];
+        for (int x = 0; x < 8; ++x)
+            if (pixel[x] != ((glyph[y] >> (7 - x) & 1) != 0 ? TEXT_COLOUR : 0))
+                return false;
+    }
+    return true;
+}
+
+// The file that holds the picture of the current fileName (or would hold
+// it: a save creates fileName + ".RAW" when nothing matches) and the
+// identity of its contents: a save renames a new file over it, so its inode
+// or its times change with every save; all zero while there is none.
+using Stamp = std::array<std::int64_t, 5>;
+
+std::pair<std::string, Stamp> currentPicture()
+{
+    const std::string wanted = SceneSettings.fileName + std::string{PICTURE_EXTENSION};
+    std::string found;
+    if (!findPicture(wanted, found))
+        return {wanted, {}};
+    struct stat status {};
+    if (lstat(found.c_str(), &status) != 0)
+        return {found, {}};
+    return {found,
+            {static_cast<std::int64_t>(status.st_ino), status.st_mtim.tv_sec, status.st_mtim.tv_nsec,
+             status.st_ctim.tv_sec, status.st_ctim.tv_nsec}};
+}
+
+bool fileHoldsScreen(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    return bytes.size() == screenMemory.size() && std::equal(bytes.begin(), bytes.end(), screenMemory.begin());
+}
+
+}  // namespace
+
+const char* settingOutOfRange()
+{
+    const SceneSettingsRecord& s = SceneSettings;
+    struct Check {
+        bool holds;
+        const char* setting;
+    };
+    const Check checks[] = {
+        {s.seed >= 0 && s.seed <= 65534, "seed"},
+        {s.fileName.size() <= 8, "fileName"},
+        {s.heightDivisor == 2, "heightDivisor"},
+        {s.jitter <= 15, "jitter"},
+        {s.halfJitter == 1, "halfJitter"},
+        {s.lightElevation >= 1 && s.lightElevation <= 3, "lightElevation"},
+        {s.lightX >= -2 && s.lightX <= 2, "lightX"},
+        {s.lightY >= -2 && s.lightY <= 2, "lightY"},
+        {s.eyeX >= 5 && s.eyeX <= 507, "eyeX"},
+        {s.eyeY >= 5 && s.eyeY <= 507, "eyeY"},
+        {s.eyeLevel >= 5 && s.eyeLevel <= 300, "eyeLevel"},
+        {s.detailedRender || !s.fullDetail, "fullDetail without detailedRender"},
+        {!s.overwriteHeights, "overwriteHeights"},
+        {s.angle == 0, "angle"},
+        {s.starCount == 350, "starCount"},
+        // The interactive method stores (hA + hB) div 50, 0..9; otherwise
+        // the grain is a random value in [0.5, 3.5).
+        {s.interactiveGrain ? s.grain >= 0.0 && s.grain <= 9.0 : s.grain >= 0.5 && s.grain < 3.5, "grain"},
+    };
+    for (const Check& check : checks)
+        if (!check.holds)
+            return check.setting;
+    return nullptr;
+}
+
+bool screenFreeOfRed()
+{
+    return std::none_of(screenMemory.begin(), screenMemory.end(),
+                        [](std::uint8_t colour) { return colour >= RED_RANGE[0]; });
+}
+
+MarkPosition findMark()
+{
+    MarkPosition found;
+    int marks = 0;
+    for (const int column : {MENU_MARK_COLUMN, LIGHT_MARK_COLUMN}) {
+        for (int row = 1; row <= TEXT_ROWS; ++row) {
+            if (cellShows(column, row, MARK)) {
+                ++marks;
+                found = {column, row};
+            }
+        }
+    }
+    return marks == 1 ? found : MarkPosition{};
+}
+
+WatchReport watchProgram(const std::function<void(HeadlessPause)>& atPause)
+{
+    WatchReport report;
+    const auto renderPalette = buildRenderPalette(paletteKind);
+    auto fail = [&report](std::string what) {
+        if (report.fault.empty())
+            report.fault = std::move(what);
+    };
+    // Per picture file, its identity at the last pass of the menu while it
+    // was the current name's: every save goes to the current name's file and
+    // is followed by a pass before the name can change again.
+    std::map<std::string, Stamp> seen;
+
+    headlessLockstep(true);
+    std::thread program([] {
+        quarvelMain();
+        headlessProgramFinished();
+    });
+    for (HeadlessPause pause; (pause = headlessAwaitPause()) != HeadlessPause::finished;) {
+        if (pause == HeadlessPause::idle) {
+            ++report.passes;
+            const MarkPosition mark = findMark();
+            const bool menuRow = mark.column == MENU_MARK_COLUMN && mark.row >= 2 && mark.row <= 20;
+            const bool lightRow = mark.column == LIGHT_MARK_COLUMN && mark.row >= 10 && mark.row <= 12;
+            if (!menuRow && !lightRow)
+                fail("pass " + std::to_string(report.passes) + ": not exactly one mark on a menu row");
+            if (const char* setting = settingOutOfRange())
+                fail("pass " + std::to_string(report.passes) + ": " + setting + " out of its range");
+        } else {
+            ++report.waits;
+            // A completed render holds its picture, just saved under the
+            // current name, with the render palette; a loaded picture is
+            // shown the same way but from a file that was there before
+            // (or from one that was never the current name's at a pass).
+            if (currentPalette == renderPalette) {
+                const auto [name, stamp] = currentPicture();
+                const auto before = seen.find(name);
+                if (before != seen.end() && before->second != stamp && fileHoldsScreen(name)) {
+                    ++report.renders;
+                    if (!screenFreeOfRed())
+                        fail("render " + std::to_string(report.renders) + ": a pixel in 167..255");
+                }
+            }
+        }
+        if (pause == HeadlessPause::idle) {
+            const auto [name, stamp] = currentPicture();
+            seen[name] = stamp;
+        }
+        if (atPause)
+            atPause(pause);
+        headlessResume();
+    }
+    program.join();
+    headlessLockstep(false);
+    if (const char* setting = settingOutOfRange())
+        fail(std::string("at the end: ") + setting + " out of its range");
+    return report;
+}
