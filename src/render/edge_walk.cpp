@@ -237,11 +237,127 @@ void stepThrough(EdgeTable& table, const Walk& w, std::int64_t first, std::int64
     }
 }
 
+// Edges of at most TINY_STEPS steps are nearly every edge of a render (a
+// quad near the horizon spans a pixel or two), and their directions and
+// lengths follow the terrain, so branches on them are guessed wrong half the
+// time. These are walked a fixed TINY_STEPS + 1 points without branches:
+// the steps past the far end stand still, and recording the far end again
+// changes nothing, the comparisons being strict.
+constexpr std::int32_t TINY_STEPS = 3;
+
+// The span update of one point, as `record` makes it, without branches.
+template <bool SHADED>
+inline void recordSteady(EdgeTable& table, std::int32_t x, std::int32_t y, std::int16_t value)
+{
+    const auto sx = static_cast<std::int16_t>(std::clamp(x, 0, 319));
+    const auto row = static_cast<std::size_t>(std::clamp(y, 0, 199));
+    const std::int16_t right = table.rightX[row];
+    const std::int16_t left = table.leftX[row];
+    table.rightX[row] = std::max(sx, right);
+    table.leftX[row] = std::min(sx, left);
+    if constexpr (SHADED) {
+        const std::int16_t rightValue = table.rightValue[row];
+        const std::int16_t leftValue = table.leftValue[row];
+        table.rightValue[row] = sx > right ? value : rightValue;
+        table.leftValue[row] = sx < left ? value : leftValue;
+    }
+}
+
+template <bool SHADED>
+void walkTiny(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+              std::int32_t value1, std::int32_t value2)
+{
+    const std::int32_t dx = x2 - x1;
+    const std::int32_t dy = y2 - y1;
+    const std::int32_t ax = dx < 0 ? -dx : dx;
+    const std::int32_t ay = dy < 0 ? -dy : dy;
+    // A diagonal or zero-length edge walks along x; the walk runs towards
+    // the larger major coordinate.
+    const bool yMajor = ax < ay;
+    const bool exchange = yMajor ? dy < 0 : dx < 0;
+    std::int32_t x = exchange ? x2 : x1;
+    std::int32_t y = exchange ? y2 : y1;
+    const std::int32_t endX = exchange ? x1 : x2;
+    const std::int32_t endY = exchange ? y1 : y2;
+    const std::int32_t first = exchange ? value2 : value1;
+    const std::int32_t last = exchange ? value1 : value2;
+    const std::int32_t length = yMajor ? ay : ax;
+    const std::int32_t m = yMajor ? ax : ay;
+    const std::int32_t s = (yMajor ? endX > x : endY > y) ? 1 : -1;
+    // One step: the major coordinate by 1, a move the minor one by s.
+    const std::int32_t majorX = yMajor ? 0 : 1;
+    const std::int32_t majorY = yMajor ? 1 : 0;
+    const std::int32_t minorX = yMajor ? s : 0;
+    const std::int32_t minorY = yMajor ? 0 : s;
+    std::int32_t err = 2 * m - length;
+    const std::int32_t diagonal = 2 * (m - length);
+    const std::int32_t straight = 2 * m;
+
+    // The value steps, as the walk sets them up.
+    const std::int32_t high = std::max(first, last);
+    const std::int32_t low = std::min(first, last);
+    std::int32_t step = 0;
+    std::int32_t period = 1;
+    if constexpr (SHADED) {
+        const std::int32_t vDelta = std::max(high - low, 1);
+        const std::int32_t vSign = first < last ? 1 : -1;
+        const std::int32_t n = std::max(length, 1);
+        period = n > vDelta ? quotient(n, vDelta) : 1;
+        step = n > vDelta ? vSign : quotient(vDelta, n) * vSign;
+        step = first == last ? 0 : step;
+    }
+    std::int32_t value = first;
+    std::int32_t counter = 0;
+    for (std::int32_t i = 0; i <= TINY_STEPS; ++i) {
+        recordSteady<SHADED>(table, x, y, static_cast<std::int16_t>(value));
+        const bool going = i < length;
+        const bool moves = going && err >= 0;
+        x += (going ? majorX : 0) + (moves ? minorX : 0);
+        y += (going ? majorY : 0) + (moves ? minorY : 0);
+        err += going ? (moves ? diagonal : straight) : 0;
+        if constexpr (SHADED) {
+            counter += going ? 1 : 0;
+            const bool bump = counter == period;
+            value = bump ? std::clamp(value + step, low, high) : value;
+            counter = bump ? 0 : counter;
+        }
+    }
+}
+
+// An edge of one step or none, nine edges in ten: its points are its two
+// ends, the one with the smaller major coordinate first, each with its own
+// value (a one-step walk reaches value2 at once). A zero-length edge records
+// its one point twice, which changes nothing the first did not.
+template <bool SHADED>
+inline void walkPair(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                     std::int32_t value1, std::int32_t value2)
+{
+    const std::int32_t dx = x2 - x1;
+    const std::int32_t dy = y2 - y1;
+    const bool yMajor = (dx < 0 ? -dx : dx) < (dy < 0 ? -dy : dy);
+    const bool exchange = yMajor ? dy < 0 : dx < 0;
+    recordSteady<SHADED>(table, exchange ? x2 : x1, exchange ? y2 : y1,
+                         static_cast<std::int16_t>(exchange ? value2 : value1));
+    recordSteady<SHADED>(table, exchange ? x1 : x2, exchange ? y1 : y2,
+                         static_cast<std::int16_t>(exchange ? value1 : value2));
+}
+
 template <bool SHADED>
 void walk(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
           std::int32_t value1, std::int32_t value2)
 {
     widenRows(table, y1, y2);
+    const auto within = [](std::int32_t a, std::int32_t b, std::int32_t steps) {
+        return a - b <= steps && b - a <= steps;
+    };
+    if (within(x1, x2, 1) && within(y1, y2, 1)) {
+        walkPair<SHADED>(table, x1, y1, x2, y2, value1, value2);
+        return;
+    }
+    if (within(x1, x2, TINY_STEPS) && within(y1, y2, TINY_STEPS)) {
+        walkTiny<SHADED>(table, x1, y1, x2, y2, value1, value2);
+        return;
+    }
     const Walk w = setUp<SHADED>(x1, y1, x2, y2, value1, value2);
     const std::int64_t end = w.length + 1;  // one past the last index
     const auto far = [](std::int64_t c) { return c <= -FAR_COORDINATE || c >= FAR_COORDINATE; };
