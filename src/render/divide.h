@@ -3,6 +3,7 @@
 // by a multiply and a shift instead of a divide instruction.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // With r = ceil(2^40 / d), n div d = (n * r) >> 40 for 0 <= n whenever
@@ -31,4 +32,26 @@ constexpr std::int32_t divide(std::int32_t n, const Divisor& divisor)
     const std::uint64_t magnitude = n < 0 ? static_cast<std::uint64_t>(-std::int64_t{n}) : static_cast<std::uint64_t>(n);
     const auto q = static_cast<std::int32_t>((magnitude * divisor.reciprocal) >> 40);
     return n < 0 ? -q : q;
+}
+
+// Small quotients by table rather than by a divide: SMALL_QUOTIENT[b][a] =
+// a div b for 0 <= a < 256 and 1 <= b <= 32, enough for the value steps of
+// the short edges and spans between colour indices that make up most of a
+// render.
+inline constexpr int SMALL_DIVISORS = 33;
+inline constexpr int SMALL_DIVIDENDS = 256;
+inline constexpr auto SMALL_QUOTIENT = [] {
+    std::array<std::array<std::uint8_t, SMALL_DIVIDENDS>, SMALL_DIVISORS> q{};
+    for (int b = 1; b < SMALL_DIVISORS; ++b)
+        for (int a = 0; a < SMALL_DIVIDENDS; ++a)
+            q[static_cast<std::size_t>(b)][static_cast<std::size_t>(a)] = static_cast<std::uint8_t>(a / b);
+    return q;
+}();
+
+// a div b for a >= 0 and b >= 1, by the table where it reaches.
+inline std::int32_t quotient(std::int32_t a, std::int32_t b)
+{
+    if (a < SMALL_DIVIDENDS && b < SMALL_DIVISORS)
+        return SMALL_QUOTIENT[static_cast<std::size_t>(b)][static_cast<std::size_t>(a)];
+    return a / b;
 }

@@ -31,6 +31,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "render/divide.h"
+
 namespace {
 
 // Edges with an end this far off are walked point by point: the closed forms
@@ -74,26 +76,6 @@ void widenRows(EdgeTable& table, std::int32_t y1, std::int32_t y2)
         table.topRow = top;
 }
 
-// Small quotients by table rather than by a divide: QUOTIENT[b][a] = a div b
-// for a < 256 and 1 <= b <= 32, enough for the value steps of short edges
-// between colour indices.
-constexpr int QUOTIENT_DIVISORS = 33;
-constexpr int QUOTIENT_DIVIDENDS = 256;
-constexpr auto QUOTIENT = [] {
-    std::array<std::array<std::uint8_t, QUOTIENT_DIVIDENDS>, QUOTIENT_DIVISORS> q{};
-    for (int b = 1; b < QUOTIENT_DIVISORS; ++b)
-        for (int a = 0; a < QUOTIENT_DIVIDENDS; ++a)
-            q[static_cast<std::size_t>(b)][static_cast<std::size_t>(a)] = static_cast<std::uint8_t>(a / b);
-    return q;
-}();
-
-// a div b for a >= 0, b >= 1.
-inline std::int32_t quotient(std::int32_t a, std::int32_t b)
-{
-    if (a < QUOTIENT_DIVIDENDS && b < QUOTIENT_DIVISORS)
-        return QUOTIENT[static_cast<std::size_t>(b)][static_cast<std::size_t>(a)];
-    return a / b;
-}
 
 // One edge, set up as the walk sets it up: ends exchanged so the major
 // coordinate rises, the minor direction, the lengths and the value steps.

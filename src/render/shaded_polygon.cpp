@@ -4,6 +4,7 @@
 #include "render/shaded_polygon.h"
 
 #include "platform/platform.h"
+#include "render/divide.h"
 #include "render/edge_walk.h"
 
 namespace {
@@ -66,18 +67,20 @@ void fillShadedSpans(EdgeTable& table, std::int16_t depth)
             sign = -1;
         }
         std::int32_t len = rightX - leftX - 1;  // pixels strictly between the ends
+        // The quotients of these short spans come from a table; a one-pixel
+        // span (len -1) divides by -1.
         if (len > delta) {
             if (delta < 1) {
                 delta = 1;
                 sign = 0;
             }
-            c.period = len / delta;
+            c.period = quotient(len, delta);
             c.step = sign;
         } else {
             if (len == 0)
                 len = 1;
             c.period = 1;
-            c.step = (delta / len) * sign;
+            c.step = (len == -1 ? -delta : len > 0 ? quotient(delta, len) : delta / len) * sign;
         }
         if (a == b)
             c.step = 0;
