@@ -17,7 +17,10 @@ namespace {
 // (x, y): the thumbnail square spans screen columns and rows 10..109.
 int thumbnailOffset(int x, int y)
 {
-    return (10 + (y * 100) / MAP_ROWS) * SCREEN_WIDTH + 10 + (x * 100) / MAP_COLS;
+    // Coordinates are positive: unsigned division is a shift.
+    const auto row = static_cast<unsigned>(y) * 100 / MAP_ROWS;
+    const auto column = static_cast<unsigned>(x) * 100 / MAP_COLS;
+    return static_cast<int>((10 + row) * SCREEN_WIDTH + 10 + column);
 }
 
 // What a generation reads of the settings, taken once: nothing else writes
@@ -70,20 +73,6 @@ inline std::uint32_t displace(std::uint8_t& middle, int hA, int hB, int length, 
 
 inline bool splits(int x1, int y1, int x2, int y2) { return x2 - x1 >= 2 || y2 - y1 >= 2; }
 
-template <bool OVERWRITE, bool INTERACTIVE>
-std::uint32_t subdivide(int x1, int y1, int x2, int y2, std::uint32_t random);
-
-// One sub-square of the walk: split, or, when too small to split, the
-// keyboard test that is all its own call would make.
-template <bool OVERWRITE, bool INTERACTIVE>
-inline std::uint32_t subSquare(int x1, int y1, int x2, int y2, std::uint32_t random)
-{
-    if (splits(x1, y1, x2, y2))
-        return subdivide<OVERWRITE, INTERACTIVE>(x1, y1, x2, y2, random);
-    keyPressed();
-    return random;
-}
-
 // subdivideSquare with the settings taken once and the random state passed
 // along. Returns the state after.
 template <bool OVERWRITE, bool INTERACTIVE>
@@ -116,13 +105,22 @@ std::uint32_t subdivide(int x1, int y1, int x2, int y2, std::uint32_t random)
     // A centre that an earlier square set as its edge midpoint keeps it.
     std::uint8_t& centre = middle[centreColumn];
     if (centre == 0)
-        centre = static_cast<std::uint8_t>((bottom[left] + bottom[right] + top[right] + top[left]) / 4);
+        centre = static_cast<std::uint8_t>((unsigned{bottom[left]} + bottom[right] + top[right] + top[left]) / 4);
 
-    // The four sub-squares, depth first, in this order.
-    random = subSquare<OVERWRITE, INTERACTIVE>(x1, y1, xm, ym, random);
-    random = subSquare<OVERWRITE, INTERACTIVE>(xm, ym, x2, y2, random);
-    random = subSquare<OVERWRITE, INTERACTIVE>(x1, ym, xm, y2, random);
-    random = subSquare<OVERWRITE, INTERACTIVE>(xm, y1, x2, ym, random);
+    // The four sub-squares, depth first, in this order. Those of a square
+    // at most 2 wide and deep are too small to split: their calls would
+    // only test the keyboard, so the tests are made here in their place.
+    if (width <= 2 && depth <= 2) {
+        keyPressed();
+        keyPressed();
+        keyPressed();
+        keyPressed();
+    } else {
+        random = subdivide<OVERWRITE, INTERACTIVE>(x1, y1, xm, ym, random);
+        random = subdivide<OVERWRITE, INTERACTIVE>(xm, ym, x2, y2, random);
+        random = subdivide<OVERWRITE, INTERACTIVE>(x1, ym, xm, y2, random);
+        random = subdivide<OVERWRITE, INTERACTIVE>(xm, y1, x2, ym, random);
+    }
 
     // Painted on the way out, so the smallest squares show first; a stopped
     // generation still paints the squares that were under way.
