@@ -4,9 +4,11 @@
 // of both paths and their ratio are the counters reference_ms, fast_ms and
 // ratio, beside the machine's core count.
 //
-// The scene is the default one (start-up at clock 00:00:00.00, Create Map,
-// "P" once), by day and by night, with no key pressed; the picture file is
-// not written.
+// The scene is the default one (start-up at clock 00:00:00.00, which gives
+// seed 0 and grain 0.594, Create Map, "P" once), by day and by night, with
+// no key pressed; the picture file is not written. The rough scene (seed
+// 1234, grain 2.0) has the same number of quads, but their shapes change
+// from one to the next, which costs the edge walks more.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,11 +34,15 @@ using Clock = std::chrono::steady_clock;
 
 enum Stage { CREATE_MAP, QUICK_VIEW, POLYGON_MODE, FULL_DETAIL };
 
-void prepareDefaultScene(bool night)
+void prepareDefaultScene(bool night, bool rough = false)
 {
     headlessReset();
     allocateBuffers();
     setDefaults();
+    if (rough) {
+        SceneSettings.seed = 1234;
+        SceneSettings.grain = 2.0;
+    }
     createMap();
     prepareData();
     SceneSettings.nightTime = night;
@@ -83,9 +89,9 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-void BM_Speed(benchmark::State& state, Stage stage, bool night)
+void BM_Speed(benchmark::State& state, Stage stage, bool night, bool rough = false)
 {
-    prepareDefaultScene(night);
+    prepareDefaultScene(night, rough);
     const std::uint32_t startState = randomState;
     std::vector<double> reference;
     std::vector<double> fast;
@@ -112,6 +118,12 @@ BENCHMARK_CAPTURE(BM_Speed, polygonDay, POLYGON_MODE, false)->UseManualTime()->U
 BENCHMARK_CAPTURE(BM_Speed, polygonNight, POLYGON_MODE, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Speed, fullDetailDay, FULL_DETAIL, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Speed, fullDetailNight, FULL_DETAIL, true)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Speed, quickViewDayRough, QUICK_VIEW, false, true)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Speed, polygonDayRough, POLYGON_MODE, false, true)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Speed, fullDetailDayRough, FULL_DETAIL, false, true)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Speed, fullDetailNightRough, FULL_DETAIL, true, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 namespace {
 
