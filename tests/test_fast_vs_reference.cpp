@@ -17,6 +17,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "render/edge_table.h"
+#include "render/edge_walk.h"
 #include "render/flat_polygon.h"
 #include "render/light_field.h"
 #include "render/perspective.h"
@@ -321,6 +322,54 @@ TEST(EdgeWalkAgainstReference, QuadsOfRandomEdgesRecordTheSameTable)
             << (shaded ? "shaded" : "flat") << " quad " << quad << ": (" << x[0] << ", " << y[0] << ") ("
             << x[1] << ", " << y[1] << ") (" << x[2] << ", " << y[2] << ") (" << x[3] << ", " << y[3] << ")";
     }
+}
+
+TEST(EdgeWalkAgainstReference, QuadsOfOneStepEdgesRecordedAtOnce)
+{
+    // Each corner within one step of the next, anywhere from far off the
+    // screen to its borders, and degenerate quads among them.
+    Dice dice{55};
+    int taken = 0;
+    for (int quad = 0; quad < 20000; ++quad) {
+        EdgeTable reference;
+        scrambledTable(reference, dice);
+        EdgeTable fast = reference;
+        std::int32_t x[4];
+        std::int32_t y[4];
+        std::int32_t v[4];
+        x[0] = dice.oneIn(4) ? edgeCoordinate(dice, 320) : dice.between(-2, 321);
+        y[0] = dice.oneIn(4) ? edgeCoordinate(dice, 200) : dice.between(-2, 201);
+        for (int i = 1; i < 4; ++i) {
+            x[i] = x[i - 1] + dice.between(-1, 1);
+            y[i] = y[i - 1] + dice.between(-1, 1);
+        }
+        for (int i = 0; i < 4; ++i)
+            v[i] = dice.between(0, 255);
+        const bool shaded = dice.oneIn(2);
+        if (!walkQuad(fast, x, y, v, shaded))
+            continue;  // the last corner strayed two steps from the first
+        ++taken;
+        for (int i = 0; i < 4; ++i) {
+            const int j = (i + 1) % 4;
+            if (shaded)
+                drawShadedEdgeReference(reference, x[i], y[i], x[j], y[j], v[i], v[j]);
+            else
+                drawFlatEdgeReference(reference, x[i], y[i], x[j], y[j]);
+        }
+        ASSERT_TRUE(sameTable(fast, reference))
+            << (shaded ? "shaded" : "flat") << " quad " << quad << ": (" << x[0] << ", " << y[0] << ") (" << x[1]
+            << ", " << y[1] << ") (" << x[2] << ", " << y[2] << ") (" << x[3] << ", " << y[3] << ")";
+    }
+    EXPECT_GT(taken, 5000);
+    // A quad with a longer edge is left to the edge walks.
+    EdgeTable table;
+    resetEdgeTableReference(table);
+    const EdgeTable before = table;
+    const std::int32_t x[4] = {10, 12, 12, 10};
+    const std::int32_t y[4] = {10, 10, 11, 11};
+    const std::int32_t v[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(walkQuad(table, x, y, v, true));
+    EXPECT_TRUE(sameTable(table, before));
 }
 
 TEST(EdgeWalkAgainstReference, EdgesNearTheLimitsOfTheirWidth)

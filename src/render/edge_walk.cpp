@@ -324,22 +324,12 @@ inline void walkPair(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::in
                          static_cast<std::int16_t>(exchange ? value1 : value2));
 }
 
+// Every longer edge. Kept out of line, so that the short edges' path does
+// not pay for this one's set-up.
 template <bool SHADED>
-void walk(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
-          std::int32_t value1, std::int32_t value2)
+[[gnu::noinline]] void walkLong(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                                std::int32_t value1, std::int32_t value2)
 {
-    widenRows(table, y1, y2);
-    const auto within = [](std::int32_t a, std::int32_t b, std::int32_t steps) {
-        return a - b <= steps && b - a <= steps;
-    };
-    if (within(x1, x2, 1) && within(y1, y2, 1)) {
-        walkPair<SHADED>(table, x1, y1, x2, y2, value1, value2);
-        return;
-    }
-    if (within(x1, x2, TINY_STEPS) && within(y1, y2, TINY_STEPS)) {
-        walkTiny<SHADED>(table, x1, y1, x2, y2, value1, value2);
-        return;
-    }
     const Walk w = setUp<SHADED>(x1, y1, x2, y2, value1, value2);
     const std::int64_t end = w.length + 1;  // one past the last index
     const auto far = [](std::int64_t c) { return c <= -FAR_COORDINATE || c >= FAR_COORDINATE; };
@@ -395,7 +385,72 @@ void walk(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2, s
     }
 }
 
+
+template <bool SHADED>
+inline void walk(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                 std::int32_t value1, std::int32_t value2)
+{
+    widenRows(table, y1, y2);
+    const auto within = [](std::int32_t a, std::int32_t b, std::int32_t steps) {
+        return a - b <= steps && b - a <= steps;
+    };
+    if (within(x1, x2, 1) && within(y1, y2, 1))
+        walkPair<SHADED>(table, x1, y1, x2, y2, value1, value2);
+    else if (within(x1, x2, TINY_STEPS) && within(y1, y2, TINY_STEPS))
+        walkTiny<SHADED>(table, x1, y1, x2, y2, value1, value2);
+    else
+        walkLong<SHADED>(table, x1, y1, x2, y2, value1, value2);
+}
+
+// Whether a - b lies in -1..1, as one unsigned comparison of the 64-bit
+// difference.
+inline bool near(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::uint64_t>(std::int64_t{a} - b + 1) <= 2u;
+}
+
+// The four edges of walkQuad. Each edge records its two ends, so each
+// corner is recorded twice, and only its first record counts: after it the
+// corner's row already reaches at least as far either way, the comparisons
+// being strict. In walk order, the first edge brings corners 0 and 1 (its
+// lower major coordinate first), the second corner 2 and the third corner 3.
+// Without values (a flat polygon) the order does not show.
+template <bool SHADED>
+inline void walkPairQuad(EdgeTable& table, const std::int32_t (&x)[4], const std::int32_t (&y)[4],
+                         const std::int32_t (&value)[4])
+{
+    // Each edge's rows lie between its ends, so the corners bound them all.
+    const std::int32_t top = std::min({y[0], y[1], y[2], y[3]});
+    const std::int32_t bottom = std::max({y[0], y[1], y[2], y[3]});
+    widenRows(table, top, bottom);
+    const std::int32_t dx = x[1] - x[0];
+    const std::int32_t dy = y[1] - y[0];
+    const bool yMajor = (dx < 0 ? -dx : dx) < (dy < 0 ? -dy : dy);
+    const bool exchange = SHADED && (yMajor ? dy < 0 : dx < 0);
+    const int a = exchange ? 1 : 0;
+    const int b = exchange ? 0 : 1;
+    recordSteady<SHADED>(table, x[a], y[a], static_cast<std::int16_t>(value[a]));
+    recordSteady<SHADED>(table, x[b], y[b], static_cast<std::int16_t>(value[b]));
+    recordSteady<SHADED>(table, x[2], y[2], static_cast<std::int16_t>(value[2]));
+    recordSteady<SHADED>(table, x[3], y[3], static_cast<std::int16_t>(value[3]));
+}
+
 }  // namespace
+
+bool walkQuad(EdgeTable& table, const std::int32_t (&x)[4], const std::int32_t (&y)[4],
+              const std::int32_t (&value)[4], bool shaded)
+{
+    // All eight tests at once, without a branch each.
+    const bool pairs = near(x[0], x[1]) & near(x[1], x[2]) & near(x[2], x[3]) & near(x[3], x[0]) &
+                       near(y[0], y[1]) & near(y[1], y[2]) & near(y[2], y[3]) & near(y[3], y[0]);
+    if (!pairs)
+        return false;
+    if (shaded)
+        walkPairQuad<true>(table, x, y, value);
+    else
+        walkPairQuad<false>(table, x, y, value);
+    return true;
+}
 
 void walkEdge(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
               std::int32_t value1, std::int32_t value2, bool shaded)

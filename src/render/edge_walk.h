@@ -18,3 +18,11 @@
 // The walk of drawFlatEdge (shaded false: no values) or drawShadedEdge.
 void walkEdge(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
               std::int32_t value1, std::int32_t value2, bool shaded);
+
+// The four edges of a polygon, corner i to corner i + 1 (mod 4) with values
+// value[i] to value[i + 1], walked as four walkEdge calls would walk them,
+// when every edge is at most one step long: most of a render's quads, whose
+// edges then consist of their ends alone. Returns false, recording nothing,
+// for any other polygon.
+bool walkQuad(EdgeTable& table, const std::int32_t (&x)[4], const std::int32_t (&y)[4],
+              const std::int32_t (&value)[4], bool shaded);

@@ -13,6 +13,7 @@
 #include "render/detailed_shade.h"
 #include "render/divide.h"
 #include "render/edge_table.h"
+#include "render/edge_walk.h"
 #include "render/flat_polygon.h"
 #include "render/light_field.h"
 #include "render/night_sky.h"
@@ -167,13 +168,20 @@ void drawQuad(EdgeTable& table, std::int32_t col, std::int32_t row, std::int16_t
     // The shades are drawn in any case: the random sequence counts them.
     const std::int32_t s0 = cornerShade(col, row);
     const bool hidden = drawsNothing(q);
+    const std::int32_t x[4] = {farLeft.x, farRight.x, nearRight.x, nearLeft.x};
+    const std::int32_t y[4] = {farLeft.y, farRight.y, nearRight.y, nearLeft.y};
     if (!SceneSettings.fullDetail) {
         if (hidden)
             return;
-        drawFlatEdge(table, farLeft.x, farLeft.y, farRight.x, farRight.y);
-        drawFlatEdge(table, farRight.x, farRight.y, nearRight.x, nearRight.y);
-        drawFlatEdge(table, nearRight.x, nearRight.y, nearLeft.x, nearLeft.y);
-        drawFlatEdge(table, nearLeft.x, nearLeft.y, farLeft.x, farLeft.y);
+        // A quad of one-step edges is recorded in one go, as its four walks
+        // would record it.
+        const std::int32_t none[4] = {0, 0, 0, 0};
+        if (!walkQuad(table, x, y, none, false)) {
+            drawFlatEdge(table, farLeft.x, farLeft.y, farRight.x, farRight.y);
+            drawFlatEdge(table, farRight.x, farRight.y, nearRight.x, nearRight.y);
+            drawFlatEdge(table, nearRight.x, nearRight.y, nearLeft.x, nearLeft.y);
+            drawFlatEdge(table, nearLeft.x, nearLeft.y, farLeft.x, farLeft.y);
+        }
         fillFlatSpans(table, static_cast<std::uint8_t>(s0), dist);
         return;
     }
@@ -182,10 +190,13 @@ void drawQuad(EdgeTable& table, std::int32_t col, std::int32_t row, std::int16_t
     const std::int32_t s3 = cornerShade(col, row - 1);
     if (hidden)
         return;
-    drawShadedEdge(table, farLeft.x, farLeft.y, farRight.x, farRight.y, s0, s1);
-    drawShadedEdge(table, farRight.x, farRight.y, nearRight.x, nearRight.y, s1, s2);
-    drawShadedEdge(table, nearRight.x, nearRight.y, nearLeft.x, nearLeft.y, s2, s3);
-    drawShadedEdge(table, nearLeft.x, nearLeft.y, farLeft.x, farLeft.y, s3, s0);
+    const std::int32_t shades[4] = {s0, s1, s2, s3};
+    if (!walkQuad(table, x, y, shades, true)) {
+        drawShadedEdge(table, farLeft.x, farLeft.y, farRight.x, farRight.y, s0, s1);
+        drawShadedEdge(table, farRight.x, farRight.y, nearRight.x, nearRight.y, s1, s2);
+        drawShadedEdge(table, nearRight.x, nearRight.y, nearLeft.x, nearLeft.y, s2, s3);
+        drawShadedEdge(table, nearLeft.x, nearLeft.y, farLeft.x, farLeft.y, s3, s0);
+    }
     fillShadedSpans(table, dist);
 }
 
