@@ -587,6 +587,18 @@ std::vector<RenderScene> renderScenes()
     for (int i = 0; i < 36; ++i)
         scenes.push_back(randomScene(dice, static_cast<Mode>(i % 3), true,
                                      lights[static_cast<std::size_t>(dice.between(0, 74))]));
+    // The eye at every corner of its range, in every mode, by day and night.
+    for (const std::int16_t eyeX : {std::int16_t{5}, std::int16_t{507}})
+        for (const std::int16_t eyeY : {std::int16_t{5}, std::int16_t{507}})
+            for (const std::int16_t eyeLevel : {std::int16_t{5}, std::int16_t{300}})
+                for (const Mode mode : {Mode::quick, Mode::polygon, Mode::full}) {
+                    RenderScene s = randomScene(dice, mode, dice.oneIn(2), lights[static_cast<std::size_t>(dice.between(0, 74))]);
+                    s.eyeX = eyeX;
+                    s.eyeY = eyeY;
+                    s.eyeLevel = eyeLevel;
+                    s.renderKeyAt = 0;
+                    scenes.push_back(s);
+                }
     // The default scene of the program, finished and stopped at both ends.
     const RenderScene defaults{0, 2.0, false, 0, 1, 90, Mode::full, false, {1, -1, 1}, 256, 20, 50, 2, 0};
     for (const Mode mode : {Mode::quick, Mode::polygon, Mode::full}) {
