@@ -41,27 +41,23 @@ fs::path freshDirectory()
     return directory;
 }
 
-HeadlessRun runHeadless(const fs::path& directory, const std::string& keys,
-                        const std::vector<std::string>& arguments)
+HeadlessRun runProgram(const fs::path& directory, const std::string& program,
+                       const std::vector<std::string>& arguments, const std::string& stdoutPath)
 {
-    const fs::path keyFile = directory / ".keys";
-    {
-        std::ofstream out(keyFile, std::ios::binary);
-        out << keys;
-    }
     const fs::path outFile = directory / ".stdout";
     const fs::path errFile = directory / ".stderr";
+    const std::string outTarget = stdoutPath.empty() ? outFile.string() : stdoutPath;
     const pid_t child = fork();
     if (child == 0) {
         if (chdir(directory.c_str()) != 0)
             _exit(127);
-        std::vector<std::string> words{QUARVEL_HEADLESS, "--keys", keyFile.string()};
+        std::vector<std::string> words{program};
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (auto& word : words)
             argv.push_back(word.data());
         argv.push_back(nullptr);
-        if (!freopen(outFile.c_str(), "wb", stdout) || !freopen(errFile.c_str(), "wb", stderr))
+        if (!freopen(outTarget.c_str(), "wb", stdout) || !freopen(errFile.c_str(), "wb", stderr))
             _exit(127);
         execv(argv[0], argv.data());
         _exit(127);
@@ -70,11 +66,26 @@ HeadlessRun runHeadless(const fs::path& directory, const std::string& keys,
     waitpid(child, &raw, 0);
     HeadlessRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = slurp(outFile);
+    if (stdoutPath.empty())
+        run.out = slurp(outFile);
     run.err = slurp(errFile);
-    fs::remove(keyFile);
     fs::remove(outFile);
     fs::remove(errFile);
+    return run;
+}
+
+HeadlessRun runHeadless(const fs::path& directory, const std::string& keys,
+                        const std::vector<std::string>& arguments)
+{
+    const fs::path keyFile = directory / ".keys";
+    {
+        std::ofstream out(keyFile, std::ios::binary);
+        out << keys;
+    }
+    std::vector<std::string> words{"--keys", keyFile.string()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    HeadlessRun run = runProgram(directory, QUARVEL_HEADLESS, words);
+    fs::remove(keyFile);
     return run;
 }
 

@@ -23,6 +23,12 @@ inline const std::string ESC{"\x1b"};
 // `count` copies of a key.
 std::string repeatKey(const std::string& key, int count);
 
+// Run `program` with its arguments in `directory`, collecting what it says.
+// Standard output goes to `stdoutPath` instead when one is given (say
+// /dev/full); it is then not collected.
+HeadlessRun runProgram(const std::filesystem::path& directory, const std::string& program,
+                       const std::vector<std::string>& arguments, const std::string& stdoutPath = "");
+
 // Run quarvel-headless in `directory` with the keys (through a key file) and
 // the extra arguments.
 HeadlessRun runHeadless(const std::filesystem::path& directory, const std::string& keys,

@@ -25,51 +25,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RenderRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Run quarvel-render in `directory`; standard output goes to `stdoutPath`
 // when one is given (e.g. /dev/full), else it is collected.
-RenderRun runRender(const fs::path& directory, const std::vector<std::string>& arguments,
-                    const std::string& stdoutPath = "")
+HeadlessRun runRender(const fs::path& directory, const std::vector<std::string>& arguments,
+                      const std::string& stdoutPath = "")
 {
-    const fs::path outFile = directory / ".stdout";
-    const fs::path errFile = directory / ".stderr";
-    const std::string outTarget = stdoutPath.empty() ? outFile.string() : stdoutPath;
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(directory.c_str()) != 0)
-            _exit(127);
-        std::vector<std::string> words{QUARVEL_RENDER};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        if (!freopen(outTarget.c_str(), "wb", stdout) || !freopen(errFile.c_str(), "wb", stderr))
-            _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int raw = 0;
-    waitpid(child, &raw, 0);
-    RenderRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    if (stdoutPath.empty())
-        run.out = slurp(outFile);
-    run.err = slurp(errFile);
-    fs::remove(outFile);
-    fs::remove(errFile);
-    return run;
+    return runProgram(directory, QUARVEL_RENDER, arguments, stdoutPath);
 }
 
 // Files in the directory, the collected output excepted.
