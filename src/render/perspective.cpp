@@ -3,17 +3,21 @@
 // nearest, through the edge table and the depth buffer.
 #include "render/perspective.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <utility>
 
 #include "picture/picture_file.h"
 #include "platform/platform.h"
 #include "render/detailed_shade.h"
+#include "render/divide.h"
 #include "render/edge_table.h"
 #include "render/flat_polygon.h"
+#include "render/light_field.h"
 #include "render/night_sky.h"
 #include "render/render_palette.h"
 #include "render/shaded_polygon.h"
-#include "render/shading.h"
 #include "shell/settings.h"
 
 namespace {
@@ -24,12 +28,33 @@ struct ScreenPoint {
     std::int32_t y;
 };
 
-// Map point (column, row) seen from the eye at distance d (at least 2).
-// Division truncates toward zero on both sides of the centre.
-ScreenPoint project(std::int32_t column, std::int32_t row, std::int32_t d)
+// One map row's points seen from the eye at distance d (at least 2), for
+// the columns 2..MAP_COLS - 1 that quads take corners from, [column].
+using ProjectedRow = std::array<ScreenPoint, MAP_COLS + 1>;
+
+void projectRow(ProjectedRow& out, std::int32_t row, std::int32_t d)
 {
-    const std::int32_t h = mapHeight(column, row);
-    return {((column - SceneSettings.eyeX) * 310) / d + 160, 100 - ((h - SceneSettings.eyeLevel) * 80) / d};
+    const std::int32_t eyeX = SceneSettings.eyeX;
+    const std::int32_t eyeLevel = SceneSettings.eyeLevel;
+    const auto& heights = HeightMap[static_cast<std::size_t>(row - 1)];
+    // The numerators stay small for every eye the menu allows; any other
+    // eye takes the divide instruction.
+    const bool small = std::abs(eyeX) <= 20000 && std::abs(eyeLevel) <= 20000 && d <= LARGEST_DIVISOR;
+    static_assert((20000 + MAP_COLS) * 310 < DIVIDE_LIMIT && (20000 + 255) * 80 < DIVIDE_LIMIT);
+    const Divisor divisor = divisorOf(d);
+    for (std::int32_t column = 2; column <= MAP_COLS - 1; ++column) {
+        const std::int32_t h = heights[static_cast<std::size_t>(column - 1)];
+        const std::int32_t across = (column - eyeX) * 310;
+        const std::int32_t up = (h - eyeLevel) * 80;
+        ScreenPoint& p = out[static_cast<std::size_t>(column)];
+        if (small) {
+            p.x = divide(across, divisor) + 160;
+            p.y = 100 - divide(up, divisor);
+        } else {
+            p.x = across / d + 160;
+            p.y = 100 - up / d;
+        }
+    }
 }
 
 // Any corner strictly inside the screen's width, or any strictly inside its
@@ -69,39 +94,82 @@ void drawDaySky(EdgeTable& table)
     fillShadedSpans(table, SKY_DEPTH);
 }
 
-// Day light levels (shadowMarch) of the row pair's far and near map rows by
-// column, 0 where the point is not marched yet: in full detail a point is
-// shaded by up to four quads, and its march always gives the same level.
-struct LightRows {
-    std::array<std::uint8_t, MAP_COLS + 1> farRow;
-    std::array<std::uint8_t, MAP_COLS + 1> nearRow;
-};
-
-std::uint8_t shadeCorner(std::array<std::uint8_t, MAP_COLS + 1>& levels, std::int32_t col, std::int32_t row)
+// resetEdgeTable for a table that was reset before its last polygon: only
+// the rows that polygon reached, topRow..bottomRow, can hold a span.
+void resetTouchedRows(EdgeTable& table)
 {
-    const auto c = static_cast<std::int16_t>(col);
-    const auto r = static_cast<std::int16_t>(row);
-    if (SceneSettings.nightTime)
-        return detailedShadeLit(c, r, 15);
-    std::uint8_t& level = levels[col];
-    if (level == 0)
-        level = shadowMarch(col, row);
-    return detailedShadeLit(c, r, level);
+    if (table.topRow <= table.bottomRow) {
+        std::fill(table.leftX.begin() + table.topRow, table.leftX.begin() + table.bottomRow + 1, EDGE_EMPTY);
+        std::fill(table.rightX.begin() + table.topRow, table.rightX.begin() + table.bottomRow + 1, 0);
+    }
+    table.topRow = 400;
+    table.bottomRow = 0;
+}
+
+// Full detail shades a point up to four times, each with a draw of its own,
+// and polygon mode nearly every point once: the rest of a point's shading is
+// worked out once per render, a row at a time, here, [row - 1][column - 1]
+// like the HeightMap.
+std::array<std::array<ShadePoint, MAP_COLS>, MAP_ROWS> ShadeTable;
+
+// The rows and columns the pass takes corners from: quads are drawn from row
+// eyeY + 5 on, their near corners one row nearer, columns 2..511.
+void shadeRows(std::int32_t firstRow, std::int32_t lastRow)
+{
+    // By night the day levels are not read.
+    for (std::int32_t row = firstRow; row <= lastRow; ++row)
+        detailedShadeRow(static_cast<std::int16_t>(row), LightField[static_cast<std::size_t>(row - 1)],
+                         ShadeTable[static_cast<std::size_t>(row - 1)]);
+}
+
+void prepareShadeTable(std::int32_t firstRow, std::int32_t lastRow)
+{
+    // Row 1's slope reads beyond the map: only the one-point form takes it
+    // (an eye before the map's first rows).
+    if (firstRow <= 1)
+        for (std::int32_t column = 2; column <= MAP_COLS - 1; ++column)
+            ShadeTable[0][static_cast<std::size_t>(column - 1)] = detailedShadePoint(
+                static_cast<std::int16_t>(column), 1, fieldLightLevel(column, 1));
+    shadeRows(std::max(firstRow, 2), lastRow);
+}
+
+// A corner's shade with its draw.
+std::uint8_t cornerShade(std::int32_t column, std::int32_t row)
+{
+    return detailedShadeDrawn(ShadeTable[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]);
+}
+
+// Whether every point of the quad's edges is pulled onto column 0, column
+// 319 or row 199, which no fill writes: the quad passes the visibility test
+// (a Y on the screen) and changes no pixel. Its edges lie between its
+// corners, so the corners tell.
+bool drawsNothing(const ScreenPoint (&q)[4])
+{
+    const auto all = [&q](auto test) {
+        return test(q[0]) && test(q[1]) && test(q[2]) && test(q[3]);
+    };
+    return all([](const ScreenPoint& p) { return p.x <= 0; }) ||
+           all([](const ScreenPoint& p) { return p.x >= 319; }) ||
+           all([](const ScreenPoint& p) { return p.y >= 199; });
 }
 
 // One quad between map columns col and col + 1, rows row - 1 and row, all
 // at depth dist. Its shades are drawn from the random source: farLeft first,
 // then in full detail farRight, nearRight, nearLeft.
-void drawQuad(EdgeTable& table, LightRows& light, std::int32_t col, std::int32_t row, std::int16_t dist,
+void drawQuad(EdgeTable& table, std::int32_t col, std::int32_t row, std::int16_t dist,
               const ScreenPoint (&q)[4])
 {
     const ScreenPoint& farLeft = q[0];
     const ScreenPoint& farRight = q[1];
     const ScreenPoint& nearRight = q[2];
     const ScreenPoint& nearLeft = q[3];
-    resetEdgeTable(table);
-    const std::int32_t s0 = shadeCorner(light.farRow, col, row);
+    resetTouchedRows(table);
+    // The shades are drawn in any case: the random sequence counts them.
+    const std::int32_t s0 = cornerShade(col, row);
+    const bool hidden = drawsNothing(q);
     if (!SceneSettings.fullDetail) {
+        if (hidden)
+            return;
         drawFlatEdge(table, farLeft.x, farLeft.y, farRight.x, farRight.y);
         drawFlatEdge(table, farRight.x, farRight.y, nearRight.x, nearRight.y);
         drawFlatEdge(table, nearRight.x, nearRight.y, nearLeft.x, nearLeft.y);
@@ -109,9 +177,11 @@ void drawQuad(EdgeTable& table, LightRows& light, std::int32_t col, std::int32_t
         fillFlatSpans(table, static_cast<std::uint8_t>(s0), dist);
         return;
     }
-    const std::int32_t s1 = shadeCorner(light.farRow, col + 1, row);
-    const std::int32_t s2 = shadeCorner(light.nearRow, col + 1, row - 1);
-    const std::int32_t s3 = shadeCorner(light.nearRow, col, row - 1);
+    const std::int32_t s1 = cornerShade(col + 1, row);
+    const std::int32_t s2 = cornerShade(col + 1, row - 1);
+    const std::int32_t s3 = cornerShade(col, row - 1);
+    if (hidden)
+        return;
     drawShadedEdge(table, farLeft.x, farLeft.y, farRight.x, farRight.y, s0, s1);
     drawShadedEdge(table, farRight.x, farRight.y, nearRight.x, nearRight.y, s1, s2);
     drawShadedEdge(table, nearRight.x, nearRight.y, nearLeft.x, nearLeft.y, s2, s3);
@@ -139,32 +209,47 @@ bool drawPerspective()
         drawNightSky();
     else
         drawDaySky(table);
+    // Every row a quad can take its corners from, marched by day and shaded
+    // but for the noise: quads are drawn from eyeY + 5 on, their near
+    // corners one row nearer.
+    const std::int32_t firstCornerRow = std::max(SceneSettings.eyeY + 4, 1);
+    if (!SceneSettings.nightTime)
+        prepareLightField(firstCornerRow, MAP_ROWS - 2);
+    prepareShadeTable(firstCornerRow, MAP_ROWS - 2);
 
-    // q: farLeft, farRight, nearRight, nearLeft of the current quad.
-    ScreenPoint q[4] = {};
-    LightRows light{};
+    // Each map row is projected once: at distance dist as the far row of
+    // its pair, it is the near row of the pair before at the same distance.
+    // Rows with dist 4 or less draw nothing (nor any nearer row after them),
+    // but their columns are still stepped through with the keyboard test.
+    ProjectedRow rowA;
+    ProjectedRow rowB;
+    ProjectedRow* farRow = &rowA;
+    ProjectedRow* nearRow = &rowB;
+    bool farReady = false;
     for (std::int32_t row = MAP_ROWS - 2; row >= 2; --row) {
-        // This pair's far row was the last pair's near row.
-        light.farRow = light.nearRow;
-        light.nearRow.fill(0);
         const std::int32_t dist = row - SceneSettings.eyeY;
-        if (dist > 2) {
-            // Map column 2, so the first quad of the row (columns 2..3) is whole.
-            q[1] = project(2, row, dist);
-            q[2] = project(2, row - 1, dist - 1);
+        const bool drawing = dist > 4;
+        if (drawing) {
+            if (!farReady)
+                projectRow(*farRow, row, dist);
+            projectRow(*nearRow, row - 1, dist - 1);
         }
+        // q: farLeft, farRight, nearRight, nearLeft of the current quad; map
+        // column 2 first, so the first quad of the row (columns 2..3) is whole.
+        const ProjectedRow& far = *farRow;
+        const ProjectedRow& near = *nearRow;
         for (std::int32_t col = 2; col <= MAP_COLS - 2; ++col) {
             if (keyPressed())
                 return false;
-            q[0] = q[1];
-            if (dist > 4) {
-                q[1] = project(col + 1, row, dist);
-                q[3] = q[2];
-                q[2] = project(col + 1, row - 1, dist - 1);
+            if (drawing) {
+                const auto c = static_cast<std::size_t>(col);
+                const ScreenPoint q[4] = {far[c], far[c + 1], near[c + 1], near[c]};
                 if (isVisible(q))
-                    drawQuad(table, light, col, row, static_cast<std::int16_t>(dist), q);
+                    drawQuad(table, col, row, static_cast<std::int16_t>(dist), q);
             }
         }
+        std::swap(farRow, nearRow);
+        farReady = drawing;
     }
     return true;
 }

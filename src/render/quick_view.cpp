@@ -4,11 +4,16 @@
 #include "render/quick_view.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 
 #include "picture/picture_file.h"
 #include "platform/platform.h"
+#include "render/divide.h"
+#include "render/light_field.h"
 #include "render/night_sky.h"
 #include "render/render_palette.h"
+#include "render/row_distance.h"
 #include "render/shading.h"
 #include "shell/settings.h"
 #include "terrain/random_source.h"
@@ -26,22 +31,32 @@ void drawSkyBands()
     }
 }
 
-}  // namespace
+// The night's divisions by an eye distance (100 and more; below 1024 for
+// every eye on the map), by table.
+constexpr int DISTANCE_DIVISORS = 1024;
+constexpr auto DISTANCE_DIVISOR = [] {
+    std::array<Divisor, DISTANCE_DIVISORS> table{};
+    for (int d = 1; d < DISTANCE_DIVISORS; ++d)
+        table[static_cast<std::size_t>(d)] = divisorOf(d);
+    return table;
+}();
 
-std::uint8_t quickViewShade(std::int16_t column, std::int16_t row)
+// n div distance for 0 <= n <= 25,500 (a value of 0..255 times 100).
+inline std::int32_t divideByDistance(std::int32_t n, std::int32_t distance)
+{
+    return distance < DISTANCE_DIVISORS ? divide(n, DISTANCE_DIVISOR[static_cast<std::size_t>(distance)]) : n / distance;
+}
+
+// The colour of a point whose lightLevel (by day its march's, by night 16)
+// and by night eyeDistance are known. Land draws one randomInt(jitter),
+// water none.
+std::uint8_t shadeLit(int column, int row, int lightLevel, std::int32_t distance)
 {
     const bool water = isWater(column, row);
     const bool night = SceneSettings.nightTime;
-    int lightLevel = 16;
-    std::int32_t distance = 100;
-    if (night)
-        distance = eyeDistance(column, row);
-    else
-        lightLevel = shadowMarch(column, row);
-
     if (water) {
         // Water draws no random number.
-        const int v = night ? (lightLevel * 100) / distance : lightLevel;
+        const int v = night ? divideByDistance(lightLevel * 100, distance) : lightLevel;
         return static_cast<std::uint8_t>(v < 4 ? 4 : (2 * v) / 3 + 4);  // 4..14
     }
     const int lightStep = (lightLevel / 5) * 5;  // 0, 5, 10 or 15
@@ -51,8 +66,17 @@ std::uint8_t quickViewShade(std::int16_t column, std::int16_t row)
     if (landValue > 255)
         landValue = 255;
     if (night)
-        landValue = (landValue * 100) / distance;
+        landValue = divideByDistance(landValue * 100, distance);
     return static_cast<std::uint8_t>(landValue / 4 + 46);  // 46..109
+}
+
+}  // namespace
+
+std::uint8_t quickViewShade(std::int16_t column, std::int16_t row)
+{
+    if (SceneSettings.nightTime)
+        return shadeLit(column, row, 16, eyeDistance(column, row));
+    return shadeLit(column, row, shadowMarch(column, row), 100);
 }
 
 std::int32_t quickViewScale(std::int16_t eyeY)
@@ -76,9 +100,22 @@ bool drawQuickView()
     const std::int32_t eyeX = SceneSettings.eyeX;
     const std::int32_t eyeY = SceneSettings.eyeY;
     const std::int32_t eyeLevel = SceneSettings.eyeLevel;
-    const std::int32_t heightDivisor = SceneSettings.heightDivisor;
     std::int16_t leftColumn = 2;
     std::int16_t rightColumn = MAP_COLS - 2;
+    // By day every row the view can visit has its marches made ready before
+    // the first draw; each row marches the columns it visits.
+    const bool night = SceneSettings.nightTime;
+    if (!night)
+        prepareLightMarches(eyeY + 2, MAP_ROWS);
+    // h div heightDivisor for every height.
+    std::array<std::int32_t, 256> lowered{};
+    for (int h = 0; h < 256; ++h)
+        lowered[static_cast<std::size_t>(h)] = h / SceneSettings.heightDivisor;
+    // Divisions by the row's distance by multiply, when the numerators are
+    // small enough, as they are for every eye the menu allows.
+    const std::int64_t widest = (std::max(std::abs(2 - eyeX), std::abs(MAP_COLS - 2 - eyeX)) + 1) * std::int64_t{scale};
+    const bool small = widest < DIVIDE_LIMIT && (std::abs(eyeLevel) + 255) * 80 < DIVIDE_LIMIT &&
+                       MAP_ROWS - eyeY <= LARGEST_DIVISOR;
 
     for (std::int32_t row = MAP_ROWS; row >= eyeY + 2; --row) {
         const std::int32_t d = row - eyeY;  // at least 2
@@ -87,18 +124,27 @@ bool drawQuickView()
         // Narrowing during this row applies from the next row on.
         const std::int32_t first = leftColumn;
         const std::int32_t last = rightColumn;
+        if (!night)
+            marchLightRow(row, first, last);
+        const Divisor divisor = divisorOf(small ? d : 1);
+        // C++ division truncates toward zero, as the projection wants.
+        const auto byDistance = [small, d, &divisor](std::int32_t n) { return small ? divide(n, divisor) : n / d; };
+        const auto& heights = HeightMap[static_cast<std::size_t>(row - 1)];
+        // A column's left edge is the previous column's right edge.
+        std::int32_t xR = byDistance((first - eyeX - 1) * scale) + 160;
+        RowDistance distance = startRowDistance(first, row);
         for (std::int32_t column = first; column <= last; ++column) {
             // A waiting key ends the render unsaved and stays waiting.
             if (keyPressed())
                 return false;
-            const std::int32_t h = mapHeight(column, row);
-            // C++ division truncates toward zero, as the projection wants.
-            const std::int32_t xR = ((column - eyeX) * scale) / d + 160;
-            const std::int32_t xL = ((column - eyeX - 1) * scale) / d + 160;
-            const std::int32_t yB = 100 - (((h / heightDivisor) - eyeLevel) * 80) / d;
-            const std::int32_t yT = 100 - ((h - eyeLevel) * 80) / d;
-            const std::uint8_t colour =
-                quickViewShade(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row));
+            const std::int32_t h = heights[static_cast<std::size_t>(column - 1)];
+            const std::int32_t xL = xR;
+            xR = byDistance((column - eyeX) * scale) + 160;
+            const std::int32_t yB = 100 - byDistance((lowered[static_cast<std::size_t>(h)] - eyeLevel) * 80);
+            const std::int32_t yT = 100 - byDistance((h - eyeLevel) * 80);
+            const std::uint8_t colour = night ? shadeLit(column, row, 16, rowEyeDistance(distance))
+                                              : shadeLit(column, row, fieldLightLevel(column, row), 100);
+            nextColumn(distance);
 
             // Every rectangle has at least one row, so a pixel left (right)
             // of the screen exists exactly when xL < 0 (xR > 319): testing

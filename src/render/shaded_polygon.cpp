@@ -3,10 +3,8 @@
 // under the depth test.
 #include "render/shaded_polygon.h"
 
-#include <cstdlib>
-#include <utility>
-
 #include "platform/platform.h"
+#include "render/edge_walk.h"
 
 namespace {
 
@@ -38,64 +36,9 @@ inline void advance(ValueStepper& s)
 void drawShadedEdge(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                     std::int32_t value1, std::int32_t value2)
 {
-    // A diagonal or zero-length edge walks along x.
-    const bool yMajor = std::abs(x2 - x1) < std::abs(y2 - y1);
-    std::int32_t major1 = yMajor ? y1 : x1;
-    std::int32_t minor1 = yMajor ? x1 : y1;
-    std::int32_t major2 = yMajor ? y2 : x2;
-    std::int32_t minor2 = yMajor ? x2 : y2;
-    if (major1 > major2) {  // always walk towards the larger major coordinate
-        std::swap(major1, major2);
-        std::swap(minor1, minor2);
-        std::swap(value1, value2);
-    }
-    const std::int32_t s = minor2 > minor1 ? 1 : -1;
-    const std::int32_t length = major2 - major1;
-    const std::int32_t m = std::abs(minor2 - minor1);
-    std::int32_t err = 2 * m - length;
-    const std::int32_t diagonal = 2 * (m - length);
-    const std::int32_t straight = 2 * m;
-
-    ValueStepper v{};
-    v.high = value1 > value2 ? value1 : value2;
-    v.low = value1 > value2 ? value2 : value1;
-    std::int32_t vDelta = v.high - v.low;
-    const std::int32_t vSign = value1 < value2 ? 1 : -1;
-    if (vDelta == 0)
-        vDelta = 1;
-    const std::int32_t n = length == 0 ? 1 : length;
-    if (n > vDelta) {  // one unit every period points
-        v.period = n / vDelta;
-        v.step = vSign;
-    } else {  // several units at every point
-        v.period = 1;
-        v.step = (vDelta / n) * vSign;
-    }
-    if (value1 == value2)
-        v.step = 0;
-    v.value = value1;
-    v.counter = 0;
-
-    std::int32_t major = major1;
-    std::int32_t minor = minor1;
-    // Counted, so an edge ending at the top of the 32-bit range still ends.
-    for (std::int32_t i = 0;; ++i) {
-        const auto value = static_cast<std::int16_t>(v.value);
-        if (yMajor)
-            recordShadedPoint(table, minor, major, value);
-        else
-            recordShadedPoint(table, major, minor, value);
-        if (i == length)
-            break;
-        ++major;
-        advance(v);
-        if (err >= 0) {
-            minor += s;
-            err += diagonal;
-        } else {
-            err += straight;
-        }
-    }
+    // Every point that can change the table, with its value, without
+    // stepping through the long stretches that lie off the screen.
+    walkEdge(table, x1, y1, x2, y2, value1, value2, true);
 }
 
 void fillShadedSpans(EdgeTable& table, std::int16_t depth)

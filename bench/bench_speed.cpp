@@ -1,0 +1,140 @@
+// The optimised stages against the reference path, side by side in one run:
+// every iteration times the reference and then the program's own operation
+// on the same input. The program's time is the benchmark's own; the medians
+// of both paths and their ratio are the counters reference_ms, fast_ms and
+// ratio, beside the machine's core count.
+//
+// The scene is the default one (start-up at clock 00:00:00.00, Create Map,
+// "P" once), by day and by night, with no key pressed; the picture file is
+// not written.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "render/light_field.h"
+#include "render/perspective.h"
+#include "render/quick_view.h"
+#include "render/reference/perspective_reference.h"
+#include "render/reference/quick_view_reference.h"
+#include "shell/settings.h"
+#include "terrain/fractal_map.h"
+#include "terrain/random_source.h"
+#include "terrain/reference/fractal_map_reference.h"
+#include "terrain/water_level.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+enum Stage { CREATE_MAP, QUICK_VIEW, POLYGON_MODE, FULL_DETAIL };
+
+void prepareDefaultScene(bool night)
+{
+    headlessReset();
+    allocateBuffers();
+    setDefaults();
+    createMap();
+    prepareData();
+    SceneSettings.nightTime = night;
+    if (night) {  // as the Day/Night row leaves the light
+        SceneSettings.lightX = 0;
+        SceneSettings.lightY = 1;
+        SceneSettings.lightElevation = 2;
+    }
+}
+
+// One pass of a stage on one path; the random state starts from the same
+// value for both, as after the same generation.
+void runStage(Stage stage, bool fast, std::uint32_t startState)
+{
+    randomState = startState;
+    switch (stage) {
+        case CREATE_MAP:
+            fast ? createMap() : createMapReference();
+            break;
+        case QUICK_VIEW:
+            SceneSettings.detailedRender = false;
+            benchmark::DoNotOptimize(fast ? drawQuickView() : drawQuickViewReference());
+            break;
+        case POLYGON_MODE:
+        case FULL_DETAIL:
+            SceneSettings.detailedRender = true;
+            SceneSettings.fullDetail = stage == FULL_DETAIL;
+            benchmark::DoNotOptimize(fast ? drawPerspective() : drawPerspectiveReference());
+            break;
+    }
+    benchmark::ClobberMemory();
+}
+
+double millisecondsOf(Stage stage, bool fast, std::uint32_t startState)
+{
+    const auto start = Clock::now();
+    runStage(stage, fast, startState);
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void BM_Speed(benchmark::State& state, Stage stage, bool night)
+{
+    prepareDefaultScene(night);
+    const std::uint32_t startState = randomState;
+    std::vector<double> reference;
+    std::vector<double> fast;
+    for (auto _ : state) {
+        reference.push_back(millisecondsOf(stage, false, startState));
+        fast.push_back(millisecondsOf(stage, true, startState));
+        state.SetIterationTime(fast.back() / 1000.0);
+    }
+    const double referenceMedian = median(reference);
+    const double fastMedian = median(fast);
+    state.counters["reference_ms"] = referenceMedian;
+    state.counters["fast_ms"] = fastMedian;
+    state.counters["ratio"] = referenceMedian / fastMedian;
+    state.counters["cores"] = std::thread::hardware_concurrency();
+    releaseBuffers();
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_Speed, createMap, CREATE_MAP, false)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Speed, quickViewDay, QUICK_VIEW, false)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Speed, quickViewNight, QUICK_VIEW, true)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Speed, polygonDay, POLYGON_MODE, false)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Speed, polygonNight, POLYGON_MODE, true)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Speed, fullDetailDay, FULL_DETAIL, false)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Speed, fullDetailNight, FULL_DETAIL, true)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The day marches of a whole map at once, for the default
+// light and for a low sun from the side.
+void BM_LightField(benchmark::State& state)
+{
+    prepareDefaultScene(false);
+    SceneSettings.lightX = static_cast<std::int8_t>(state.range(0));
+    SceneSettings.lightY = static_cast<std::int8_t>(state.range(1));
+    SceneSettings.lightElevation = static_cast<std::int8_t>(state.range(2));
+    for (auto _ : state) {
+        prepareLightField(1, MAP_ROWS);
+        benchmark::ClobberMemory();
+    }
+    releaseBuffers();
+}
+
+}  // namespace
+
+BENCHMARK(BM_LightField)
+    ->ArgNames({"x", "y", "elevation"})
+    ->Args({1, -1, 1})
+    ->Args({2, 0, 1})
+    ->Args({0, 1, 2})
+    ->Unit(benchmark::kMicrosecond);

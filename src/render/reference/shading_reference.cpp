@@ -1,0 +1,138 @@
+// shading_reference.cpp -- the shadow march, the eye distance and both
+// shadings as direct transcriptions of their rules.
+#include "render/reference/shading_reference.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "shell/settings.h"
+#include "terrain/random_source.h"
+
+namespace {
+
+// Outside the map there is no ground.
+int probeHeight(int column, int row)
+{
+    return column >= 1 && column <= MAP_COLS && row >= 1 && row <= MAP_ROWS ? mapHeight(column, row) : 0;
+}
+
+bool isWaterPoint(int column, int row)
+{
+    return mapHeight(column, row) == WATER_HEIGHT || markBit(column, row);
+}
+
+// The slope's neighbours of a point in row 1 or column 512 lie off the map:
+// each coordinate is taken to the nearest map point.
+int slopeHeight(int column, int row)
+{
+    if (column < 1)
+        column = 1;
+    if (column > MAP_COLS)
+        column = MAP_COLS;
+    if (row < 1)
+        row = 1;
+    if (row > MAP_ROWS)
+        row = MAP_ROWS;
+    return mapHeight(column, row);
+}
+
+}  // namespace
+
+std::uint8_t shadowMarchReference(int column, int row)
+{
+    const int lightX = SceneSettings.lightX;
+    const int lightY = SceneSettings.lightY;
+    const int lightElevation = SceneSettings.lightElevation;
+    int lightLevel = 16;
+    int c = column;
+    int r = row;
+    int rayHeight = mapHeight(column, row);
+    for (;;) {
+        c -= lightX;
+        r -= lightY;
+        rayHeight += lightElevation;
+        if (probeHeight(c, r) > rayHeight)
+            --lightLevel;
+        if (c < 2 || r < 2 || c > MAP_COLS - 2 || r > MAP_ROWS - 2 || lightLevel == 2)
+            break;
+        // No height exceeds 255, so no later probe can be blocked; this is
+        // also what ends a vertical light's march.
+        if (rayHeight >= 255)
+            break;
+    }
+    return static_cast<std::uint8_t>(lightLevel);
+}
+
+std::int32_t eyeDistanceReference(int column, int row)
+{
+    const std::int32_t dy = std::abs(row - SceneSettings.eyeY);
+    const std::int32_t dx = std::abs(column - SceneSettings.eyeX);
+    std::int32_t s = dy * dy + dx * dx;
+    if (s < 1)
+        s = 1;
+    auto root = static_cast<std::int32_t>(std::sqrt(static_cast<double>(s)));
+    while (root * root > s)
+        --root;
+    while ((root + 1) * (root + 1) <= s)
+        ++root;
+    return root < 100 ? 100 : root;
+}
+
+std::uint8_t quickViewShadeReference(std::int16_t column, std::int16_t row)
+{
+    const bool water = isWaterPoint(column, row);
+    const bool night = SceneSettings.nightTime;
+    int lightLevel = 16;
+    std::int32_t distance = 100;
+    if (night)
+        distance = eyeDistanceReference(column, row);
+    else
+        lightLevel = shadowMarchReference(column, row);
+
+    if (water) {
+        const int v = night ? (lightLevel * 100) / distance : lightLevel;
+        return static_cast<std::uint8_t>(v < 4 ? 4 : (2 * v) / 3 + 4);
+    }
+    const int lightStep = (lightLevel / 5) * 5;
+    // One draw per land point, after the march, also when jitter is 0.
+    int landValue = mapHeight(column, row) + lightStep + randomInt(SceneSettings.jitter);
+    if (landValue > 255)
+        landValue = 255;
+    if (night)
+        landValue = (landValue * 100) / distance;
+    return static_cast<std::uint8_t>(landValue / 4 + 46);
+}
+
+std::uint8_t detailedShadeReference(std::int16_t x, std::int16_t y)
+{
+    const bool night = SceneSettings.nightTime;
+    const std::uint8_t lightLevel = night ? 15 : shadowMarchReference(x, y);
+    const std::int32_t distance = night ? eyeDistanceReference(x, y) : 0;
+
+    if (isWaterPoint(x, y)) {
+        const std::int32_t q = night ? (15 * 100) / distance : lightLevel;
+        return static_cast<std::uint8_t>((3 * q) / 4 + 8);
+    }
+
+    const auto h = [](int column, int row) { return slopeHeight(column, row); };
+    const auto sx = static_cast<std::int16_t>((h(x, y) - h(x + 1, y)) + (h(x, y - 1) - h(x + 1, y - 1)));
+    const auto sy = static_cast<std::int16_t>((h(x, y) - h(x, y - 1)) + (h(x + 1, y) - h(x + 1, y - 1)));
+    std::int32_t slopeShade = (2 * (sx * -SceneSettings.lightX + sy * SceneSettings.lightY)) / 3;
+    if (slopeShade < -18)
+        slopeShade = -18;
+    if (slopeShade > 18)
+        slopeShade = 18;
+    const std::int32_t shadeNoise = randomInt(SceneSettings.jitter) - SceneSettings.halfJitter;
+
+    std::int32_t v;
+    if (night)
+        v = ((slopeShade + 23 + shadeNoise) * 100) / distance + 17;
+    else
+        v = slopeShade + 40 + 5 * (lightLevel / 5) + shadeNoise;
+    std::int32_t colour = v + 28;
+    if (colour < 43)
+        colour = 43;
+    if (colour > 105)
+        colour = 105;
+    return static_cast<std::uint8_t>(colour);
+}
