@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string>
 
-
 namespace fs = std::filesystem;
 
 namespace {

@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string target = entry == Entry::linkToFile ? "elsewhere" : name;
     if (entry == Entry::file || entry == Entry::linkToFile) {
         std::ofstream out(target, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(contents.data()), static_cast<std::streamsize>(contents.size()));
+        out.write(reinterpret_cast<const char*>(contents.data()),
+                  static_cast<std::streamsize>(contents.size()));
     }
     if (entry == Entry::linkToFile)
         fs::create_symlink(target, name);

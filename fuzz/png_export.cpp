@@ -9,6 +9,8 @@
 // plain keyword; it fails only for a keyword PNG does not allow; the raw
 // samples are two bytes each; a written file holds exactly its bytes and
 // nothing else is left in the directory.
+#include "picture/png_export.h"
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -18,7 +20,6 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "picture/png_export.h"
 #include "png_decode.h"
 
 namespace fs = std::filesystem;
@@ -87,9 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         palette[i] = tiled(i, 7);
     for (std::size_t i = 0; i < heights.size(); ++i)
         heights[i] = tiled(i, 13);
-    const bool allPlain = std::all_of(texts.begin(), texts.end(), [](const PngText& text) {
-        return plainKeyword(text.keyword);
-    });
+    const bool allPlain = std::all_of(texts.begin(), texts.end(),
+                                      [](const PngText& text) { return plainKeyword(text.keyword); });
 
     std::vector<std::uint8_t> picture;
     const bool pictureMade = encodePicturePng(pixels, palette, aspect, texts, picture);
@@ -132,9 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       png.height == static_cast<std::uint32_t>(side) && png.bitDepth == bitDepth,
                   "the height map reads back at its size and depth");
         for (std::size_t i = 0; i < samples.size(); ++i) {
-            const std::uint16_t back = bitDepth == 16 ? static_cast<std::uint16_t>(png.pixels[2 * i] << 8 |
-                                                                                   png.pixels[2 * i + 1])
-                                                      : static_cast<std::uint16_t>(png.pixels[i] * 257);
+            const std::uint16_t back =
+                bitDepth == 16 ? static_cast<std::uint16_t>(png.pixels[2 * i] << 8 | png.pixels[2 * i + 1])
+                               : static_cast<std::uint16_t>(png.pixels[i] * 257);
             fuzzCheck(back == samples[i], "every sample comes back");
         }
         checkTexts(png, texts);
@@ -147,7 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t>& written = pictureMade ? picture : raw;
     fuzzCheck(writeFileReplacing("out.png", written, error), "a file in a writable directory is written");
     std::ifstream in("out.png", std::ios::binary);
-    const std::vector<std::uint8_t> back{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> back{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
     fuzzCheck(back == written, "the file holds exactly its bytes");
     fuzzCheck(std::distance(fs::directory_iterator("."), fs::directory_iterator()) == 1,
               "no temporary file is left");

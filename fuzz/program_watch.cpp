@@ -12,13 +12,12 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "picture/picture_file.h"
 #include "platform/font.h"
 #include "platform/platform.h"
-#include "picture/picture_file.h"
 #include "render/render_palette.h"
 #include "shell/quarvel.h"
 #include "shell/settings.h"
-
 
 namespace {
 
@@ -64,7 +63,8 @@ bool fileHoldsScreen(const std::string& name)
     std::ifstream in(name, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                           std::istreambuf_iterator<char>()};
-    return bytes.size() == screenMemory.size() && std::equal(bytes.begin(), bytes.end(), screenMemory.begin());
+    return bytes.size() == screenMemory.size() &&
+           std::equal(bytes.begin(), bytes.end(), screenMemory.begin());
 }
 
 }  // namespace

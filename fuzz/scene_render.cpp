@@ -92,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzCheck(done, "a render with no key waiting completes");
     fuzzCheck(screenFreeOfRed(), "no render has a pixel in 167..255");
     std::ifstream in("QUARVEL.RAW", std::ios::binary);
-    const std::vector<std::uint8_t> picture{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> picture{std::istreambuf_iterator<char>(in),
+                                            std::istreambuf_iterator<char>()};
     fuzzCheck(picture.size() == screenMemory.size() &&
                   std::equal(picture.begin(), picture.end(), screenMemory.begin()),
               "the picture file holds the screen");

@@ -20,14 +20,18 @@ namespace {
 
 bool knownKey(QueuedKey key)
 {
-    constexpr std::uint8_t SCANS[] = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 71, 72, 73, 75, 77, 79, 80, 81, 82, 83};
+    constexpr std::uint8_t SCANS[] = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68,
+                                      71, 72, 73, 75, 77, 79, 80, 81, 82, 83};
     if (key.code == 0)
         return std::find(std::begin(SCANS), std::end(SCANS), key.scan) != std::end(SCANS);
     return key.scan == 0 && (key.code == 8 || key.code == 9 || key.code == 13 || key.code == 27 ||
                              (key.code >= 32 && key.code <= 126));
 }
 
-bool sameKey(QueuedKey a, QueuedKey b) { return a.code == b.code && a.scan == b.scan; }
+bool sameKey(QueuedKey a, QueuedKey b)
+{
+    return a.code == b.code && a.scan == b.scan;
+}
 
 }  // namespace
 
@@ -60,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzzCheck(action == WindowAction::None || event.type == SDL_KEYDOWN,
                       "only a key-down acts on the window");
             const int added = keyboard.count - before;
-            const int most = event.type == SDL_KEYDOWN    ? 1
+            const int most = event.type == SDL_KEYDOWN     ? 1
                              : event.type == SDL_TEXTINPUT ? static_cast<int>(std::strlen(event.text.text))
                                                            : 0;
             fuzzCheck(added >= 0 && added <= most, "an event adds at most its keys");

@@ -72,7 +72,10 @@ Bytes oldPicture(std::size_t size)
     return bytes;
 }
 
-Bytes screenBytes() { return Bytes(screenMemory.begin(), screenMemory.end()); }
+Bytes screenBytes()
+{
+    return Bytes(screenMemory.begin(), screenMemory.end());
+}
 
 // Run `operation` on a program thread in lockstep; at the n-th wait for a key
 // (n from 1) call atWait(n) before letting it go on. Returns the waits.
@@ -119,7 +122,7 @@ int inChild(const std::function<void()>& body)
 // A fresh directory to work in, the screen filled with a picture, and the
 // headless backend at its start.
 class PictureFaults : public testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         home = fs::current_path();
@@ -150,9 +153,9 @@ protected:
 // in the process that saves, in the fixture's directory.
 struct SaveFault {
     const char* name;
-    const char* fileName;      // the name the save is given
-    const char* picturePath;   // where the picture lands, under the fixture's directory
-    bool earlierPicture;       // a picture of 64,000 other bytes is there first
+    const char* fileName;     // the name the save is given
+    const char* picturePath;  // where the picture lands, under the fixture's directory
+    bool earlierPicture;      // a picture of 64,000 other bytes is there first
     void (*arrange)(const fs::path& root);
     void (*lift)(const fs::path& root);
 };
@@ -168,7 +171,9 @@ const SaveFault SAVE_FAULTS[] = {
      [](const fs::path& root) { fs::create_directory(root / "quarvel.raw"); },
      [](const fs::path& root) { fs::remove(root / "quarvel.raw"); }},
     {"PathUnderARegularFile", "F/PIC", "F/PIC.RAW", false,
-     [](const fs::path& root) { writeBytes(root / "F", {7, 7}); },
+     [](const fs::path& root) {
+         writeBytes(root / "F", {7, 7});
+     },
      [](const fs::path& root) {
          fs::remove(root / "F");
          fs::create_directory(root / "F");
@@ -184,11 +189,9 @@ const SaveFault SAVE_FAULTS[] = {
          fs::current_path(root / "work");
      }},
     {"DiskFullPartWay", "QUARVEL", "QUARVEL.RAW", true,
-     [](const fs::path&) { injectWriteFault(30000, false); },
-     [](const fs::path&) { clearWriteFault(); }},
+     [](const fs::path&) { injectWriteFault(30000, false); }, [](const fs::path&) { clearWriteFault(); }},
     {"DiskFullBeforeTheFirstByte", "QUARVEL", "QUARVEL.RAW", true,
-     [](const fs::path&) { injectWriteFault(0, false); },
-     [](const fs::path&) { clearWriteFault(); }},
+     [](const fs::path&) { injectWriteFault(0, false); }, [](const fs::path&) { clearWriteFault(); }},
     {"DiskFullAtTheLastByte", "QUARVEL", "QUARVEL.RAW", true,
      [](const fs::path&) { injectWriteFault(SCREEN_BYTES - 1, false); },
      [](const fs::path&) { clearWriteFault(); }},
@@ -210,7 +213,10 @@ const SaveFault SAVE_FAULTS[] = {
      }},
 };
 
-void PrintTo(const SaveFault& fault, std::ostream* out) { *out << fault.name; }
+void PrintTo(const SaveFault& fault, std::ostream* out)
+{
+    *out << fault.name;
+}
 
 // What the user does at the save's waits: a first key retries with the fault
 // still there; at the second wait the fault is lifted and the key retries, or
@@ -419,8 +425,8 @@ TEST_F(PictureFaults, LoadTakesOnlyARegularFileOfAWholePicture)
     struct Case {
         const char* name;
         void (*arrange)();
-        bool exists;   // pictureExists
-        bool shown;    // shown until a key, no beep
+        bool exists;  // pictureExists
+        bool shown;   // shown until a key, no beep
     };
     const Case cases[] = {
         {"63,999 bytes", [] { writeBytes("QUARVEL.RAW", oldPicture(SCREEN_BYTES - 1)); }, true, false},

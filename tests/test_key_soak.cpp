@@ -90,7 +90,8 @@ std::string drawKey(SoakRandom& random, bool onQuitRow)
     if (roll < 84)
         return below(random, 2) != 0 ? "+" : "-";
     if (roll < 93)
-        return std::string(1, NAME_CHARACTERS[below(random, static_cast<std::uint32_t>(NAME_CHARACTERS.size()))]);
+        return std::string(
+            1, NAME_CHARACTERS[below(random, static_cast<std::uint32_t>(NAME_CHARACTERS.size()))]);
     if (roll < 95)
         return "\b";
     if (roll < 98) {
@@ -129,16 +130,16 @@ std::uint64_t screenDigest(std::uint64_t digest)
 
 // What one soak did and saw.
 struct SoakResult {
-    std::uint64_t keys = 0;       // keys from the generator typed, one at each wait that had none
-    std::uint64_t injected = 0;   // injected keys that arrived
-    std::uint64_t stopped = 0;    // ... of them in the middle of a generation or a render
-    std::uint64_t runs = 0;       // program starts (a Quit ends a run; the next starts afresh)
+    std::uint64_t keys = 0;      // keys from the generator typed, one at each wait that had none
+    std::uint64_t injected = 0;  // injected keys that arrived
+    std::uint64_t stopped = 0;   // ... of them in the middle of a generation or a render
+    std::uint64_t runs = 0;      // program starts (a Quit ends a run; the next starts afresh)
     std::uint64_t passes = 0;
     std::uint64_t waits = 0;
     std::uint64_t renders = 0;
-    std::uint64_t screens = 0;    // digest of the screen at every pass
+    std::uint64_t screens = 0;                 // digest of the screen at every pass
     std::map<std::string, std::string> files;  // name -> size and digest, at the end
-    std::string fault;            // the first property that failed
+    std::string fault;                         // the first property that failed
     double seconds = 0;
 };
 
@@ -168,7 +169,7 @@ SoakResult soak(std::uint64_t seed, std::uint64_t keys, const fs::path& director
     while (result.keys < keys && result.fault.empty()) {
         headlessReset();
         ++result.runs;
-        std::uint64_t injectAt = 0;  // keyPressed call of the armed injection; 0: none
+        std::uint64_t injectAt = 0;   // keyPressed call of the armed injection; 0: none
         std::uint64_t lastCalls = 0;  // keyPressed calls at the last pause
         const WatchReport report = watchProgram([&](HeadlessPause pause) {
             const std::uint64_t calls = headlessKeyPressedCalls();
@@ -215,13 +216,13 @@ TEST(KeySoak, EveryPassKeepsItsInvariantsAndTheSeedReplays)
     const std::uint64_t keys = fromEnvironment("QUARVEL_SOAK_KEYS", DEFAULT_KEYS);
     const std::uint64_t seed = fromEnvironment("QUARVEL_SOAK_SEED", DEFAULT_SEED);
     const SoakResult first = soak(seed, keys, freshDirectory());
-    std::printf("soak: %llu keys and %llu injected (%llu stopping a long operation), %llu runs, %llu passes, "
-                "%llu waits, %llu renders, %zu files, %.1f s\n",
-                static_cast<unsigned long long>(first.keys), static_cast<unsigned long long>(first.injected),
-                static_cast<unsigned long long>(first.stopped),
-                static_cast<unsigned long long>(first.runs), static_cast<unsigned long long>(first.passes),
-                static_cast<unsigned long long>(first.waits), static_cast<unsigned long long>(first.renders),
-                first.files.size(), first.seconds);
+    std::printf(
+        "soak: %llu keys and %llu injected (%llu stopping a long operation), %llu runs, %llu passes, "
+        "%llu waits, %llu renders, %zu files, %.1f s\n",
+        static_cast<unsigned long long>(first.keys), static_cast<unsigned long long>(first.injected),
+        static_cast<unsigned long long>(first.stopped), static_cast<unsigned long long>(first.runs),
+        static_cast<unsigned long long>(first.passes), static_cast<unsigned long long>(first.waits),
+        static_cast<unsigned long long>(first.renders), first.files.size(), first.seconds);
     ASSERT_TRUE(first.fault.empty()) << first.fault;
     EXPECT_EQ(first.keys, keys);
     EXPECT_GT(first.renders, 0u) << "the keys should reach every command";
