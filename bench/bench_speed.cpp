@@ -116,11 +116,21 @@ BENCHMARK_CAPTURE(BM_Speed, quickViewDay, QUICK_VIEW, false)->UseManualTime()->U
 BENCHMARK_CAPTURE(BM_Speed, quickViewNight, QUICK_VIEW, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Speed, polygonDay, POLYGON_MODE, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Speed, polygonNight, POLYGON_MODE, true)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Speed, fullDetailDay, FULL_DETAIL, false)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Speed, fullDetailNight, FULL_DETAIL, true)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Speed, quickViewDayRough, QUICK_VIEW, false, true)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Speed, polygonDayRough, POLYGON_MODE, false, true)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Speed, fullDetailDayRough, FULL_DETAIL, false, true)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Speed, fullDetailDay, FULL_DETAIL, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Speed, fullDetailNight, FULL_DETAIL, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Speed, quickViewDayRough, QUICK_VIEW, false, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Speed, polygonDayRough, POLYGON_MODE, false, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Speed, fullDetailDayRough, FULL_DETAIL, false, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Speed, fullDetailNightRough, FULL_DETAIL, true, true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -49,7 +49,10 @@ struct Dice {
         return static_cast<std::uint32_t>((z ^ (z >> 31)) >> 16);
     }
     // first..last, both included.
-    int between(int first, int last) { return first + static_cast<int>(next() % static_cast<std::uint32_t>(last - first + 1)); }
+    int between(int first, int last)
+    {
+        return first + static_cast<int>(next() % static_cast<std::uint32_t>(last - first + 1));
+    }
     bool oneIn(int n) { return next() % static_cast<std::uint32_t>(n) == 0; }
 };
 
@@ -114,13 +117,14 @@ std::vector<MapCase> mapCases()
     // early (the first squares), in the middle and at the very end.
     for (const double grain : {0.5, 2.0, 3.49, 9.0, 50.0, 100.0})
         cases.push_back({0, grain, false, 0});
-    for (const std::uint64_t call : {1ull, 2ull, 3ull, 4ull, 5ull, 6ull, 10ull, 11ull, 12ull, 13ull, 100ull, 1000ull,
-                                     87381ull, 174762ull, 349520ull, 349521ull, 349522ull})
+    for (const std::uint64_t call : {1ull, 2ull, 3ull, 4ull, 5ull, 6ull, 10ull, 11ull, 12ull, 13ull, 100ull,
+                                     1000ull, 87381ull, 174762ull, 349520ull, 349521ull, 349522ull})
         cases.push_back({dice.next(), 2.0, false, call});
     for (int i = 0; i < 24; ++i) {
         const bool interactive = dice.oneIn(3);
         const double grain = 0.5 + dice.between(0, 2999) / 1000.0;
-        const std::uint64_t call = dice.oneIn(3) ? 0 : static_cast<std::uint64_t>(dice.between(1, GENERATION_CALLS));
+        const std::uint64_t call =
+            dice.oneIn(3) ? 0 : static_cast<std::uint64_t>(dice.between(1, GENERATION_CALLS));
         cases.push_back({dice.next() << 16 | dice.next(), grain, interactive, call});
     }
     return cases;
@@ -180,12 +184,13 @@ std::vector<LightCase> everyLight()
     for (int x = -2; x <= 2; ++x)
         for (int y = -2; y <= 2; ++y)
             for (int e = 1; e <= 3; ++e)
-                lights.push_back({static_cast<std::int8_t>(x), static_cast<std::int8_t>(y), static_cast<std::int8_t>(e)});
+                lights.push_back(
+                    {static_cast<std::int8_t>(x), static_cast<std::int8_t>(y), static_cast<std::int8_t>(e)});
     return lights;
 }
 
 class MarchAgainstReference : public testing::TestWithParam<LightCase> {
-protected:
+   protected:
     void SetUp() override
     {
         headlessReset();
@@ -215,7 +220,8 @@ std::vector<std::array<int, 2>> samplePoints(std::uint32_t seed)
 
 TEST_P(MarchAgainstReference, ShadowMarchOnEveryKindOfMap)
 {
-    for (const MapKind kind : {MapKind::generated, MapKind::prepared, MapKind::stoppedEarly, MapKind::randomBytes}) {
+    for (const MapKind kind :
+         {MapKind::generated, MapKind::prepared, MapKind::stoppedEarly, MapKind::randomBytes}) {
         makeMap(kind, 1000 + static_cast<std::uint32_t>(kind));
         for (const auto& [column, row] : samplePoints(static_cast<std::uint32_t>(kind))) {
             ASSERT_EQ(shadowMarch(column, row), shadowMarchReference(column, row))
@@ -226,7 +232,8 @@ TEST_P(MarchAgainstReference, ShadowMarchOnEveryKindOfMap)
 
 TEST_P(MarchAgainstReference, LightFieldOnEveryKindOfMap)
 {
-    for (const MapKind kind : {MapKind::generated, MapKind::prepared, MapKind::stoppedEarly, MapKind::randomBytes}) {
+    for (const MapKind kind :
+         {MapKind::generated, MapKind::prepared, MapKind::stoppedEarly, MapKind::randomBytes}) {
         makeMap(kind, 2000 + static_cast<std::uint32_t>(kind));
         // Rows outside the range asked for keep what they held.
         for (auto& row : LightField)
@@ -357,8 +364,8 @@ TEST(EdgeWalkAgainstReference, QuadsOfOneStepEdgesRecordedAtOnce)
                 drawFlatEdgeReference(reference, x[i], y[i], x[j], y[j]);
         }
         ASSERT_TRUE(sameTable(fast, reference))
-            << (shaded ? "shaded" : "flat") << " quad " << quad << ": (" << x[0] << ", " << y[0] << ") (" << x[1]
-            << ", " << y[1] << ") (" << x[2] << ", " << y[2] << ") (" << x[3] << ", " << y[3] << ")";
+            << (shaded ? "shaded" : "flat") << " quad " << quad << ": (" << x[0] << ", " << y[0] << ") ("
+            << x[1] << ", " << y[1] << ") (" << x[2] << ", " << y[2] << ") (" << x[3] << ", " << y[3] << ")";
     }
     EXPECT_GT(taken, 5000);
     // A quad with a longer edge is left to the edge walks.
@@ -376,8 +383,8 @@ TEST(EdgeWalkAgainstReference, EdgesNearTheLimitsOfTheirWidth)
 {
     // Far beyond anything a projection gives: the walk must still agree.
     const std::int32_t ends[][4] = {
-        {-1000000, 5, 1000000, 150},   {5, -800000, 300, 900000},  {-2000000, -3000000, 2500000, 3100000},
-        {70000, 100, -70000, 100},     {160, 70000, 160, -70000},  {-50000, -50000, 50000, 50000},
+        {-1000000, 5, 1000000, 150}, {5, -800000, 300, 900000}, {-2000000, -3000000, 2500000, 3100000},
+        {70000, 100, -70000, 100},   {160, 70000, 160, -70000}, {-50000, -50000, 50000, 50000},
     };
     for (const auto& e : ends) {
         EdgeTable reference;
@@ -394,7 +401,7 @@ TEST(EdgeWalkAgainstReference, EdgesNearTheLimitsOfTheirWidth)
 }
 
 class FillAgainstReference : public testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         headlessReset();
@@ -413,7 +420,9 @@ TEST_F(FillAgainstReference, RandomSpansOverRandomDepths)
         for (auto& row : DepthBuffer)
             for (auto& cell : row) {
                 const int pick = dice.between(0, 5);
-                cell = pick == 0 ? DEPTH_FAR : pick == 1 ? depth : static_cast<std::int16_t>(depth + dice.between(-3, 3));
+                cell = pick == 0   ? DEPTH_FAR
+                       : pick == 1 ? depth
+                                   : static_cast<std::int16_t>(depth + dice.between(-3, 3));
             }
         for (auto& pixel : screenMemory)
             pixel = static_cast<std::uint8_t>(dice.next());
@@ -433,8 +442,10 @@ TEST_F(FillAgainstReference, RandomSpansOverRandomDepths)
             if (dice.oneIn(6))
                 table.leftValue[static_cast<std::size_t>(y)] = table.rightValue[static_cast<std::size_t>(y)];
             else if (!dice.oneIn(6)) {
-                table.leftValue[static_cast<std::size_t>(y)] = static_cast<std::int16_t>(dice.between(0, 200));
-                table.rightValue[static_cast<std::size_t>(y)] = static_cast<std::int16_t>(dice.between(0, 200));
+                table.leftValue[static_cast<std::size_t>(y)] =
+                    static_cast<std::int16_t>(dice.between(0, 200));
+                table.rightValue[static_cast<std::size_t>(y)] =
+                    static_cast<std::int16_t>(dice.between(0, 200));
             }
         }
         const auto savedDepth = DepthBuffer;
@@ -529,7 +540,8 @@ RenderOutcome render(const RenderScene& s, bool fast, const fs::path& directory)
     if (fast)
         out.completed = s.mode == Mode::quick ? renderQuickView() : renderPerspective();
     else
-        out.completed = (s.mode == Mode::quick ? drawQuickViewReference() : drawPerspectiveReference()) && savePicture();
+        out.completed =
+            (s.mode == Mode::quick ? drawQuickViewReference() : drawPerspectiveReference()) && savePicture();
     out.keyPressedCalls = headlessKeyPressedCalls() - callsBefore;
     out.randomState = randomState;
     out.screen.assign(screenMemory.begin(), screenMemory.end());
@@ -569,7 +581,10 @@ RenderScene randomScene(Dice& dice, Mode mode, bool night, LightCase light)
     s.eyeY = dice.oneIn(2) ? eyeCoordinate(dice, 5, 507, 1) : static_cast<std::int16_t>(dice.between(5, 120));
     s.eyeLevel = eyeCoordinate(dice, 5, 300, 1);
     const int jitterPick = dice.between(0, 3);
-    s.jitter = static_cast<std::uint8_t>(jitterPick == 0 ? 0 : jitterPick == 1 ? 15 : jitterPick == 2 ? 2 : dice.between(0, 15));
+    s.jitter = static_cast<std::uint8_t>(jitterPick == 0   ? 0
+                                         : jitterPick == 1 ? 15
+                                         : jitterPick == 2 ? 2
+                                                           : dice.between(0, 15));
     const int calls = mode == Mode::quick ? 60000 : PERSPECTIVE_CALLS;
     s.renderKeyAt = dice.oneIn(6) ? static_cast<std::uint64_t>(dice.between(1, calls)) : 0;
     return s;
@@ -592,7 +607,8 @@ std::vector<RenderScene> renderScenes()
         for (const std::int16_t eyeY : {std::int16_t{5}, std::int16_t{507}})
             for (const std::int16_t eyeLevel : {std::int16_t{5}, std::int16_t{300}})
                 for (const Mode mode : {Mode::quick, Mode::polygon, Mode::full}) {
-                    RenderScene s = randomScene(dice, mode, dice.oneIn(2), lights[static_cast<std::size_t>(dice.between(0, 74))]);
+                    RenderScene s = randomScene(dice, mode, dice.oneIn(2),
+                                                lights[static_cast<std::size_t>(dice.between(0, 74))]);
                     s.eyeX = eyeX;
                     s.eyeY = eyeY;
                     s.eyeLevel = eyeLevel;
@@ -616,7 +632,7 @@ std::vector<RenderScene> renderScenes()
 }
 
 class RenderAgainstReference : public testing::TestWithParam<RenderScene> {
-protected:
+   protected:
     void SetUp() override
     {
         previous = fs::current_path();
@@ -641,8 +657,8 @@ TEST_P(RenderAgainstReference, SameScreenStateCallsAndFile)
         std::size_t first = 0;
         while (fast.screen[first] == reference.screen[first])
             ++first;
-        ADD_FAILURE() << "the screens differ first at row " << first / 320 << ", column " << first % 320 << ": "
-                      << int{fast.screen[first]} << " instead of " << int{reference.screen[first]};
+        ADD_FAILURE() << "the screens differ first at row " << first / 320 << ", column " << first % 320
+                      << ": " << int{fast.screen[first]} << " instead of " << int{reference.screen[first]};
     }
     EXPECT_EQ(fast.file.size(), reference.completed ? std::size_t{SCREEN_BYTES} : 0u);
     EXPECT_TRUE(fast.file == reference.file) << "the saved pictures differ";
@@ -659,8 +675,8 @@ std::string sceneName(const testing::TestParamInfo<RenderScene>& info)
             text.insert(text.begin(), 'm');
         return text;
     };
-    return std::to_string(info.index) + "_" + mode + (s.night ? "_night" : "_day") + "_light" + light(s.light.lightX) +
-           "_" + light(s.light.lightY) + "_" + std::to_string(s.light.lightElevation);
+    return std::to_string(info.index) + "_" + mode + (s.night ? "_night" : "_day") + "_light" +
+           light(s.light.lightX) + "_" + light(s.light.lightY) + "_" + std::to_string(s.light.lightElevation);
 }
 
 INSTANTIATE_TEST_SUITE_P(RandomScenes, RenderAgainstReference, testing::ValuesIn(renderScenes()), sceneName);

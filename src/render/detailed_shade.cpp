@@ -81,7 +81,8 @@ void detailedShadeRow(std::int16_t y, std::span<const std::uint8_t, MAP_COLS> da
     for (int x = 2; x <= MAP_COLS - 1; ++x) {
         const auto i = static_cast<std::size_t>(x - 1);
         const std::int32_t distance = night ? eyeDistance(x, y) : 0;
-        points[i] = shadePointOf(isWater(x, y), row[i], row[i + 1], above[i], above[i + 1], dayLevels[i], distance);
+        points[i] =
+            shadePointOf(isWater(x, y), row[i], row[i + 1], above[i], above[i + 1], dayLevels[i], distance);
     }
 }
 

@@ -29,7 +29,8 @@ constexpr Divisor divisorOf(std::int32_t d)
 // DIVIDE_LIMIT.
 constexpr std::int32_t divide(std::int32_t n, const Divisor& divisor)
 {
-    const std::uint64_t magnitude = n < 0 ? static_cast<std::uint64_t>(-std::int64_t{n}) : static_cast<std::uint64_t>(n);
+    const std::uint64_t magnitude =
+        n < 0 ? static_cast<std::uint64_t>(-std::int64_t{n}) : static_cast<std::uint64_t>(n);
     const auto q = static_cast<std::int32_t>((magnitude * divisor.reciprocal) >> 40);
     return n < 0 ? -q : q;
 }

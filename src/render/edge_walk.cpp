@@ -24,6 +24,11 @@
 // (its comparisons are strict), and along one row with x moving one way only
 // the first point and the first at the final x leave the table as all the
 // points between would.
+//
+// Nearly every edge of a render is a step or two long, and such edges go by
+// shortcuts of their own: a one-step edge is its two ends, an edge of up to
+// three steps is walked a fixed four points without branches, and a quad of
+// one-step edges records each corner once (walkQuad).
 #include "render/edge_walk.h"
 
 #include <algorithm>
@@ -42,8 +47,14 @@ constexpr std::int64_t FAR_COORDINATE = std::int64_t{1} << 28;
 // Walks shorter than this are cheaper stepped than worked out.
 constexpr std::int64_t SHORT_STRETCH = 24;
 
-inline std::int32_t screenColumn(std::int64_t x) { return static_cast<std::int32_t>(x < 0 ? 0 : x > 319 ? 319 : x); }
-inline std::int32_t screenRow(std::int64_t y) { return static_cast<std::int32_t>(y > 199 ? 199 : y < 0 ? 0 : y); }
+inline std::int32_t screenColumn(std::int64_t x)
+{
+    return static_cast<std::int32_t>(x < 0 ? 0 : x > 319 ? 319 : x);
+}
+inline std::int32_t screenRow(std::int64_t y)
+{
+    return static_cast<std::int32_t>(y > 199 ? 199 : y < 0 ? 0 : y);
+}
 
 // The span updates of one point, as recordShadedPoint and recordFlatPoint
 // make them; inline here because the walk is the hot loop of a render. The
@@ -75,7 +86,6 @@ void widenRows(EdgeTable& table, std::int32_t y1, std::int32_t y2)
     if (top < table.topRow)
         table.topRow = top;
 }
-
 
 // One edge, set up as the walk sets it up: ends exchanged so the major
 // coordinate rises, the minor direction, the lengths and the value steps.
@@ -327,8 +337,8 @@ inline void walkPair(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::in
 // Every longer edge. Kept out of line, so that the short edges' path does
 // not pay for this one's set-up.
 template <bool SHADED>
-[[gnu::noinline]] void walkLong(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
-                                std::int32_t value1, std::int32_t value2)
+[[gnu::noinline]] void walkLong(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                                std::int32_t y2, std::int32_t value1, std::int32_t value2)
 {
     const Walk w = setUp<SHADED>(x1, y1, x2, y2, value1, value2);
     const std::int64_t end = w.length + 1;  // one past the last index
@@ -384,7 +394,6 @@ template <bool SHADED>
         }
     }
 }
-
 
 template <bool SHADED>
 inline void walk(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,

@@ -18,8 +18,8 @@
 #include "render/light_field.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "render/shading.h"
@@ -67,7 +67,10 @@ int stepsToLeave(int start, int step, int last)
 
 // q - by, or 0 below that: the ground ahead lowered by the ray's climb.
 // Nothing is lost at 0, since every ray is at least 1 high.
-inline std::uint8_t lowered(std::uint8_t q, int by) { return static_cast<std::uint8_t>(q > by ? q - by : 0); }
+inline std::uint8_t lowered(std::uint8_t q, int by)
+{
+    return static_cast<std::uint8_t>(q > by ? q - by : 0);
+}
 
 // Ahead when the light has a row component: each point takes the ground of
 // its neighbour one step nearer the light, in the row before it in this
@@ -118,8 +121,9 @@ void prepareAheadAlongRows(int firstRow, int lastRow, int lightX, int lightEleva
 // probe still counted), when the ray clears all that lies ahead, or at its
 // fourteenth blocked probe. A ray above 255 is held there: no ground is
 // higher, and Ahead is at most 255, so such a lane stops.
-void marchBlock(int first, int row, std::uint8_t leaveRow, const std::array<std::uint8_t, MAP_COLS + 1>& leaveColumn,
-                int lightX, int lightY, int lightElevation)
+void marchBlock(int first, int row, std::uint8_t leaveRow,
+                const std::array<std::uint8_t, MAP_COLS + 1>& leaveColumn, int lightX, int lightY,
+                int lightElevation)
 {
     constexpr std::uint8_t MOST_BLOCKED = 14;  // lightLevel 16 falls to 2 and no further
     std::uint8_t ray[LANES];
@@ -142,7 +146,8 @@ void marchBlock(int first, int row, std::uint8_t leaveRow, const std::array<std:
         const auto step = static_cast<std::uint8_t>(k);
         // Lane by lane without branches, so that the sixteen go as one.
         for (int j = 0; j < LANES; ++j) {
-            const auto r = static_cast<std::uint8_t>(std::min(unsigned{ray[j]} + climb, 255u));  // held at 255
+            const auto r =
+                static_cast<std::uint8_t>(std::min(unsigned{ray[j]} + climb, 255u));  // held at 255
             ray[j] = r;
             const auto hit = static_cast<std::uint8_t>(ground[j] > r);
             blocked[j] = static_cast<std::uint8_t>(blocked[j] + (hit & marching[j]));
@@ -174,7 +179,10 @@ struct LightMarches {
 
 LightMarches marches{};
 
-std::uint8_t lastStep(int steps) { return static_cast<std::uint8_t>(std::min(steps, 255)); }
+std::uint8_t lastStep(int steps)
+{
+    return static_cast<std::uint8_t>(std::min(steps, 255));
+}
 
 }  // namespace
 
@@ -201,7 +209,8 @@ void prepareLightMarches(int firstRow, int lastRow)
     }
     marches.kind = LightMarches::Kind::blocks;
     for (int column = 1; column <= MAP_COLS; ++column)
-        marches.leaveColumn[static_cast<std::size_t>(column)] = lastStep(stepsToLeave(column, lightX, MAP_COLS - 2));
+        marches.leaveColumn[static_cast<std::size_t>(column)] =
+            lastStep(stepsToLeave(column, lightX, MAP_COLS - 2));
     if (firstRow > lastRow)
         return;
     for (int row = 1; row <= MAP_ROWS; ++row)
@@ -236,7 +245,8 @@ void marchLightRow(int row, int firstColumn, int lastColumn)
     // Whole blocks of sixteen from column 1: the blocks never reach past
     // the map's last column.
     for (int first = firstColumn - (firstColumn - 1) % LANES; first <= lastColumn; first += LANES)
-        marchBlock(first, row, leaveRow, marches.leaveColumn, marches.lightX, marches.lightY, marches.lightElevation);
+        marchBlock(first, row, leaveRow, marches.leaveColumn, marches.lightX, marches.lightY,
+                   marches.lightElevation);
 }
 
 void prepareLightField(int firstRow, int lastRow)

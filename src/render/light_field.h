@@ -27,4 +27,7 @@ void marchLightRow(int row, int firstColumn, int lastColumn);
 // are.
 void prepareLightField(int firstRow, int lastRow);
 
-inline std::uint8_t fieldLightLevel(int column, int row) { return LightField[row - 1][column - 1]; }
+inline std::uint8_t fieldLightLevel(int column, int row)
+{
+    return LightField[row - 1][column - 1];
+}

@@ -129,15 +129,16 @@ void prepareShadeTable(std::int32_t firstRow, std::int32_t lastRow)
     // (an eye before the map's first rows).
     if (firstRow <= 1)
         for (std::int32_t column = 2; column <= MAP_COLS - 1; ++column)
-            ShadeTable[0][static_cast<std::size_t>(column - 1)] = detailedShadePoint(
-                static_cast<std::int16_t>(column), 1, fieldLightLevel(column, 1));
+            ShadeTable[0][static_cast<std::size_t>(column - 1)] =
+                detailedShadePoint(static_cast<std::int16_t>(column), 1, fieldLightLevel(column, 1));
     shadeRows(std::max(firstRow, 2), lastRow);
 }
 
 // A corner's shade with its draw.
 std::uint8_t cornerShade(std::int32_t column, std::int32_t row)
 {
-    return detailedShadeDrawn(ShadeTable[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]);
+    return detailedShadeDrawn(
+        ShadeTable[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]);
 }
 
 // Whether every point of the quad's edges is pulled onto column 0, column
@@ -146,9 +147,7 @@ std::uint8_t cornerShade(std::int32_t column, std::int32_t row)
 // corners, so the corners tell.
 bool drawsNothing(const ScreenPoint (&q)[4])
 {
-    const auto all = [&q](auto test) {
-        return test(q[0]) && test(q[1]) && test(q[2]) && test(q[3]);
-    };
+    const auto all = [&q](auto test) { return test(q[0]) && test(q[1]) && test(q[2]) && test(q[3]); };
     return all([](const ScreenPoint& p) { return p.x <= 0; }) ||
            all([](const ScreenPoint& p) { return p.x >= 319; }) ||
            all([](const ScreenPoint& p) { return p.y >= 199; });

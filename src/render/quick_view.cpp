@@ -44,7 +44,8 @@ constexpr auto DISTANCE_DIVISOR = [] {
 // n div distance for 0 <= n <= 25,500 (a value of 0..255 times 100).
 inline std::int32_t divideByDistance(std::int32_t n, std::int32_t distance)
 {
-    return distance < DISTANCE_DIVISORS ? divide(n, DISTANCE_DIVISOR[static_cast<std::size_t>(distance)]) : n / distance;
+    return distance < DISTANCE_DIVISORS ? divide(n, DISTANCE_DIVISOR[static_cast<std::size_t>(distance)])
+                                        : n / distance;
 }
 
 // The colour of a point whose lightLevel (by day its march's, by night 16)
@@ -113,7 +114,8 @@ bool drawQuickView()
         lowered[static_cast<std::size_t>(h)] = h / SceneSettings.heightDivisor;
     // Divisions by the row's distance by multiply, when the numerators are
     // small enough, as they are for every eye the menu allows.
-    const std::int64_t widest = (std::max(std::abs(2 - eyeX), std::abs(MAP_COLS - 2 - eyeX)) + 1) * std::int64_t{scale};
+    const std::int64_t widest =
+        (std::max(std::abs(2 - eyeX), std::abs(MAP_COLS - 2 - eyeX)) + 1) * std::int64_t{scale};
     const bool small = widest < DIVIDE_LIMIT && (std::abs(eyeLevel) + 255) * 80 < DIVIDE_LIMIT &&
                        MAP_ROWS - eyeY <= LARGEST_DIVISOR;
 
@@ -128,7 +130,9 @@ bool drawQuickView()
             marchLightRow(row, first, last);
         const Divisor divisor = divisorOf(small ? d : 1);
         // C++ division truncates toward zero, as the projection wants.
-        const auto byDistance = [small, d, &divisor](std::int32_t n) { return small ? divide(n, divisor) : n / d; };
+        const auto byDistance = [small, d, &divisor](std::int32_t n) {
+            return small ? divide(n, divisor) : n / d;
+        };
         const auto& heights = HeightMap[static_cast<std::size_t>(row - 1)];
         // A column's left edge is the previous column's right edge.
         std::int32_t xR = byDistance((first - eyeX - 1) * scale) + 160;
@@ -171,4 +175,7 @@ bool drawQuickView()
     return true;
 }
 
-bool renderQuickView() { return drawQuickView() && savePicture(); }
+bool renderQuickView()
+{
+    return drawQuickView() && savePicture();
+}

@@ -35,7 +35,10 @@ inline RowDistance startRowDistance(int column, int row)
 
 // eyeDistance of the point the walk stands on: at least 100 (which also
 // covers the eye's own point, whose 0 counts as 1).
-inline std::int32_t rowEyeDistance(const RowDistance& walk) { return walk.root < 100 ? 100 : walk.root; }
+inline std::int32_t rowEyeDistance(const RowDistance& walk)
+{
+    return walk.root < 100 ? 100 : walk.root;
+}
 
 // On to the next column.
 inline void nextColumn(RowDistance& walk)

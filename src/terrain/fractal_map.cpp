@@ -35,7 +35,10 @@ struct Generation {
 Generation generation{};
 
 // Map row y (1-based); column x of it is at [x - 1].
-inline std::uint8_t* mapRow(int y) { return HeightMap[static_cast<std::size_t>(y - 1)].data(); }
+inline std::uint8_t* mapRow(int y)
+{
+    return HeightMap[static_cast<std::size_t>(y - 1)].data();
+}
 
 // displaceMidpoint for the midpoint `middle` of an edge `length` cells long
 // between the heights hA and hB, with the settings taken once and the
@@ -71,7 +74,10 @@ inline std::uint32_t displace(std::uint8_t& middle, int hA, int hB, int length, 
     return random;
 }
 
-inline bool splits(int x1, int y1, int x2, int y2) { return x2 - x1 >= 2 || y2 - y1 >= 2; }
+inline bool splits(int x1, int y1, int x2, int y2)
+{
+    return x2 - x1 >= 2 || y2 - y1 >= 2;
+}
 
 // subdivideSquare with the settings taken once and the random state passed
 // along. Returns the state after.
@@ -99,13 +105,15 @@ std::uint32_t subdivide(int x1, int y1, int x2, int y2, std::uint32_t random)
     // The edges along row y1, column x2, row y2 and column x1, in this order.
     random = displace<OVERWRITE, INTERACTIVE>(top[centreColumn], top[left], top[right], width, random);
     random = displace<OVERWRITE, INTERACTIVE>(middle[right], top[right], bottom[right], depth, random);
-    random = displace<OVERWRITE, INTERACTIVE>(bottom[centreColumn], bottom[left], bottom[right], width, random);
+    random =
+        displace<OVERWRITE, INTERACTIVE>(bottom[centreColumn], bottom[left], bottom[right], width, random);
     random = displace<OVERWRITE, INTERACTIVE>(middle[left], top[left], bottom[left], depth, random);
 
     // A centre that an earlier square set as its edge midpoint keeps it.
     std::uint8_t& centre = middle[centreColumn];
     if (centre == 0)
-        centre = static_cast<std::uint8_t>((unsigned{bottom[left]} + bottom[right] + top[right] + top[left]) / 4);
+        centre =
+            static_cast<std::uint8_t>((unsigned{bottom[left]} + bottom[right] + top[right] + top[left]) / 4);
 
     // The four sub-squares, depth first, in this order. Those of a square
     // at most 2 wide and deep are too small to split: their calls would

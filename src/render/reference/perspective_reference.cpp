@@ -136,7 +136,8 @@ void drawDaySky(EdgeTable& table)
 
 // Shades in this order: farLeft, then in full detail farRight, nearRight,
 // nearLeft.
-void drawQuad(EdgeTable& table, std::int32_t col, std::int32_t row, std::int16_t dist, const ScreenPoint (&q)[4])
+void drawQuad(EdgeTable& table, std::int32_t col, std::int32_t row, std::int16_t dist,
+              const ScreenPoint (&q)[4])
 {
     const ScreenPoint& farLeft = q[0];
     const ScreenPoint& farRight = q[1];
@@ -175,7 +176,8 @@ void resetEdgeTableReference(EdgeTable& table)
     table.rightX.fill(0);
 }
 
-void drawFlatEdgeReference(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
+void drawFlatEdgeReference(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                           std::int32_t y2)
 {
     const bool yMajor = std::abs(x2 - x1) < std::abs(y2 - y1);
     std::int32_t major1 = yMajor ? y1 : x1;
