@@ -79,10 +79,16 @@ inline bool splits(int x1, int y1, int x2, int y2)
     return x2 - x1 >= 2 || y2 - y1 >= 2;
 }
 
-// subdivideSquare with the settings taken once and the random state passed
-// along. Returns the state after.
 template <bool OVERWRITE, bool INTERACTIVE>
-std::uint32_t subdivide(int x1, int y1, int x2, int y2, std::uint32_t random)
+std::uint32_t subdivide(int x1, int y1, int x2, int y2, std::uint32_t random);
+
+// subdivideSquare with the settings taken once and the random state passed
+// along; returns the state after. SMALL: the square is at most 2 wide and
+// deep, three in four of all squares, so its sub-squares are too small to
+// split: their calls would only test the keyboard, and the tests are made
+// here in their place. Small squares are split in line by their parents.
+template <bool OVERWRITE, bool INTERACTIVE, bool SMALL>
+inline std::uint32_t split(int x1, int y1, int x2, int y2, std::uint32_t random)
 {
     // The waiting key is left for the menu, which takes it as its next command.
     if (keyPressed())
@@ -115,14 +121,17 @@ std::uint32_t subdivide(int x1, int y1, int x2, int y2, std::uint32_t random)
         centre =
             static_cast<std::uint8_t>((unsigned{bottom[left]} + bottom[right] + top[right] + top[left]) / 4);
 
-    // The four sub-squares, depth first, in this order. Those of a square
-    // at most 2 wide and deep are too small to split: their calls would
-    // only test the keyboard, so the tests are made here in their place.
-    if (width <= 2 && depth <= 2) {
+    // The four sub-squares, depth first, in this order.
+    if constexpr (SMALL) {
         keyPressed();
         keyPressed();
         keyPressed();
         keyPressed();
+    } else if (width <= 4 && depth <= 4) {  // sub-squares at most 2 wide and deep
+        random = split<OVERWRITE, INTERACTIVE, true>(x1, y1, xm, ym, random);
+        random = split<OVERWRITE, INTERACTIVE, true>(xm, ym, x2, y2, random);
+        random = split<OVERWRITE, INTERACTIVE, true>(x1, ym, xm, y2, random);
+        random = split<OVERWRITE, INTERACTIVE, true>(xm, y1, x2, ym, random);
     } else {
         random = subdivide<OVERWRITE, INTERACTIVE>(x1, y1, xm, ym, random);
         random = subdivide<OVERWRITE, INTERACTIVE>(xm, ym, x2, y2, random);
@@ -134,6 +143,15 @@ std::uint32_t subdivide(int x1, int y1, int x2, int y2, std::uint32_t random)
     // generation still paints the squares that were under way.
     screenMemory[static_cast<std::size_t>(thumbnailOffset(xm, ym))] = middle[centreColumn];
     return random;
+}
+
+// A square of any size, by its own call.
+template <bool OVERWRITE, bool INTERACTIVE>
+std::uint32_t subdivide(int x1, int y1, int x2, int y2, std::uint32_t random)
+{
+    if (x2 - x1 <= 2 && y2 - y1 <= 2)
+        return split<OVERWRITE, INTERACTIVE, true>(x1, y1, x2, y2, random);
+    return split<OVERWRITE, INTERACTIVE, false>(x1, y1, x2, y2, random);
 }
 
 // The walk from square (x1, y1)-(x2, y2) with the settings as they stand;
