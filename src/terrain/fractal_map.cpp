@@ -7,6 +7,8 @@
 // recursion is ten calls deep for a 512 x 512 map and uses no heap.
 #include "terrain/fractal_map.h"
 
+#include <algorithm>
+
 #include "platform/platform.h"
 #include "shell/settings.h"
 #include "terrain/random_source.h"
@@ -63,13 +65,13 @@ inline std::uint32_t displace(std::uint8_t& middle, int hA, int hB, int length, 
     double v = (hA + hB) / 2.0 + t;  // the mean from the integer sum is exact
     // The clamps as selects: whether they apply follows the noise, and a
     // mispredicted branch costs more than both sides.
-    v = v < 1.0 ? 1.0 : v;
+    v = std::max(v, 1.0);  // v < 1.0 ? 1.0 : v
     // Fold back down from the ceiling: 250 becomes 249, 300 becomes 199.
     const double folded = 249.0 - (v - 250.0);
     v = v >= 250.0 ? folded : v;
     // A raw value beyond 498 folds below 1; it is raised to 1 so that no
     // stored height is 0, which would read as a point not yet set.
-    v = v < 1.0 ? 1.0 : v;
+    v = std::max(v, 1.0);
     middle = static_cast<std::uint8_t>(static_cast<int>(v));  // truncated toward zero: 1..249
     return random;
 }
@@ -96,8 +98,8 @@ inline std::uint32_t split(int x1, int y1, int x2, int y2, std::uint32_t random)
     if (!splits(x1, y1, x2, y2))
         return random;
     // Whole-number halves: a square of odd width splits unevenly.
-    const int xm = (x1 + x2) / 2;
-    const int ym = (y1 + y2) / 2;
+    const int xm = static_cast<int>(static_cast<unsigned>(x1 + x2) / 2);
+    const int ym = static_cast<int>(static_cast<unsigned>(y1 + y2) / 2);
     std::uint8_t* const top = mapRow(y1);
     std::uint8_t* const middle = mapRow(ym);
     std::uint8_t* const bottom = mapRow(y2);
