@@ -50,21 +50,6 @@ BorderedGrid Ground{};
 // Ahead(Q) for every map point, 0..255; 0 on the border.
 BorderedGrid Ahead{};
 
-// The first step after which the march position along one axis lies
-// outside 2..last, where the stop test holds; the probe of that step still
-// counts. The position moves one way only.
-int stepsToLeave(int start, int step, int last)
-{
-    const int first = start - step;
-    if (first < 2 || first > last)
-        return 1;
-    if (step > 0)
-        return (start - 2) / step + 1;
-    if (step < 0)
-        return (last - start) / -step + 1;
-    return 1 << 20;  // never leaves along this axis
-}
-
 // q - by, or 0 below that: the ground ahead lowered by the ray's climb.
 // Nothing is lost at 0, since every ray is at least 1 high.
 inline std::uint8_t lowered(std::uint8_t q, int by)

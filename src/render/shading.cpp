@@ -13,9 +13,8 @@ namespace {
 // above it, so the march may end there (this also ends a vertical light's).
 constexpr int RAY_CEILING = 255;
 
-// The first step after which the march position along one axis lies
-// outside 2..last, where the stop test holds. The position moves one way
-// only, so once a step lands inside it stays inside until it leaves for good.
+}  // namespace
+
 int stepsToLeave(int start, int step, int last)
 {
     const int first = start - step;
@@ -27,8 +26,6 @@ int stepsToLeave(int start, int step, int last)
         return (last - start) / -step + 1;
     return 1 << 20;  // never leaves
 }
-
-}  // namespace
 
 std::uint8_t shadowMarch(int column, int row)
 {

@@ -24,6 +24,12 @@ inline int probeHeight(int column, int row)
 // the light vector that finds the ground above the ray.
 std::uint8_t shadowMarch(int column, int row);
 
+// The first march step after which a position starting at `start` and moving
+// by -step per step lies outside 2..last, where the stop test holds (the
+// probe of that step still counts). The position moves one way only, so once
+// a step lands inside it stays inside until it leaves for good.
+int stepsToLeave(int start, int step, int last);
+
 // The night's distance of a point from the eye: the whole part of the square
 // root of dx^2 + dy^2 (taken as at least 1), and at least 100.
 std::int32_t eyeDistance(int column, int row);

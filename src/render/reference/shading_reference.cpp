@@ -2,24 +2,13 @@
 // shadings as direct transcriptions of their rules.
 #include "render/reference/shading_reference.h"
 
-#include <cmath>
 #include <cstdlib>
 
+#include "render/shading.h"
 #include "shell/settings.h"
 #include "terrain/random_source.h"
 
 namespace {
-
-// Outside the map there is no ground.
-int probeHeight(int column, int row)
-{
-    return column >= 1 && column <= MAP_COLS && row >= 1 && row <= MAP_ROWS ? mapHeight(column, row) : 0;
-}
-
-bool isWaterPoint(int column, int row)
-{
-    return mapHeight(column, row) == WATER_HEIGHT || markBit(column, row);
-}
 
 // The slope's neighbours of a point in row 1 or column 512 lie off the map:
 // each coordinate is taken to the nearest map point.
@@ -63,29 +52,14 @@ std::uint8_t shadowMarchReference(int column, int row)
     return static_cast<std::uint8_t>(lightLevel);
 }
 
-std::int32_t eyeDistanceReference(int column, int row)
-{
-    const std::int32_t dy = std::abs(row - SceneSettings.eyeY);
-    const std::int32_t dx = std::abs(column - SceneSettings.eyeX);
-    std::int32_t s = dy * dy + dx * dx;
-    if (s < 1)
-        s = 1;
-    auto root = static_cast<std::int32_t>(std::sqrt(static_cast<double>(s)));
-    while (root * root > s)
-        --root;
-    while ((root + 1) * (root + 1) <= s)
-        ++root;
-    return root < 100 ? 100 : root;
-}
-
 std::uint8_t quickViewShadeReference(std::int16_t column, std::int16_t row)
 {
-    const bool water = isWaterPoint(column, row);
+    const bool water = isWater(column, row);
     const bool night = SceneSettings.nightTime;
     int lightLevel = 16;
     std::int32_t distance = 100;
     if (night)
-        distance = eyeDistanceReference(column, row);
+        distance = eyeDistance(column, row);
     else
         lightLevel = shadowMarchReference(column, row);
 
@@ -107,9 +81,9 @@ std::uint8_t detailedShadeReference(std::int16_t x, std::int16_t y)
 {
     const bool night = SceneSettings.nightTime;
     const std::uint8_t lightLevel = night ? 15 : shadowMarchReference(x, y);
-    const std::int32_t distance = night ? eyeDistanceReference(x, y) : 0;
+    const std::int32_t distance = night ? eyeDistance(x, y) : 0;
 
-    if (isWaterPoint(x, y)) {
+    if (isWater(x, y)) {
         const std::int32_t q = night ? (15 * 100) / distance : lightLevel;
         return static_cast<std::uint8_t>((3 * q) / 4 + 8);
     }

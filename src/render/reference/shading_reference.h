@@ -10,9 +10,6 @@
 // climbs past every possible height. Probes off the map find no ground.
 std::uint8_t shadowMarchReference(int column, int row);
 
-// The night's distance from the eye: whole part of the root, at least 100.
-std::int32_t eyeDistanceReference(int column, int row);
-
 // quickViewShade and detailedShade, each from scratch, with the same draws.
 std::uint8_t quickViewShadeReference(std::int16_t column, std::int16_t row);
 std::uint8_t detailedShadeReference(std::int16_t x, std::int16_t y);
