@@ -8,22 +8,6 @@
 
 namespace {
 
-// The slope reads the next column and the previous row; for a point in row 1
-// that row lies off the map, so each coordinate is taken to the nearest map
-// point.
-inline int slopeHeight(int column, int row)
-{
-    if (column < 1)
-        column = 1;
-    if (column > MAP_COLS)
-        column = MAP_COLS;
-    if (row < 1)
-        row = 1;
-    if (row > MAP_ROWS)
-        row = MAP_ROWS;
-    return mapHeight(column, row);
-}
-
 // Everything of a point's shading but its noise, from its water test, its
 // four slope heights (the point, its next column, the previous row's two),
 // its day lightLevel and by night its eyeDistance.

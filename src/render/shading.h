@@ -2,6 +2,7 @@
 // and the eye distance.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "shell/settings.h"
@@ -18,6 +19,14 @@ inline int probeHeight(int column, int row)
 {
     return column >= 1 && column <= MAP_COLS && row >= 1 && row <= MAP_ROWS ? mapHeight(column, row)
                                                                              : 0;
+}
+
+// The height the slope reads at (column, row): its next column and previous
+// row lie off the map for a point in column 512 or row 1, so each coordinate
+// is taken to the nearest map point.
+inline int slopeHeight(int column, int row)
+{
+    return mapHeight(std::clamp(column, 1, int{MAP_COLS}), std::clamp(row, 1, int{MAP_ROWS}));
 }
 
 // The day's lightLevel of a point (2..16): 16, less one for every probe along

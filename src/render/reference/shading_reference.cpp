@@ -8,25 +8,6 @@
 #include "shell/settings.h"
 #include "terrain/random_source.h"
 
-namespace {
-
-// The slope's neighbours of a point in row 1 or column 512 lie off the map:
-// each coordinate is taken to the nearest map point.
-int slopeHeight(int column, int row)
-{
-    if (column < 1)
-        column = 1;
-    if (column > MAP_COLS)
-        column = MAP_COLS;
-    if (row < 1)
-        row = 1;
-    if (row > MAP_ROWS)
-        row = MAP_ROWS;
-    return mapHeight(column, row);
-}
-
-}  // namespace
-
 std::uint8_t shadowMarchReference(int column, int row)
 {
     const int lightX = SceneSettings.lightX;
