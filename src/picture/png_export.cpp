@@ -101,13 +101,6 @@ std::vector<png_bytep> rowPointers(std::vector<std::uint8_t>& raster, std::size_
 
 }  // namespace
 
-std::uint8_t widenComponent(std::uint8_t component)
-{
-    // + 31 rounds to the nearest of 255/63 steps: 1 -> 4, 32 -> 130, 63 -> 255.
-    const unsigned v = std::min<unsigned>(component, 63);
-    return static_cast<std::uint8_t>((v * 255 + 31) / 63);
-}
-
 bool encodePicturePng(std::span<const std::uint8_t, SCREEN_BYTES> pixels,
                       std::span<const std::uint8_t, PALETTE_BYTES> palette, bool aspect,
                       std::span<const PngText> texts, std::vector<std::uint8_t>& png)

@@ -34,10 +34,6 @@ struct PngText {
     std::string text;
 };
 
-// A 6-bit palette component (0..63) widened to 8 bits, to the nearest:
-// (v * 255 + 31) div 63. Components above 63 count as 63.
-std::uint8_t widenComponent(std::uint8_t component);
-
 // An indexed PNG (8-bit palette, 256 entries) of the picture: 320 x 200, or
 // 1600 x 1200 with `aspect`. The palette is 768 bytes of 6-bit components,
 // widened, with an sBIT chunk of 6 saying so; no time stamp, so the same

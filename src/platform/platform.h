@@ -52,6 +52,11 @@ void setGraphicsMode();
 // Back to the text mode of the start: the window goes away.
 void restoreTextMode();
 
+// A 6-bit palette component (0..63) widened to 8 bits, to the nearest:
+// (v * 255 + 31) div 63, so 1 -> 4, 32 -> 130, 63 -> 255. Components above 63
+// count as 63. The window and every exported picture use this one rule.
+std::uint8_t widenComponent(std::uint8_t component);
+
 // Load all 256 entries; the table is copied, the caller may reuse it.
 void loadPalette(std::span<const std::uint8_t, PALETTE_BYTES> palette);
 

@@ -57,18 +57,13 @@ struct Video {
 };
 Video video;
 
-// 6-bit DAC component to 8 bits, rounded to nearest.
-std::uint32_t widen(std::uint8_t component)
-{
-    return (static_cast<std::uint32_t>(component & 63) * 255 + 31) / 63;
-}
-
 void widenPalette()
 {
     for (int i = 0; i < 256; ++i) {
         const std::uint8_t* rgb = &video.shownPalette[static_cast<std::size_t>(i) * 3];
         video.colours[static_cast<std::size_t>(i)] =
-            0xFF000000u | widen(rgb[0]) << 16 | widen(rgb[1]) << 8 | widen(rgb[2]);
+            0xFF000000u | std::uint32_t{widenComponent(rgb[0])} << 16 | std::uint32_t{widenComponent(rgb[1])} << 8 |
+            widenComponent(rgb[2]);
     }
 }
 
