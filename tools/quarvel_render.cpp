@@ -499,15 +499,7 @@ bool setUpScene(const RenderRequest& request)
     headlessReset();
     if (!allocateBuffers())
         return false;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    // A leap second reads as 59: the clock's seconds run 0..59.
-    const int seconds = local.tm_sec > 59 ? 59 : local.tm_sec;
-    headlessSetClock({static_cast<std::uint8_t>(local.tm_hour), static_cast<std::uint8_t>(local.tm_min),
-                      static_cast<std::uint8_t>(seconds),
-                      static_cast<std::uint8_t>(now.tv_nsec / 10'000'000)});
+    headlessSetClock(localClock());
     setDefaults();
 
     if (request.seed)

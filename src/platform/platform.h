@@ -140,6 +140,10 @@ struct ClockTime {
 // The time of day; read only to seed the random source.
 ClockTime readClock();
 
+// The machine's local time of day with hundredths (a leap second reads as
+// 59): what the desktop's clock reads.
+ClockTime localClock();
+
 // ----------------------------------------------------------------- memory
 
 // Size of the largest block that allocateBlock can give now.
