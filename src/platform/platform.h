@@ -10,7 +10,7 @@
 // |----------|-----------------------------------------------------------------|
 // | display  | detectVga setGraphicsMode restoreTextMode loadPalette screenMemory |
 // | text     | gotoCell writeText writeChar writeInteger writeReal readLine    |
-// | keyboard | keyPressed readKey discardKeys idle quitRequested               |
+// | keyboard | keyPressed keyFreePolls readKey discardKeys idle quitRequested |
 // | speaker  | beep                                                            |
 // | clock    | readClock                                                       |
 // | memory   | maxAvail allocateBlock freeBlock                                |
@@ -105,6 +105,13 @@ inline constexpr std::uint8_t SCAN_RIGHT = 77;
 // step (hundreds of thousands of times), so it costs a few nanoseconds and no
 // system call. Once the user has asked to quit it is always true.
 bool keyPressed();
+
+// What `polls` keyPressed calls in a row would report, for a long operation
+// that would test the keyboard that often with nothing in between depending
+// on the answers: how many of them find no key before the first that finds
+// one (`polls` when none does). Costs about one keyPressed call. A key that
+// comes while the operation goes on without testing is seen by its next test.
+std::uint32_t keyFreePolls(std::uint32_t polls);
 
 // Wait for one key and return its code. An extended key gives 0 first and its
 // scan code on the next call; between the two keyPressed is true. Once the

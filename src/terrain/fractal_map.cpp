@@ -3,11 +3,21 @@
 // The map depends only on the seed, the grain and the interactive method:
 // the map is cleared and the random state reloaded before anything is drawn,
 // and the squares are visited depth first in a fixed order, so a midpoint
-// shared by two squares is always computed by the same one of them. The
-// recursion is ten calls deep for a 512 x 512 map and uses no heap.
+// shared by two squares is always computed by the same one of them.
+//
+// That order, and which points are still unset when a square is reached,
+// never depend on the seed either: the map starts cleared and every height
+// written is 1..249. A generation that no key stops therefore follows a
+// course charted once, a flat list of the midpoints to draw and the centres
+// to average, without the recursion and its tests of set points. The
+// recursive walk remains for a generation that a key stops, where it must
+// stop exactly before the next square, and for overwriting heights.
 #include "terrain/fractal_map.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <vector>
 
 #include "platform/platform.h"
 #include "shell/settings.h"
@@ -15,15 +25,30 @@
 
 namespace {
 
-// The screen pixel of the control panel's thumbnail that shows map point
-// (x, y): the thumbnail square spans screen columns and rows 10..109.
-int thumbnailOffset(int x, int y)
+constexpr std::size_t MAP_POINTS = std::size_t{MAP_ROWS} * MAP_COLS;
+constexpr int ROW_SHIFT = 9;  // a map offset is (row - 1) << ROW_SHIFT | column - 1
+static_assert(MAP_COLS == 1 << ROW_SHIFT);
+
+// The control panel's thumbnail: map point (x, y) shows at thumbnail row
+// y * 100 div 512 and column x * 100 div 512, both 0..100, from screen
+// column and row 10.
+constexpr int THUMBNAIL_SIDE = 101;
+inline int thumbnailCell(int coordinate, int size)
 {
     // Coordinates are positive: unsigned division is a shift.
-    const auto row = static_cast<unsigned>(y) * 100 / MAP_ROWS;
-    const auto column = static_cast<unsigned>(x) * 100 / MAP_COLS;
-    return static_cast<int>((10 + row) * SCREEN_WIDTH + 10 + column);
+    return static_cast<int>(static_cast<unsigned>(coordinate) * 100 / static_cast<unsigned>(size));
 }
+inline std::size_t thumbnailPixel(int row, int column)
+{
+    return static_cast<std::size_t>((10 + row) * SCREEN_WIDTH + 10 + column);
+}
+inline std::size_t thumbnailOffset(int x, int y)
+{
+    return thumbnailPixel(thumbnailCell(y, MAP_ROWS), thumbnailCell(x, MAP_COLS));
+}
+
+// The map as one run of bytes, row after row.
+inline std::uint8_t* heights() { return reinterpret_cast<std::uint8_t*>(HeightMap.data()); }
 
 // What a generation reads of the settings, taken once: nothing else writes
 // them while it runs. The interactive method's grain is kept here and
@@ -42,11 +67,36 @@ inline std::uint8_t* mapRow(int y)
     return HeightMap[static_cast<std::size_t>(y - 1)].data();
 }
 
+// The grain over 2^32, the scale of a random state; exact, being a power of two.
+inline double stateGrain(double grain) { return grain / 4294967296.0; }
+
+// The height of the midpoint of an edge `length` cells long between the
+// heights hA and hB, for the random state `random` just drawn, as the plain
+// sum computes it: r := random / 2^32; t := (r - 0.5) * length; t := t *
+// grain; v := (hA + hB) / 2 + t; v < 1 becomes 1, v >= 250 folds down to
+// 249 - (v - 250) and is then raised to 1 if below; stored truncated.
+// Here in fewer steps to the same bits:
+// - (r - 0.5) * length is exact, (random - 2^31) * length / 2^32 with at
+//   most 41 bits, so t * grain is that whole number times grain / 2^32,
+//   rounded once as before;
+// - the fold 249 - (v - 250) is exactly 499 - v, and the clamps and the
+//   fold come to the least of trunc(v) and trunc(499 - v), raised to 1,
+//   selected without a branch on the noise.
+inline std::uint8_t displacedHeight(int hA, int hB, int length, std::uint32_t random, double grainPerState)
+{
+    const auto centred = static_cast<std::int64_t>(static_cast<std::int32_t>(random ^ 0x80000000u));
+    const double t = static_cast<double>(centred * length) * grainPerState;
+    const double v = (hA + hB) / 2.0 + t;  // the mean from the integer sum is exact
+    const int height = std::min(static_cast<int>(v), static_cast<int>(499.0 - v));
+    // A raw value beyond 498 folds below 1; it is raised to 1 so that no
+    // stored height is 0, which would read as a point not yet set.
+    return static_cast<std::uint8_t>(std::max(height, 1));
+}
+
 // displaceMidpoint for the midpoint `middle` of an edge `length` cells long
 // between the heights hA and hB, with the settings taken once and the
-// random state in a variable of the walk's own (the same step as
-// randomReal), so that it can stay in a register across the keyboard tests.
-// Returns the state after.
+// random state in a variable of the walk's own, so that it can stay in a
+// register across the keyboard tests. Returns the state after.
 template <bool OVERWRITE, bool INTERACTIVE>
 inline std::uint32_t displace(std::uint8_t& middle, int hA, int hB, int length, std::uint32_t random)
 {
@@ -55,25 +105,32 @@ inline std::uint32_t displace(std::uint8_t& middle, int hA, int hB, int length, 
         return random;
     if constexpr (INTERACTIVE)
         generation.grain = static_cast<double>((hA + hB) / 50);
-
-    // randomReal: one step, then the new state / 2^32.
     random = random * RANDOM_MULTIPLIER + 1;
-    const double r = static_cast<double>(random) / 4294967296.0;
-    // In this order, in double precision: the stored heights depend on it.
-    double t = (r - 0.5) * length;
-    t = t * generation.grain;
-    double v = (hA + hB) / 2.0 + t;  // the mean from the integer sum is exact
-    // The clamps as selects: whether they apply follows the noise, and a
-    // mispredicted branch costs more than both sides.
-    v = std::max(v, 1.0);  // v < 1.0 ? 1.0 : v
-    // Fold back down from the ceiling: 250 becomes 249, 300 becomes 199.
-    const double folded = 249.0 - (v - 250.0);
-    v = v >= 250.0 ? folded : v;
-    // A raw value beyond 498 folds below 1; it is raised to 1 so that no
-    // stored height is 0, which would read as a point not yet set.
-    v = std::max(v, 1.0);
-    middle = static_cast<std::uint8_t>(static_cast<int>(v));  // truncated toward zero: 1..249
+    middle = displacedHeight(hA, hB, length, random, stateGrain(generation.grain));
     return random;
+}
+
+// The walk's keyboard tests. A generation asks the keyboard for all of its
+// tests at once; the walk then takes the answers in order, and asks
+// keyPressed itself for any test after them.
+struct KeyAnswers {
+    std::uint32_t noKey;  // this many tests find no key,
+    bool thenKey;         // and then one finds a key
+};
+
+KeyAnswers answers{};
+
+inline bool keyTest()
+{
+    if (answers.noKey != 0) {
+        --answers.noKey;
+        return false;
+    }
+    if (answers.thenKey) {
+        answers.thenKey = false;
+        return true;
+    }
+    return keyPressed();
 }
 
 inline bool splits(int x1, int y1, int x2, int y2)
@@ -93,7 +150,7 @@ template <bool OVERWRITE, bool INTERACTIVE, bool SMALL>
 inline std::uint32_t split(int x1, int y1, int x2, int y2, std::uint32_t random)
 {
     // The waiting key is left for the menu, which takes it as its next command.
-    if (keyPressed())
+    if (keyTest())
         return random;
     if (!splits(x1, y1, x2, y2))
         return random;
@@ -125,10 +182,10 @@ inline std::uint32_t split(int x1, int y1, int x2, int y2, std::uint32_t random)
 
     // The four sub-squares, depth first, in this order.
     if constexpr (SMALL) {
-        keyPressed();
-        keyPressed();
-        keyPressed();
-        keyPressed();
+        keyTest();
+        keyTest();
+        keyTest();
+        keyTest();
     } else if (width <= 4 && depth <= 4) {  // sub-squares at most 2 wide and deep
         random = split<OVERWRITE, INTERACTIVE, true>(x1, y1, xm, ym, random);
         random = split<OVERWRITE, INTERACTIVE, true>(xm, ym, x2, y2, random);
@@ -143,7 +200,7 @@ inline std::uint32_t split(int x1, int y1, int x2, int y2, std::uint32_t random)
 
     // Painted on the way out, so the smallest squares show first; a stopped
     // generation still paints the squares that were under way.
-    screenMemory[static_cast<std::size_t>(thumbnailOffset(xm, ym))] = middle[centreColumn];
+    screenMemory[thumbnailOffset(xm, ym)] = middle[centreColumn];
     return random;
 }
 
@@ -175,6 +232,132 @@ void generate(int x1, int y1, int x2, int y2)
     SceneSettings.grain = generation.grain;
 }
 
+// ---------------------------------------------------------------- the course
+
+// One step of the course: the midpoint of the edge from `first` to `last`,
+// `span` cells long, or the centre of the square with the top left corner
+// `first`, the bottom right corner `last` and the width span & ~CENTRE.
+// Points are map offsets.
+struct CourseStep {
+    std::uint32_t first;
+    std::uint32_t last;
+    std::uint32_t target;
+    std::uint32_t span;
+};
+constexpr std::uint32_t CENTRE = 0x80000000;
+
+struct Course {
+    bool charted;
+    std::uint32_t keyTests;  // the walk's tests of the keyboard
+    std::uint32_t stepCount;
+    std::array<CourseStep, MAP_POINTS> steps;  // each point but the corners is set once at most
+    // Per thumbnail pixel, the offset of the map point painted there last; -1: none.
+    std::array<std::int32_t, THUMBNAIL_SIDE * THUMBNAIL_SIDE> painted;
+};
+
+Course course;
+
+struct Charting {
+    std::vector<bool> set;  // the points set so far
+};
+
+inline std::uint32_t offsetOf(int x, int y)
+{
+    return static_cast<std::uint32_t>((y - 1) << ROW_SHIFT | (x - 1));
+}
+
+// The edge from (xa, ya) to (xb, yb), whose midpoint is (xm, ym).
+void chartEdge(Charting& charting, int xa, int ya, int xm, int ym, int xb, int yb)
+{
+    const std::uint32_t middle = offsetOf(xm, ym);
+    if (charting.set[middle])
+        return;
+    charting.set[middle] = true;
+    const auto length = static_cast<std::uint32_t>(yb - ya + xb - xa);  // one of the two is 0
+    course.steps[course.stepCount++] = {offsetOf(xa, ya), offsetOf(xb, yb), middle, length};
+}
+
+// The walk's course through square (x1, y1)-(x2, y2), step for step as split
+// takes it with nothing set but what it sets itself.
+void chartSquare(Charting& charting, int x1, int y1, int x2, int y2)
+{
+    ++course.keyTests;
+    if (!splits(x1, y1, x2, y2))
+        return;
+    const int xm = (x1 + x2) / 2;
+    const int ym = (y1 + y2) / 2;
+    chartEdge(charting, x1, y1, xm, y1, x2, y1);
+    chartEdge(charting, x2, y1, x2, ym, x2, y2);
+    chartEdge(charting, x1, y2, xm, y2, x2, y2);
+    chartEdge(charting, x1, y1, x1, ym, x1, y2);
+    const std::uint32_t centre = offsetOf(xm, ym);
+    if (!charting.set[centre]) {
+        charting.set[centre] = true;
+        course.steps[course.stepCount++] = {offsetOf(x1, y1), offsetOf(x2, y2), centre,
+                                            static_cast<std::uint32_t>(x2 - x1) | CENTRE};
+    }
+    chartSquare(charting, x1, y1, xm, ym);
+    chartSquare(charting, xm, ym, x2, y2);
+    chartSquare(charting, x1, ym, xm, y2);
+    chartSquare(charting, xm, y1, x2, ym);
+    const int cell = thumbnailCell(ym, MAP_ROWS) * THUMBNAIL_SIDE + thumbnailCell(xm, MAP_COLS);
+    course.painted[static_cast<std::size_t>(cell)] = static_cast<std::int32_t>(centre);
+}
+
+void chartCourse()
+{
+    Charting charting{std::vector<bool>(MAP_POINTS)};
+    for (const std::uint32_t corner : {offsetOf(1, 1), offsetOf(1, MAP_ROWS), offsetOf(MAP_COLS, MAP_ROWS),
+                                       offsetOf(MAP_COLS, 1)})
+        charting.set[corner] = true;
+    course.painted.fill(-1);
+    chartSquare(charting, 1, 1, MAP_COLS, MAP_ROWS);
+    course.charted = true;
+}
+
+// The whole generation from the corners on, no key stopping it; returns the
+// random state after. The grain, with the interactive method, is kept in
+// `grain` and left there as the last midpoint drawn set it.
+template <bool INTERACTIVE>
+std::uint32_t followCourse(std::uint32_t random, double& grain)
+{
+    std::uint8_t* const map = heights();
+    double g = grain;
+    double perState = stateGrain(g);
+    for (std::uint32_t i = 0; i < course.stepCount; ++i) {
+        const CourseStep step = course.steps[i];
+        const int hA = map[step.first];
+        const int hB = map[step.last];
+        if ((step.span & CENTRE) != 0) {
+            const std::uint32_t width = step.span & ~CENTRE;
+            const int sum = hA + hB + map[step.first + width] + map[step.last - width];
+            map[step.target] = static_cast<std::uint8_t>(sum / 4);
+            continue;
+        }
+        if constexpr (INTERACTIVE) {
+            g = static_cast<double>((hA + hB) / 50);
+            perState = stateGrain(g);
+        }
+        random = random * RANDOM_MULTIPLIER + 1;
+        map[step.target] = displacedHeight(hA, hB, static_cast<int>(step.span), random, perState);
+    }
+    grain = g;
+    return random;
+}
+
+// The thumbnail as the walk leaves it: each pixel shows the centre of the
+// last square painted there, and no centre changes once set.
+void paintThumbnail()
+{
+    const std::uint8_t* const map = heights();
+    for (int row = 0; row < THUMBNAIL_SIDE; ++row)
+        for (int column = 0; column < THUMBNAIL_SIDE; ++column) {
+            const std::int32_t point = course.painted[static_cast<std::size_t>(row * THUMBNAIL_SIDE + column)];
+            if (point >= 0)
+                screenMemory[thumbnailPixel(row, column)] = map[static_cast<std::size_t>(point)];
+        }
+}
+
 }  // namespace
 
 void createMap()
@@ -188,11 +371,25 @@ void createMap()
     mapHeight(1, MAP_ROWS) = static_cast<std::uint8_t>(randomInt(230) + 1);
     mapHeight(MAP_COLS, MAP_ROWS) = static_cast<std::uint8_t>(randomInt(230) + 1);
     mapHeight(MAP_COLS, 1) = static_cast<std::uint8_t>(randomInt(230) + 1);
+
+    if (!course.charted)
+        chartCourse();
+    const std::uint32_t noKey = keyFreePolls(course.keyTests);
+    if (noKey == course.keyTests && !SceneSettings.overwriteHeights) {
+        randomState = SceneSettings.interactiveGrain ? followCourse<true>(randomState, SceneSettings.grain)
+                                                     : followCourse<false>(randomState, SceneSettings.grain);
+        paintThumbnail();
+        return;
+    }
+    // Stopped by a key at test noKey + 1, or overwriting: the walk itself,
+    // with the answers the keyboard has given.
+    answers = {noKey, noKey < course.keyTests};
     generate(1, 1, MAP_COLS, MAP_ROWS);
 }
 
 void subdivideSquare(std::uint16_t x1, std::uint16_t y1, std::uint16_t x2, std::uint16_t y2)
 {
+    answers = {0, false};
     generate(x1, y1, x2, y2);
 }
 
