@@ -157,6 +157,35 @@ TEST_F(GeneratorTest, KeyMidGenerationStops)
     EXPECT_TRUE(keyPressed());
 }
 
+// The generator asks the keyboard for all of its tests at once: the batch
+// must answer and count exactly as the single calls it stands for, wherever
+// the key falls.
+TEST(HeadlessKeyboard, ABatchOfPollsAnswersAndCountsAsSingleCalls)
+{
+    struct Case {
+        std::uint64_t keyAtCall;  // 0: none
+        std::uint32_t polls;
+    };
+    for (const Case c : {Case{0, 10}, {1, 10}, {2, 10}, {10, 10}, {11, 10}, {3, 1}, {1, 1}, {4, 0}}) {
+        headlessReset();
+        if (c.keyAtCall != 0)
+            headlessInjectKey(c.keyAtCall, 'x');
+        std::uint32_t single = 0;
+        while (single < c.polls && !keyPressed())
+            ++single;
+        const std::uint64_t singleCalls = headlessKeyPressedCalls();
+        const bool singleThen = keyPressed();
+
+        headlessReset();
+        if (c.keyAtCall != 0)
+            headlessInjectKey(c.keyAtCall, 'x');
+        EXPECT_EQ(keyFreePolls(c.polls), single) << c.keyAtCall << " " << c.polls;
+        EXPECT_EQ(headlessKeyPressedCalls(), singleCalls) << c.keyAtCall << " " << c.polls;
+        EXPECT_EQ(keyPressed(), singleThen) << c.keyAtCall << " " << c.polls;
+    }
+    headlessReset();
+}
+
 TEST_F(GeneratorTest, InteractiveGrainFromTheEnds)
 {
     // Ends summing to 31: grain 0, the truncated mean, and still one draw.

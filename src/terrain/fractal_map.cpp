@@ -82,11 +82,19 @@ inline double stateGrain(double grain) { return grain / 4294967296.0; }
 // - the fold 249 - (v - 250) is exactly 499 - v, and the clamps and the
 //   fold come to the least of trunc(v) and trunc(499 - v), raised to 1,
 //   selected without a branch on the noise.
+// (hA + hB) / 2 for every sum of two heights, looked up rather than converted.
+constexpr auto MEANS = [] {
+    std::array<double, 511> means{};
+    for (std::size_t sum = 0; sum < means.size(); ++sum)
+        means[sum] = static_cast<double>(sum) / 2.0;
+    return means;
+}();
+
 inline std::uint8_t displacedHeight(int hA, int hB, int length, std::uint32_t random, double grainPerState)
 {
     const auto centred = static_cast<std::int64_t>(static_cast<std::int32_t>(random ^ 0x80000000u));
     const double t = static_cast<double>(centred * length) * grainPerState;
-    const double v = (hA + hB) / 2.0 + t;  // the mean from the integer sum is exact
+    const double v = MEANS[static_cast<std::size_t>(hA + hB)] + t;
     const int height = std::min(static_cast<int>(v), static_cast<int>(499.0 - v));
     // A raw value beyond 498 folds below 1; it is raised to 1 so that no
     // stored height is 0, which would read as a point not yet set.
@@ -258,7 +266,7 @@ struct Course {
 Course course;
 
 struct Charting {
-    std::vector<bool> set;  // the points set so far
+    std::vector<std::uint8_t> set;  // the points set so far
 };
 
 inline std::uint32_t offsetOf(int x, int y)
@@ -267,23 +275,30 @@ inline std::uint32_t offsetOf(int x, int y)
 }
 
 // The edge from (xa, ya) to (xb, yb), whose midpoint is (xm, ym).
-void chartEdge(Charting& charting, int xa, int ya, int xm, int ym, int xb, int yb)
+inline void chartEdge(Charting& charting, int xa, int ya, int xm, int ym, int xb, int yb)
 {
     const std::uint32_t middle = offsetOf(xm, ym);
-    if (charting.set[middle])
+    if (charting.set[middle] != 0)
         return;
-    charting.set[middle] = true;
+    charting.set[middle] = 1;
     const auto length = static_cast<std::uint32_t>(yb - ya + xb - xa);  // one of the two is 0
     course.steps[course.stepCount++] = {offsetOf(xa, ya), offsetOf(xb, yb), middle, length};
 }
 
+void chartSplit(Charting& charting, int x1, int y1, int x2, int y2);
+
 // The walk's course through square (x1, y1)-(x2, y2), step for step as split
-// takes it with nothing set but what it sets itself.
-void chartSquare(Charting& charting, int x1, int y1, int x2, int y2)
+// takes it with nothing set but what it sets itself. Three in four squares
+// do not split and are only counted, without a call.
+inline void chartSquare(Charting& charting, int x1, int y1, int x2, int y2)
 {
     ++course.keyTests;
-    if (!splits(x1, y1, x2, y2))
-        return;
+    if (splits(x1, y1, x2, y2))
+        chartSplit(charting, x1, y1, x2, y2);
+}
+
+void chartSplit(Charting& charting, int x1, int y1, int x2, int y2)
+{
     const int xm = (x1 + x2) / 2;
     const int ym = (y1 + y2) / 2;
     chartEdge(charting, x1, y1, xm, y1, x2, y1);
@@ -291,8 +306,8 @@ void chartSquare(Charting& charting, int x1, int y1, int x2, int y2)
     chartEdge(charting, x1, y2, xm, y2, x2, y2);
     chartEdge(charting, x1, y1, x1, ym, x1, y2);
     const std::uint32_t centre = offsetOf(xm, ym);
-    if (!charting.set[centre]) {
-        charting.set[centre] = true;
+    if (charting.set[centre] == 0) {
+        charting.set[centre] = 1;
         course.steps[course.stepCount++] = {offsetOf(x1, y1), offsetOf(x2, y2), centre,
                                             static_cast<std::uint32_t>(x2 - x1) | CENTRE};
     }
@@ -306,10 +321,10 @@ void chartSquare(Charting& charting, int x1, int y1, int x2, int y2)
 
 void chartCourse()
 {
-    Charting charting{std::vector<bool>(MAP_POINTS)};
+    Charting charting{std::vector<std::uint8_t>(MAP_POINTS)};
     for (const std::uint32_t corner : {offsetOf(1, 1), offsetOf(1, MAP_ROWS), offsetOf(MAP_COLS, MAP_ROWS),
                                        offsetOf(MAP_COLS, 1)})
-        charting.set[corner] = true;
+        charting.set[corner] = 1;
     course.painted.fill(-1);
     chartSquare(charting, 1, 1, MAP_COLS, MAP_ROWS);
     course.charted = true;
@@ -325,12 +340,12 @@ std::uint32_t followCourse(std::uint32_t random, double& grain)
     double g = grain;
     double perState = stateGrain(g);
     for (std::uint32_t i = 0; i < course.stepCount; ++i) {
-        const CourseStep step = course.steps[i];
-        const int hA = map[step.first];
-        const int hB = map[step.last];
+        const CourseStep& step = course.steps[i];
+        const unsigned hA = map[step.first];
+        const unsigned hB = map[step.last];
         if ((step.span & CENTRE) != 0) {
             const std::uint32_t width = step.span & ~CENTRE;
-            const int sum = hA + hB + map[step.first + width] + map[step.last - width];
+            const unsigned sum = hA + hB + map[step.first + width] + map[step.last - width];
             map[step.target] = static_cast<std::uint8_t>(sum / 4);
             continue;
         }
@@ -339,7 +354,8 @@ std::uint32_t followCourse(std::uint32_t random, double& grain)
             perState = stateGrain(g);
         }
         random = random * RANDOM_MULTIPLIER + 1;
-        map[step.target] = displacedHeight(hA, hB, static_cast<int>(step.span), random, perState);
+        map[step.target] = displacedHeight(static_cast<int>(hA), static_cast<int>(hB), static_cast<int>(step.span),
+                                           random, perState);
     }
     grain = g;
     return random;

@@ -105,6 +105,19 @@ TEST_F(DesktopWindow, TypingBeyondFifteenKeysIsLost)
     EXPECT_EQ(keys, KEY_QUEUE_SIZE);
 }
 
+// A long operation's batch of keyboard tests runs the countdown out like the
+// single calls would, so a key typed before it is seen by it.
+TEST_F(DesktopWindow, ABatchOfPollsSeesAKeyTypedBeforeIt)
+{
+    EXPECT_EQ(keyFreePolls(0), 0u);
+    EXPECT_EQ(keyFreePolls(349521), 349521u);
+    pushText("k");
+    SDL_Delay(2);  // past the interval between event pumps
+    EXPECT_EQ(keyFreePolls(349521), 0u);
+    EXPECT_EQ(readKey(), 'k');
+    EXPECT_EQ(keyFreePolls(5), 5u);
+}
+
 TEST_F(DesktopWindow, ReadKeyWaitsForTheKey)
 {
     pushText("q");
