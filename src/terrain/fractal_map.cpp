@@ -48,7 +48,10 @@ inline std::size_t thumbnailOffset(int x, int y)
 }
 
 // The map as one run of bytes, row after row.
-inline std::uint8_t* heights() { return reinterpret_cast<std::uint8_t*>(HeightMap.data()); }
+inline std::uint8_t* heights()
+{
+    return reinterpret_cast<std::uint8_t*>(HeightMap.data());
+}
 
 // What a generation reads of the settings, taken once: nothing else writes
 // them while it runs. The interactive method's grain is kept here and
@@ -68,20 +71,11 @@ inline std::uint8_t* mapRow(int y)
 }
 
 // The grain over 2^32, the scale of a random state; exact, being a power of two.
-inline double stateGrain(double grain) { return grain / 4294967296.0; }
+inline double stateGrain(double grain)
+{
+    return grain / 4294967296.0;
+}
 
-// The height of the midpoint of an edge `length` cells long between the
-// heights hA and hB, for the random state `random` just drawn, as the plain
-// sum computes it: r := random / 2^32; t := (r - 0.5) * length; t := t *
-// grain; v := (hA + hB) / 2 + t; v < 1 becomes 1, v >= 250 folds down to
-// 249 - (v - 250) and is then raised to 1 if below; stored truncated.
-// Here in fewer steps to the same bits:
-// - (r - 0.5) * length is exact, (random - 2^31) * length / 2^32 with at
-//   most 41 bits, so t * grain is that whole number times grain / 2^32,
-//   rounded once as before;
-// - the fold 249 - (v - 250) is exactly 499 - v, and the clamps and the
-//   fold come to the least of trunc(v) and trunc(499 - v), raised to 1,
-//   selected without a branch on the noise.
 // (hA + hB) / 2 for every sum of two heights, looked up rather than converted.
 constexpr auto MEANS = [] {
     std::array<double, 511> means{};
@@ -90,6 +84,19 @@ constexpr auto MEANS = [] {
     return means;
 }();
 
+// The height of the midpoint of an edge `length` cells long between the
+// heights hA and hB, for the random state `random` just drawn. Written out,
+// the rule is: r := random / 2^32; t := (r - 0.5) * length; t := t *
+// grain; v := (hA + hB) / 2 + t; v < 1 becomes 1, v >= 250 folds down to
+// 249 - (v - 250) and is then raised to 1 if below; stored truncated.
+// Here in fewer steps to the same bits:
+// - (r - 0.5) * length is exact, (random - 2^31) * length / 2^32 with at
+//   most 41 bits, so t * grain is that whole number times grain / 2^32,
+//   rounded once as before;
+// - the fold 249 - (v - 250) is exactly 499 - v, and the clamps and the
+//   fold come to the least of trunc(v) and trunc(499 - v), raised to 1,
+//   selected without a branch on the noise. Grains within +-100 keep v
+//   far inside the range of an int.
 inline std::uint8_t displacedHeight(int hA, int hB, int length, std::uint32_t random, double grainPerState)
 {
     const auto centred = static_cast<std::int64_t>(static_cast<std::int32_t>(random ^ 0x80000000u));
@@ -322,8 +329,8 @@ void chartSplit(Charting& charting, int x1, int y1, int x2, int y2)
 void chartCourse()
 {
     Charting charting{std::vector<std::uint8_t>(MAP_POINTS)};
-    for (const std::uint32_t corner : {offsetOf(1, 1), offsetOf(1, MAP_ROWS), offsetOf(MAP_COLS, MAP_ROWS),
-                                       offsetOf(MAP_COLS, 1)})
+    for (const std::uint32_t corner :
+         {offsetOf(1, 1), offsetOf(1, MAP_ROWS), offsetOf(MAP_COLS, MAP_ROWS), offsetOf(MAP_COLS, 1)})
         charting.set[corner] = 1;
     course.painted.fill(-1);
     chartSquare(charting, 1, 1, MAP_COLS, MAP_ROWS);
@@ -354,8 +361,8 @@ std::uint32_t followCourse(std::uint32_t random, double& grain)
             perState = stateGrain(g);
         }
         random = random * RANDOM_MULTIPLIER + 1;
-        map[step.target] = displacedHeight(static_cast<int>(hA), static_cast<int>(hB), static_cast<int>(step.span),
-                                           random, perState);
+        map[step.target] = displacedHeight(static_cast<int>(hA), static_cast<int>(hB),
+                                           static_cast<int>(step.span), random, perState);
     }
     grain = g;
     return random;
@@ -368,7 +375,8 @@ void paintThumbnail()
     const std::uint8_t* const map = heights();
     for (int row = 0; row < THUMBNAIL_SIDE; ++row)
         for (int column = 0; column < THUMBNAIL_SIDE; ++column) {
-            const std::int32_t point = course.painted[static_cast<std::size_t>(row * THUMBNAIL_SIDE + column)];
+            const std::int32_t point =
+                course.painted[static_cast<std::size_t>(row * THUMBNAIL_SIDE + column)];
             if (point >= 0)
                 screenMemory[thumbnailPixel(row, column)] = map[static_cast<std::size_t>(point)];
         }

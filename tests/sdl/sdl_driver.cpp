@@ -69,7 +69,9 @@ const std::vector<Typed> FILE_NAME_QUARVEL = {
 
 const std::vector<Scenario> scenarios = {
     {"menu", {}, Moment::Waiting},
-    {"createmap", join({TO_CREATE_MAP, {ENTER}}), Moment::Operation},
+    // A map is made in about a millisecond, too soon to end the run inside it:
+    // the request comes once the menu waits again.
+    {"createmap", join({TO_CREATE_MAP, {ENTER}}), Moment::Waiting},
     // Full detail (row 5 twice), a map, then Render.
     {"render", join({repeat(DOWN, 3), {ENTER, ENTER}, repeat(UP, 7), {ENTER, DOWN, ENTER}}), Moment::Operation},
     {"filename", join({repeat(DOWN, 11), {ENTER, {SDL_SCANCODE_A, "A"}, {SDL_SCANCODE_B, "B"}}}), Moment::Waiting},

@@ -47,8 +47,8 @@ struct QuitCase {
 
 const QuitCase quitCases[] = {
     {"menu", "close", false, false},       {"menu", "term", false, false},
-    {"menu", "int", false, false},         {"createmap", "close", true, false},
-    {"createmap", "term", true, false},    {"render", "close", true, false},
+    {"menu", "int", false, false},         {"createmap", "close", false, false},
+    {"createmap", "term", false, false},    {"render", "close", true, false},
     {"render", "term", true, false},       {"filename", "close", false, false},
     {"filename", "term", false, false},    {"savebeep", "close", false, true},
     {"savebeep", "term", false, true},     {"saveretry", "close", false, true},
