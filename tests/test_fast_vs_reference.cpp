@@ -130,17 +130,36 @@ std::vector<MapCase> mapCases()
     return cases;
 }
 
+void PrintTo(const MapCase& c, std::ostream* os)
+{
+    *os << "seed " << c.seed << " grain " << c.grain << (c.interactiveGrain ? " interactive" : "") << " key at call "
+        << c.keyAtCall;
+}
+
 class GeneratorAgainstReference : public testing::TestWithParam<MapCase> {};
 
+void expectSameOutcome(const MapOutcome& fast, const MapOutcome& reference, const char* path)
+{
+    EXPECT_EQ(fast.randomState, reference.randomState) << path;
+    EXPECT_EQ(fast.keyPressedCalls, reference.keyPressedCalls) << path;
+    EXPECT_EQ(fast.grain, reference.grain) << path;
+    EXPECT_TRUE(fast.heights == reference.heights) << path << ": the maps differ";
+    EXPECT_TRUE(fast.screen == reference.screen) << path << ": the thumbnails differ";
+}
+
+// Both ways of the program's generator: a walk, which may take the course
+// down (unless the key stops it), and a generation that follows the course
+// of an earlier full map; between them a full map, which follows the course
+// the walk left, if any, or takes it down.
 TEST_P(GeneratorAgainstReference, SameMapThumbnailStateAndCalls)
 {
+    static const MapCase full{1, 2.0, false, 0};
+    static const MapOutcome fullReference = generate(full, false);
     const MapOutcome reference = generate(GetParam(), false);
-    const MapOutcome fast = generate(GetParam(), true);
-    EXPECT_EQ(fast.randomState, reference.randomState);
-    EXPECT_EQ(fast.keyPressedCalls, reference.keyPressedCalls);
-    EXPECT_EQ(fast.grain, reference.grain);
-    EXPECT_TRUE(fast.heights == reference.heights) << "the maps differ";
-    EXPECT_TRUE(fast.screen == reference.screen) << "the thumbnails differ";
+    forgetGeneratorCourse();
+    expectSameOutcome(generate(GetParam(), true), reference, "walking");
+    expectSameOutcome(generate(full, true), fullReference, "a full map after it");
+    expectSameOutcome(generate(GetParam(), true), reference, "following the course");
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, GeneratorAgainstReference, testing::ValuesIn(mapCases()));

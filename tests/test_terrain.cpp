@@ -157,29 +157,31 @@ TEST_F(GeneratorTest, KeyMidGenerationStops)
     EXPECT_TRUE(keyPressed());
 }
 
-// The generator asks the keyboard for all of its tests at once: the batch
-// must answer and count exactly as the single calls it stands for, wherever
-// the key falls.
+// The generator asks the keyboard whether all of a map's tests would find
+// no key, and makes them itself when one would: the calls and the answers
+// must be exactly those of single calls, wherever the key falls.
 TEST(HeadlessKeyboard, ABatchOfPollsAnswersAndCountsAsSingleCalls)
 {
     struct Case {
         std::uint64_t keyAtCall;  // 0: none
         std::uint32_t polls;
     };
-    for (const Case c : {Case{0, 10}, {1, 10}, {2, 10}, {10, 10}, {11, 10}, {3, 1}, {1, 1}, {4, 0}}) {
-        headlessReset();
-        if (c.keyAtCall != 0)
-            headlessInjectKey(c.keyAtCall, 'x');
-        std::uint32_t single = 0;
-        while (single < c.polls && !keyPressed())
-            ++single;
+    for (const Case c : {Case{0, 10}, {1, 10}, {2, 10}, {10, 10}, {11, 10}, {3, 1}, {1, 1}, {4, 0}, {1, 0}}) {
+        const auto keyFreeCalls = [&](bool batch) {
+            headlessReset();
+            if (c.keyAtCall != 0)
+                headlessInjectKey(c.keyAtCall, 'x');
+            std::uint32_t free = 0;
+            if (batch && keyFreeFor(c.polls))
+                free = c.polls;
+            while (free < c.polls && !keyPressed())
+                ++free;
+            return free;
+        };
+        const std::uint32_t single = keyFreeCalls(false);
         const std::uint64_t singleCalls = headlessKeyPressedCalls();
         const bool singleThen = keyPressed();
-
-        headlessReset();
-        if (c.keyAtCall != 0)
-            headlessInjectKey(c.keyAtCall, 'x');
-        EXPECT_EQ(keyFreePolls(c.polls), single) << c.keyAtCall << " " << c.polls;
+        EXPECT_EQ(keyFreeCalls(true), single) << c.keyAtCall << " " << c.polls;
         EXPECT_EQ(headlessKeyPressedCalls(), singleCalls) << c.keyAtCall << " " << c.polls;
         EXPECT_EQ(keyPressed(), singleThen) << c.keyAtCall << " " << c.polls;
     }

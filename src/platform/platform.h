@@ -10,7 +10,7 @@
 // |----------|-----------------------------------------------------------------|
 // | display  | detectVga setGraphicsMode restoreTextMode loadPalette screenMemory |
 // | text     | gotoCell writeText writeChar writeInteger writeReal readLine    |
-// | keyboard | keyPressed keyFreePolls readKey discardKeys idle quitRequested |
+// | keyboard | keyPressed keyFreeFor readKey discardKeys idle quitRequested   |
 // | speaker  | beep                                                            |
 // | clock    | readClock                                                       |
 // | memory   | maxAvail allocateBlock freeBlock                                |
@@ -106,12 +106,12 @@ inline constexpr std::uint8_t SCAN_RIGHT = 77;
 // system call. Once the user has asked to quit it is always true.
 bool keyPressed();
 
-// What `polls` keyPressed calls in a row would report, for a long operation
-// that would test the keyboard that often with nothing in between depending
-// on the answers: how many of them find no key before the first that finds
-// one (`polls` when none does). Costs about one keyPressed call. A key that
-// comes while the operation goes on without testing is seen by its next test.
-std::uint32_t keyFreePolls(std::uint32_t polls);
+// For a long operation that would call keyPressed `polls` times: true when
+// none of those calls would find a key, and then they count as made and the
+// operation may go on without them; false when one would, and then none is
+// made. Costs about one keyPressed call. A key that comes while the
+// operation goes on without testing is seen by its next test.
+bool keyFreeFor(std::uint32_t polls);
 
 // Wait for one key and return its code. An extended key gives 0 first and its
 // scan code on the next call; between the two keyPressed is true. Once the

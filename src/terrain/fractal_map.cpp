@@ -7,17 +7,17 @@
 //
 // That order, and which points are still unset when a square is reached,
 // never depend on the seed either: the map starts cleared and every height
-// written is 1..249. A generation that no key stops therefore follows a
-// course charted once, a flat list of the midpoints to draw and the centres
-// to average, without the recursion and its tests of set points. The
-// recursive walk remains for a generation that a key stops, where it must
-// stop exactly before the next square, and for overwriting heights.
+// written is 1..249. So the first full generation's walk takes down its
+// course, a flat list of the midpoints it draws and the centres it
+// averages, and later generations that no key stops follow it, without the
+// recursion and its tests of set points. The walk remains for a generation
+// that a key stops, where it must stop exactly before the next square, and
+// for overwriting heights.
 #include "terrain/fractal_map.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <vector>
 
 #include "platform/platform.h"
 #include "shell/settings.h"
@@ -41,10 +41,6 @@ inline int thumbnailCell(int coordinate, int size)
 inline std::size_t thumbnailPixel(int row, int column)
 {
     return static_cast<std::size_t>((10 + row) * SCREEN_WIDTH + 10 + column);
-}
-inline std::size_t thumbnailOffset(int x, int y)
-{
-    return thumbnailPixel(thumbnailCell(y, MAP_ROWS), thumbnailCell(x, MAP_COLS));
 }
 
 // The map as one run of bytes, row after row.
@@ -108,44 +104,70 @@ inline std::uint8_t displacedHeight(int hA, int hB, int length, std::uint32_t ra
     return static_cast<std::uint8_t>(std::max(height, 1));
 }
 
+// A full generation's course: the squares, their order and which of their
+// points are still unset when a square is reached are the same for every
+// seed, so a generation's walk can take down, as it goes, the midpoints it
+// draws and the centres it averages, in order, for later ones to follow.
+// Taking it down costs more than a walk, so it is done on the second
+// generation of a run: a run that makes one map (quarvel-render) never pays.
+
+// One step of the course: the midpoint of the edge from `first` to `last`,
+// `span` cells long, or the centre of the square with the top left corner
+// `first`, the bottom right corner `last` and the width span & ~CENTRE.
+// Points are map offsets.
+struct CourseStep {
+    std::uint32_t first;
+    std::uint32_t last;
+    std::uint32_t target;
+    std::uint32_t span;
+};
+constexpr std::uint32_t CENTRE = 0x80000000;
+
+struct Course {
+    bool walked;  // a generation has walked the squares before
+    bool charted;
+    bool charting;           // the walk under way takes the course down
+    std::uint32_t squares;   // the squares split, each painting once
+    std::uint32_t keyTests;  // the walk's tests of the keyboard: one per square entered
+    std::uint32_t stepCount;
+    std::array<CourseStep, MAP_POINTS> steps;  // each point but the corners is set once at most
+    // Per thumbnail pixel, the offset of the map point painted there last; -1: none.
+    std::array<std::int32_t, THUMBNAIL_SIDE * THUMBNAIL_SIDE> painted;
+};
+
+Course course;
+
+inline std::uint32_t offsetOf(const std::uint8_t& point)
+{
+    return static_cast<std::uint32_t>(&point - heights());
+}
+
+inline void chartStep(const std::uint8_t& first, const std::uint8_t& last, const std::uint8_t& target,
+                      std::uint32_t span)
+{
+    course.steps[course.stepCount++] = {offsetOf(first), offsetOf(last), offsetOf(target), span};
+}
+
 // displaceMidpoint for the midpoint `middle` of an edge `length` cells long
-// between the heights hA and hB, with the settings taken once and the
-// random state in a variable of the walk's own, so that it can stay in a
-// register across the keyboard tests. Returns the state after.
+// between the points a and b, with the settings taken once and the random
+// state in a variable of the walk's own, so that it can stay in a register
+// across the keyboard tests. Returns the state after.
 template <bool OVERWRITE, bool INTERACTIVE>
-inline std::uint32_t displace(std::uint8_t& middle, int hA, int hB, int length, std::uint32_t random)
+inline std::uint32_t displace(std::uint8_t& middle, const std::uint8_t& a, const std::uint8_t& b, int length,
+                              std::uint32_t random)
 {
     // A midpoint already set draws no random number.
     if (!OVERWRITE && middle != 0)
         return random;
+    const int hA = a;
+    const int hB = b;
     if constexpr (INTERACTIVE)
         generation.grain = static_cast<double>((hA + hB) / 50);
     random = random * RANDOM_MULTIPLIER + 1;
     middle = displacedHeight(hA, hB, length, random, stateGrain(generation.grain));
+    if (course.charting)
+        chartStep(a, b, middle, static_cast<std::uint32_t>(length));
     return random;
-}
-
-// The walk's keyboard tests. A generation asks the keyboard for all of its
-// tests at once; the walk then takes the answers in order, and asks
-// keyPressed itself for any test after them.
-struct KeyAnswers {
-    std::uint32_t noKey;  // this many tests find no key,
-    bool thenKey;         // and then one finds a key
-};
-
-KeyAnswers answers{};
-
-inline bool keyTest()
-{
-    if (answers.noKey != 0) {
-        --answers.noKey;
-        return false;
-    }
-    if (answers.thenKey) {
-        answers.thenKey = false;
-        return true;
-    }
-    return keyPressed();
 }
 
 inline bool splits(int x1, int y1, int x2, int y2)
@@ -165,8 +187,10 @@ template <bool OVERWRITE, bool INTERACTIVE, bool SMALL>
 inline std::uint32_t split(int x1, int y1, int x2, int y2, std::uint32_t random)
 {
     // The waiting key is left for the menu, which takes it as its next command.
-    if (keyTest())
+    if (keyPressed()) {
+        course.charting = false;  // a walk that a key stops is no course
         return random;
+    }
     if (!splits(x1, y1, x2, y2))
         return random;
     // Whole-number halves: a square of odd width splits unevenly.
@@ -191,16 +215,19 @@ inline std::uint32_t split(int x1, int y1, int x2, int y2, std::uint32_t random)
 
     // A centre that an earlier square set as its edge midpoint keeps it.
     std::uint8_t& centre = middle[centreColumn];
-    if (centre == 0)
+    if (centre == 0) {
         centre =
             static_cast<std::uint8_t>((unsigned{bottom[left]} + bottom[right] + top[right] + top[left]) / 4);
+        if (course.charting)
+            chartStep(top[left], bottom[right], centre, static_cast<std::uint32_t>(width) | CENTRE);
+    }
 
     // The four sub-squares, depth first, in this order.
     if constexpr (SMALL) {
-        keyTest();
-        keyTest();
-        keyTest();
-        keyTest();
+        keyPressed();
+        keyPressed();
+        keyPressed();
+        keyPressed();
     } else if (width <= 4 && depth <= 4) {  // sub-squares at most 2 wide and deep
         random = split<OVERWRITE, INTERACTIVE, true>(x1, y1, xm, ym, random);
         random = split<OVERWRITE, INTERACTIVE, true>(xm, ym, x2, y2, random);
@@ -215,7 +242,14 @@ inline std::uint32_t split(int x1, int y1, int x2, int y2, std::uint32_t random)
 
     // Painted on the way out, so the smallest squares show first; a stopped
     // generation still paints the squares that were under way.
-    screenMemory[thumbnailOffset(xm, ym)] = middle[centreColumn];
+    const int row = thumbnailCell(ym, MAP_ROWS);
+    const int column = thumbnailCell(xm, MAP_COLS);
+    screenMemory[thumbnailPixel(row, column)] = centre;
+    if (course.charting) {
+        course.painted[static_cast<std::size_t>(row * THUMBNAIL_SIDE + column)] =
+            static_cast<std::int32_t>(offsetOf(centre));
+        ++course.squares;
+    }
     return random;
 }
 
@@ -245,96 +279,6 @@ void generate(int x1, int y1, int x2, int y2)
                                         : subdivide<false, false>(x1, y1, x2, y2, random);
     randomState = random;
     SceneSettings.grain = generation.grain;
-}
-
-// ---------------------------------------------------------------- the course
-
-// One step of the course: the midpoint of the edge from `first` to `last`,
-// `span` cells long, or the centre of the square with the top left corner
-// `first`, the bottom right corner `last` and the width span & ~CENTRE.
-// Points are map offsets.
-struct CourseStep {
-    std::uint32_t first;
-    std::uint32_t last;
-    std::uint32_t target;
-    std::uint32_t span;
-};
-constexpr std::uint32_t CENTRE = 0x80000000;
-
-struct Course {
-    bool charted;
-    std::uint32_t keyTests;  // the walk's tests of the keyboard
-    std::uint32_t stepCount;
-    std::array<CourseStep, MAP_POINTS> steps;  // each point but the corners is set once at most
-    // Per thumbnail pixel, the offset of the map point painted there last; -1: none.
-    std::array<std::int32_t, THUMBNAIL_SIDE * THUMBNAIL_SIDE> painted;
-};
-
-Course course;
-
-struct Charting {
-    std::vector<std::uint8_t> set;  // the points set so far
-};
-
-inline std::uint32_t offsetOf(int x, int y)
-{
-    return static_cast<std::uint32_t>((y - 1) << ROW_SHIFT | (x - 1));
-}
-
-// The edge from (xa, ya) to (xb, yb), whose midpoint is (xm, ym).
-inline void chartEdge(Charting& charting, int xa, int ya, int xm, int ym, int xb, int yb)
-{
-    const std::uint32_t middle = offsetOf(xm, ym);
-    if (charting.set[middle] != 0)
-        return;
-    charting.set[middle] = 1;
-    const auto length = static_cast<std::uint32_t>(yb - ya + xb - xa);  // one of the two is 0
-    course.steps[course.stepCount++] = {offsetOf(xa, ya), offsetOf(xb, yb), middle, length};
-}
-
-void chartSplit(Charting& charting, int x1, int y1, int x2, int y2);
-
-// The walk's course through square (x1, y1)-(x2, y2), step for step as split
-// takes it with nothing set but what it sets itself. Three in four squares
-// do not split and are only counted, without a call.
-inline void chartSquare(Charting& charting, int x1, int y1, int x2, int y2)
-{
-    ++course.keyTests;
-    if (splits(x1, y1, x2, y2))
-        chartSplit(charting, x1, y1, x2, y2);
-}
-
-void chartSplit(Charting& charting, int x1, int y1, int x2, int y2)
-{
-    const int xm = (x1 + x2) / 2;
-    const int ym = (y1 + y2) / 2;
-    chartEdge(charting, x1, y1, xm, y1, x2, y1);
-    chartEdge(charting, x2, y1, x2, ym, x2, y2);
-    chartEdge(charting, x1, y2, xm, y2, x2, y2);
-    chartEdge(charting, x1, y1, x1, ym, x1, y2);
-    const std::uint32_t centre = offsetOf(xm, ym);
-    if (charting.set[centre] == 0) {
-        charting.set[centre] = 1;
-        course.steps[course.stepCount++] = {offsetOf(x1, y1), offsetOf(x2, y2), centre,
-                                            static_cast<std::uint32_t>(x2 - x1) | CENTRE};
-    }
-    chartSquare(charting, x1, y1, xm, ym);
-    chartSquare(charting, xm, ym, x2, y2);
-    chartSquare(charting, x1, ym, xm, y2);
-    chartSquare(charting, xm, y1, x2, ym);
-    const int cell = thumbnailCell(ym, MAP_ROWS) * THUMBNAIL_SIDE + thumbnailCell(xm, MAP_COLS);
-    course.painted[static_cast<std::size_t>(cell)] = static_cast<std::int32_t>(centre);
-}
-
-void chartCourse()
-{
-    Charting charting{std::vector<std::uint8_t>(MAP_POINTS)};
-    for (const std::uint32_t corner :
-         {offsetOf(1, 1), offsetOf(1, MAP_ROWS), offsetOf(MAP_COLS, MAP_ROWS), offsetOf(MAP_COLS, 1)})
-        charting.set[corner] = 1;
-    course.painted.fill(-1);
-    chartSquare(charting, 1, 1, MAP_COLS, MAP_ROWS);
-    course.charted = true;
 }
 
 // The whole generation from the corners on, no key stopping it; returns the
@@ -396,24 +340,39 @@ void createMap()
     mapHeight(MAP_COLS, MAP_ROWS) = static_cast<std::uint8_t>(randomInt(230) + 1);
     mapHeight(MAP_COLS, 1) = static_cast<std::uint8_t>(randomInt(230) + 1);
 
-    if (!course.charted)
-        chartCourse();
-    const std::uint32_t noKey = keyFreePolls(course.keyTests);
-    if (noKey == course.keyTests && !SceneSettings.overwriteHeights) {
+    const bool overwrite = SceneSettings.overwriteHeights;
+    if (course.charted && !overwrite && keyFreeFor(course.keyTests)) {
         randomState = SceneSettings.interactiveGrain ? followCourse<true>(randomState, SceneSettings.grain)
                                                      : followCourse<false>(randomState, SceneSettings.grain);
         paintThumbnail();
         return;
     }
-    // Stopped by a key at test noKey + 1, or overwriting: the walk itself,
-    // with the answers the keyboard has given.
-    answers = {noKey, noKey < course.keyTests};
+    // A key comes within the generation, or there is no course yet, or the
+    // heights are overwritten: walk, testing the keyboard square by square.
+    // From the second walk on, take the course down unless a key stops it.
+    const bool chart = !course.charted && course.walked && !overwrite;
+    if (chart) {
+        course.squares = 0;
+        course.stepCount = 0;
+        course.painted.fill(-1);
+    }
+    course.charting = chart;
     generate(1, 1, MAP_COLS, MAP_ROWS);
+    if (chart) {
+        course.charted = course.charting;
+        course.keyTests = 1 + 4 * course.squares;  // the whole map, and four sub-squares per square split
+    }
+    course.charting = false;
+    course.walked = true;
+}
+
+void forgetGeneratorCourse()
+{
+    course.charted = false;
 }
 
 void subdivideSquare(std::uint16_t x1, std::uint16_t y1, std::uint16_t x2, std::uint16_t y2)
 {
-    answers = {0, false};
     generate(x1, y1, x2, y2);
 }
 
@@ -424,14 +383,14 @@ void displaceMidpoint(std::uint16_t xa, std::uint16_t ya, std::uint16_t xm, std:
     // The edge's length in cells; one of the two terms is always 0.
     const int length = (ya > yb ? ya - yb : yb - ya) + (xa > xb ? xa - xb : xb - xa);
     std::uint8_t& middle = mapHeight(xm, ym);
-    const int hA = mapHeight(xa, ya);
-    const int hB = mapHeight(xb, yb);
+    const std::uint8_t& a = mapHeight(xa, ya);
+    const std::uint8_t& b = mapHeight(xb, yb);
     const bool overwrite = SceneSettings.overwriteHeights;
     if (SceneSettings.interactiveGrain)
-        randomState = overwrite ? displace<true, true>(middle, hA, hB, length, randomState)
-                                : displace<false, true>(middle, hA, hB, length, randomState);
+        randomState = overwrite ? displace<true, true>(middle, a, b, length, randomState)
+                                : displace<false, true>(middle, a, b, length, randomState);
     else
-        randomState = overwrite ? displace<true, false>(middle, hA, hB, length, randomState)
-                                : displace<false, false>(middle, hA, hB, length, randomState);
+        randomState = overwrite ? displace<true, false>(middle, a, b, length, randomState)
+                                : displace<false, false>(middle, a, b, length, randomState);
     SceneSettings.grain = generation.grain;
 }

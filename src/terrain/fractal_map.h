@@ -8,6 +8,11 @@
 // Stops as soon as a key is waiting, leaving the key unread.
 void createMap();
 
+// Generations walk the squares one by one until one has taken down their
+// course, which the later ones follow; after this the next one walks again
+// (for tests that compare the two).
+void forgetGeneratorCourse();
+
 // Split the square (x1, y1)-(x2, y2) (columns, rows): its edge midpoints, its
 // centre and its four sub-squares, depth first; then its thumbnail pixel.
 void subdivideSquare(std::uint16_t x1, std::uint16_t y1, std::uint16_t x2, std::uint16_t y2);

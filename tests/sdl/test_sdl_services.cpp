@@ -109,13 +109,14 @@ TEST_F(DesktopWindow, TypingBeyondFifteenKeysIsLost)
 // single calls would, so a key typed before it is seen by it.
 TEST_F(DesktopWindow, ABatchOfPollsSeesAKeyTypedBeforeIt)
 {
-    EXPECT_EQ(keyFreePolls(0), 0u);
-    EXPECT_EQ(keyFreePolls(349521), 349521u);
+    EXPECT_TRUE(keyFreeFor(0));
+    EXPECT_TRUE(keyFreeFor(349521));
     pushText("k");
     SDL_Delay(2);  // past the interval between event pumps
-    EXPECT_EQ(keyFreePolls(349521), 0u);
+    EXPECT_FALSE(keyFreeFor(349521));
+    EXPECT_TRUE(keyPressed());
     EXPECT_EQ(readKey(), 'k');
-    EXPECT_EQ(keyFreePolls(5), 5u);
+    EXPECT_TRUE(keyFreeFor(5));
 }
 
 TEST_F(DesktopWindow, ReadKeyWaitsForTheKey)

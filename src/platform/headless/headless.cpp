@@ -195,41 +195,27 @@ void loadPalette(std::span<const std::uint8_t, PALETTE_BYTES> palette)
 
 // ------------------------------------------------------------- keyboard
 
-namespace {
-
-// The key a test asked for arrives at this keyPressed call.
-void injectNow()
-{
-    state.keys.insert(state.nextKey, 1, static_cast<char>(state.injectedKey));
-    state.keyWaiting = true;
-}
-
-}  // namespace
-
 bool keyPressed()
 {
     ++state.keyPressedCalls;
-    if (state.keyPressedCalls == state.injectAtCall)
-        injectNow();
+    if (state.keyPressedCalls == state.injectAtCall) {
+        state.keys.insert(state.nextKey, 1, static_cast<char>(state.injectedKey));
+        state.keyWaiting = true;
+    }
     return state.keyWaiting || state.quit;
 }
 
-// Exactly the calls of keyPressed it stands for, counted and injected alike.
-std::uint32_t keyFreePolls(std::uint32_t polls)
+// Exactly the calls of keyPressed it stands for, counted alike; a key
+// waiting or due to be injected among them is left to those calls.
+bool keyFreeFor(std::uint32_t polls)
 {
-    if (polls == 0)
-        return 0;
-    if (keyPressed())
-        return 0;
-    const std::uint64_t first = state.keyPressedCalls;  // the first poll, just made
-    const std::uint64_t last = first + polls - 1;
-    if (state.injectAtCall > first && state.injectAtCall <= last) {
-        state.keyPressedCalls = state.injectAtCall;
-        injectNow();
-        return static_cast<std::uint32_t>(state.injectAtCall - first);
-    }
+    if (state.keyWaiting || state.quit)
+        return polls == 0;
+    const std::uint64_t last = state.keyPressedCalls + polls;
+    if (state.injectAtCall > state.keyPressedCalls && state.injectAtCall <= last)
+        return false;
     state.keyPressedCalls = last;
-    return polls;
+    return true;
 }
 
 std::uint8_t readKey()

@@ -288,15 +288,15 @@ bool keyPressed()
 
 // The polls count toward the countdown as single calls would; a key is either
 // waiting now, seen by the first of them, or comes later than all of them.
-std::uint32_t keyFreePolls(std::uint32_t polls)
+bool keyFreeFor(std::uint32_t polls)
 {
     if (polls == 0)
-        return 0;
+        return true;
     if (polls >= static_cast<std::uint32_t>(hot.countdown))
         serviceFromHotLoop();
     else
         hot.countdown -= static_cast<int>(polls);
-    return keyWaiting() ? 0 : polls;
+    return !keyWaiting();
 }
 
 std::uint8_t readKey()
