@@ -7,12 +7,12 @@
 //
 // That order, and which points are still unset when a square is reached,
 // never depend on the seed either: the map starts cleared and every height
-// written is 1..249. So the first full generation's walk takes down its
-// course, a flat list of the midpoints it draws and the centres it
-// averages, and later generations that no key stops follow it, without the
-// recursion and its tests of set points. The walk remains for a generation
-// that a key stops, where it must stop exactly before the next square, and
-// for overwriting heights.
+// written is 1..249. So a full generation's walk takes down its course, a
+// flat list of the midpoints it draws and the centres it averages, and
+// later generations that no key stops follow it, without the recursion and
+// its tests of set points. The walk remains for a generation that a key
+// stops, where it must stop exactly before the next square, for the first
+// maps of a run and for overwriting heights.
 #include "terrain/fractal_map.h"
 
 #include <algorithm>
@@ -26,8 +26,6 @@
 namespace {
 
 constexpr std::size_t MAP_POINTS = std::size_t{MAP_ROWS} * MAP_COLS;
-constexpr int ROW_SHIFT = 9;  // a map offset is (row - 1) << ROW_SHIFT | column - 1
-static_assert(MAP_COLS == 1 << ROW_SHIFT);
 
 // The control panel's thumbnail: map point (x, y) shows at thumbnail row
 // y * 100 div 512 and column x * 100 div 512, both 0..100, from screen
@@ -124,8 +122,8 @@ struct CourseStep {
 constexpr std::uint32_t CENTRE = 0x80000000;
 
 struct Course {
-    bool walked;  // a generation has walked the squares before
-    bool charted;
+    bool walked;             // a generation has walked the squares before
+    bool charted;            // the steps below are a whole map's course
     bool charting;           // the walk under way takes the course down
     std::uint32_t squares;   // the squares split, each painting once
     std::uint32_t keyTests;  // the walk's tests of the keyboard: one per square entered
