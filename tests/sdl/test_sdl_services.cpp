@@ -168,9 +168,9 @@ TEST_F(Beep, IsHalfASecondOf500HertzOnTheDiskDriver)
     beep();
     const double waited = secondsSince(start);
     ASSERT_NE(soundDevice(), 0u) << SDL_GetError();
-    const SDL_AudioSpec spec = soundSpec();
-    ASSERT_EQ(spec.format, AUDIO_S16SYS);
-    ASSERT_EQ(spec.channels, 1);
+    const SDL_AudioSpec format = soundFormat();
+    ASSERT_EQ(format.format, AUDIO_S16SYS);
+    ASSERT_EQ(format.channels, 1);
     // Let the device write out what is queued, and a little silence after.
     const auto drainStart = std::chrono::steady_clock::now();
     while (SDL_GetQueuedAudioSize(soundDevice()) > 0 && secondsSince(drainStart) < 5.0)
@@ -191,7 +191,7 @@ TEST_F(Beep, IsHalfASecondOf500HertzOnTheDiskDriver)
             ++halves;
         lastSign = sign;
     }
-    const double seconds = static_cast<double>(sounding) / spec.freq;
+    const double seconds = static_cast<double>(sounding) / format.freq;
     const double hertz = static_cast<double>(halves) / 2.0 / seconds;
     RecordProperty("tone_seconds", std::to_string(seconds));
     RecordProperty("tone_hertz", std::to_string(hertz));

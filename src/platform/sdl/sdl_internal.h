@@ -103,7 +103,7 @@ void soundService();
 void soundShutdown();
 // The device the beep plays on, 0 when none is open; its granted format.
 SDL_AudioDeviceID soundDevice();
-SDL_AudioSpec soundSpec();
+SDL_AudioSpec soundFormat();
 
 // Read and act on every waiting SDL event.
 void pumpEvents();

@@ -29,7 +29,7 @@ constexpr int WAIT_SLICE_MILLISECONDS = 10;
 struct Sound {
     bool tried = false;  // opening was attempted; a failure or removal stays
     SDL_AudioDeviceID device = 0;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};  // what the device was opened with
     bool playing = false;
     std::int64_t toneEnd = 0;
 };
@@ -51,7 +51,7 @@ bool openSound()
     wanted.channels = 1;
     wanted.samples = 1024;
     // Any rate is welcome (the wave is made for it); SDL converts the rest.
-    sound.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &sound.spec, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    sound.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &sound.format, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (sound.device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -62,7 +62,7 @@ bool openSound()
 // Queue 500 ms of the square wave; false if the device refused it.
 bool queueTone()
 {
-    const std::int64_t rate = sound.spec.freq;
+    const std::int64_t rate = sound.format.freq;
     const std::int64_t total = rate * TONE_MILLISECONDS / 1000;
     for (std::int64_t start = 0; start < total; start += CHUNK_SAMPLES) {
         const int count = static_cast<int>(std::min<std::int64_t>(CHUNK_SAMPLES, total - start));
@@ -117,7 +117,7 @@ void soundShutdown()
 }
 
 SDL_AudioDeviceID soundDevice() { return sound.device; }
-SDL_AudioSpec soundSpec() { return sound.spec; }
+SDL_AudioSpec soundFormat() { return sound.format; }
 
 void beep()
 {
