@@ -1,5 +1,7 @@
 // perspective_reference.cpp -- the edge table, both polygon fills and the
-// perspective renderer as direct transcriptions of their rules.
+// perspective renderer as direct transcriptions of their rules. Written apart
+// from the program's versions, even where those read alike (the point
+// recording, the clamp), so that a slip in either shows against the other.
 #include "render/reference/perspective_reference.h"
 
 #include <cstdlib>
