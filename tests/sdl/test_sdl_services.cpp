@@ -37,6 +37,15 @@ void pushKeyDown(SDL_Scancode scancode, Uint16 mod = KMOD_NONE)
     ASSERT_EQ(SDL_PushEvent(&event), 1);
 }
 
+void pushAudioDeviceRemoved(SDL_AudioDeviceID device, bool capture)
+{
+    SDL_Event removed{};
+    removed.type = SDL_AUDIODEVICEREMOVED;
+    removed.adevice.which = device;
+    removed.adevice.iscapture = capture ? 1 : 0;
+    ASSERT_EQ(SDL_PushEvent(&removed), 1);
+}
+
 void pushText(const char* text)
 {
     SDL_Event event{};
@@ -226,11 +235,7 @@ TEST_F(Beep, ARemovedDeviceIsClosedAndLaterBeepsAreSilent)
     const SDL_AudioDeviceID device = soundDevice();
     ASSERT_NE(device, 0u);
 
-    SDL_Event removed{};
-    removed.type = SDL_AUDIODEVICEREMOVED;
-    removed.adevice.which = device;
-    removed.adevice.iscapture = 0;
-    ASSERT_EQ(SDL_PushEvent(&removed), 1);
+    pushAudioDeviceRemoved(device, false);
     pumpEvents();
     EXPECT_EQ(soundDevice(), 0u);
 
@@ -249,11 +254,7 @@ TEST_F(Beep, ACaptureDeviceGoingAwayLeavesOursAlone)
     beep();
     const SDL_AudioDeviceID device = soundDevice();
     ASSERT_NE(device, 0u);
-    SDL_Event removed{};
-    removed.type = SDL_AUDIODEVICEREMOVED;
-    removed.adevice.which = device;
-    removed.adevice.iscapture = 1;
-    ASSERT_EQ(SDL_PushEvent(&removed), 1);
+    pushAudioDeviceRemoved(device, true);
     pumpEvents();
     EXPECT_EQ(soundDevice(), device);
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
