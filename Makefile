@@ -8,7 +8,7 @@ deps:
 run: deps
 	cmake --preset release
 	cmake --build --preset release
-	build/release/src/platform/sdl/quarvel
+	build/release/src/quarvel
 
 # The whole suite twice: the optimised build, then the same tests under the
 # address and undefined-behaviour sanitizers (docs/reliability.md).

@@ -13,7 +13,7 @@
 #endif
 #include "render/perspective.h"
 #include "render/quick_view.h"
-#include "shell/settings.h"
+#include "scene/settings.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
 
@@ -46,7 +46,8 @@ void BM_QuickView(benchmark::State& state)
 BENCHMARK(BM_QuickView)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("min",
+                        [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->ReportAggregatesOnly(true);
 
 void BM_PolygonView(benchmark::State& state)
@@ -58,7 +59,8 @@ void BM_PolygonView(benchmark::State& state)
 BENCHMARK(BM_PolygonView)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("min",
+                        [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->ReportAggregatesOnly(true);
 
 void BM_FullDetail(benchmark::State& state)
@@ -70,7 +72,8 @@ void BM_FullDetail(benchmark::State& state)
 BENCHMARK(BM_FullDetail)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("min",
+                        [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->ReportAggregatesOnly(true);
 
 #ifdef QUARVEL_BENCH_WINDOW
@@ -95,7 +98,8 @@ void BM_PolygonViewUnwatched(benchmark::State& state)
 BENCHMARK(BM_PolygonViewUnwatched)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("min",
+                        [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->ReportAggregatesOnly(true);
 
 void BM_FullDetailUnwatched(benchmark::State& state)
@@ -109,7 +113,8 @@ void BM_FullDetailUnwatched(benchmark::State& state)
 BENCHMARK(BM_FullDetailUnwatched)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("min",
+                        [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->ReportAggregatesOnly(true);
 #endif
 

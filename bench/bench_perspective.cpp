@@ -4,9 +4,9 @@
 
 #include "platform/headless/headless.h"
 #include "render/perspective.h"
-#include "shell/settings.h"
+#include "scene/random_source.h"
+#include "scene/settings.h"
 #include "terrain/fractal_map.h"
-#include "terrain/random_source.h"
 #include "terrain/water_level.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/headless/headless.h"
 #include "render/quick_view.h"
-#include "shell/settings.h"
+#include "scene/settings.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
 

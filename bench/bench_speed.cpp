@@ -22,9 +22,9 @@
 #include "render/quick_view.h"
 #include "render/reference/perspective_reference.h"
 #include "render/reference/quick_view_reference.h"
-#include "shell/settings.h"
+#include "scene/random_source.h"
+#include "scene/settings.h"
 #include "terrain/fractal_map.h"
-#include "terrain/random_source.h"
 #include "terrain/reference/fractal_map_reference.h"
 #include "terrain/water_level.h"
 

@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/headless/headless.h"
-#include "shell/settings.h"
+#include "scene/settings.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
 

@@ -22,8 +22,8 @@
 #include "picture/picture_file.h"
 #include "platform/headless/headless.h"
 #include "render/render_palette.h"
+#include "scene/settings.h"
 #include "shell/control_panel.h"
-#include "shell/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -99,7 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzCheck(waits == (shown ? 1 : 0), "only a whole picture waits for a key");
     fuzzCheck(headlessBeepCount() == (shown ? 0 : 1), "anything but a whole picture beeps once");
     fuzzCheck(headlessKeysLeft() == (shown ? 1u : key.size() + 1), "the viewer takes exactly one whole key");
-    fuzzCheck(currentPalette == previewPalette, "the panel comes back");
     fuzzCheck(!regular || fs::file_size(target) == contents.size(), "the file is left as it was");
     return 0;
 }

@@ -16,8 +16,8 @@
 #include "platform/font.h"
 #include "platform/platform.h"
 #include "render/render_palette.h"
+#include "scene/settings.h"
 #include "shell/quarvel.h"
-#include "shell/settings.h"
 
 namespace {
 

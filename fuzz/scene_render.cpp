@@ -17,10 +17,9 @@
 #include "fuzz_support.h"
 #include "platform/headless/headless.h"
 #include "program_watch.h"
-#include "render/perspective.h"
-#include "render/quick_view.h"
+#include "scene/settings.h"
 #include "shell/control_panel.h"
-#include "shell/settings.h"
+#include "shell/render_scene.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
 

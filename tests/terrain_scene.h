@@ -7,13 +7,13 @@
 #include <cstdint>
 
 #include "platform/headless/headless.h"
-#include "shell/settings.h"
-#include "terrain/random_source.h"
+#include "scene/random_source.h"
+#include "scene/settings.h"
 
 // The program as after start-up: headless backend reset, grids cleared,
 // defaults given (clock 00:00:00.00).
 class SceneTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         headlessReset();

@@ -8,8 +8,8 @@
 #include "panel_screen.h"
 #include "platform/font.h"
 #include "platform/headless/headless.h"
+#include "scene/settings.h"
 #include "shell/control_panel.h"
-#include "shell/settings.h"
 
 namespace {
 

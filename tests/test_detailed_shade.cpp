@@ -4,8 +4,8 @@
 
 #include "platform/headless/headless.h"
 #include "render/detailed_shade.h"
-#include "shell/settings.h"
-#include "terrain/random_source.h"
+#include "scene/random_source.h"
+#include "scene/settings.h"
 
 namespace {
 

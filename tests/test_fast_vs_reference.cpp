@@ -20,16 +20,15 @@
 #include "render/edge_walk.h"
 #include "render/flat_polygon.h"
 #include "render/light_field.h"
-#include "render/perspective.h"
-#include "render/quick_view.h"
 #include "render/reference/perspective_reference.h"
 #include "render/reference/quick_view_reference.h"
 #include "render/reference/shading_reference.h"
 #include "render/shaded_polygon.h"
 #include "render/shading.h"
-#include "shell/settings.h"
+#include "scene/random_source.h"
+#include "scene/settings.h"
+#include "shell/render_scene.h"
 #include "terrain/fractal_map.h"
-#include "terrain/random_source.h"
 #include "terrain/reference/fractal_map_reference.h"
 #include "terrain/water_level.h"
 
@@ -132,8 +131,8 @@ std::vector<MapCase> mapCases()
 
 void PrintTo(const MapCase& c, std::ostream* os)
 {
-    *os << "seed " << c.seed << " grain " << c.grain << (c.interactiveGrain ? " interactive" : "") << " key at call "
-        << c.keyAtCall;
+    *os << "seed " << c.seed << " grain " << c.grain << (c.interactiveGrain ? " interactive" : "")
+        << " key at call " << c.keyAtCall;
 }
 
 class GeneratorAgainstReference : public testing::TestWithParam<MapCase> {};

@@ -23,8 +23,8 @@
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
 #include "render/render_palette.h"
+#include "scene/settings.h"
 #include "shell/control_panel.h"
-#include "shell/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -418,7 +418,7 @@ TEST_F(PictureFaults, RenderUnderTheFileSizeLimitThroughTheProgram)
 
 // What loadPicture does with each kind of entry named like the picture: a
 // whole picture is shown under the render palette until a key, anything else
-// beeps once and returns to the panel at once. Nothing may block: a FIFO is
+// beeps once and returns at once (the menu then draws the panel again). Nothing may block: a FIFO is
 // opened without waiting for a writer and refused.
 TEST_F(PictureFaults, LoadTakesOnlyARegularFileOfAWholePicture)
 {
@@ -474,7 +474,6 @@ TEST_F(PictureFaults, LoadTakesOnlyARegularFileOfAWholePicture)
         EXPECT_EQ(headlessBeepCount(), c.shown ? 0 : 1) << c.name;
         // The whole extended key is taken by the viewer, none by a failure.
         EXPECT_EQ(headlessKeysLeft(), c.shown ? 0u : 2u) << c.name;
-        EXPECT_TRUE(currentPalette == previewPalette) << c.name << ": the panel comes back";
         EXPECT_EQ(snapshot(directory), before) << c.name;
     }
 }

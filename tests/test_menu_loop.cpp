@@ -9,11 +9,11 @@
 #include "headless_run.h"
 #include "panel_screen.h"
 #include "platform/headless/headless.h"
+#include "scene/random_source.h"
+#include "scene/settings.h"
 #include "shell/control_panel.h"
 #include "shell/menu_loop.h"
-#include "shell/settings.h"
 #include "terrain/fractal_map.h"
-#include "terrain/random_source.h"
 
 namespace {
 

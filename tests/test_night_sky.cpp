@@ -4,13 +4,13 @@
 
 #include "platform/platform.h"
 #include "render/night_sky.h"
-#include "shell/settings.h"
+#include "scene/settings.h"
 #include "terrain_scene.h"
 
 namespace {
 
 class NightSkyTest : public SceneTest {
-protected:
+   protected:
     void SetUp() override
     {
         SceneTest::SetUp();

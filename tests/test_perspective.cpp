@@ -14,8 +14,9 @@
 #include "render/night_sky.h"
 #include "render/perspective.h"
 #include "render/shaded_polygon.h"
-#include "shell/settings.h"
-#include "terrain/random_source.h"
+#include "scene/random_source.h"
+#include "scene/settings.h"
+#include "shell/render_scene.h"
 #include "terrain_scene.h"
 
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include "platform/headless/headless.h"
 #include "render/perspective.h"
 #include "render/render_palette.h"
-#include "shell/settings.h"
+#include "scene/settings.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
 

@@ -2,7 +2,6 @@
 // consumes, names in either case, and saves that fail (a directory in the
 // way, a write cut short) without losing the earlier picture.
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,9 +14,9 @@
 #include "picture/picture_file.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "render/quick_view.h"
 #include "render/render_palette.h"
-#include "shell/settings.h"
+#include "scene/settings.h"
+#include "shell/render_scene.h"
 #include "terrain_scene.h"
 
 namespace fs = std::filesystem;
@@ -26,7 +25,7 @@ namespace {
 
 // Each test runs in an empty directory of its own.
 class PictureTest : public SceneTest {
-protected:
+   protected:
     void SetUp() override
     {
         SceneTest::SetUp();
@@ -67,7 +66,10 @@ void fillScreen(const std::vector<std::uint8_t>& bytes)
     std::copy(bytes.begin(), bytes.begin() + SCREEN_BYTES, screenMemory.begin());
 }
 
-std::vector<std::uint8_t> screenBytes() { return {screenMemory.begin(), screenMemory.end()}; }
+std::vector<std::uint8_t> screenBytes()
+{
+    return {screenMemory.begin(), screenMemory.end()};
+}
 
 // Run `body` in a child process and return its exit status (-1 on a signal).
 template <typename Body>
@@ -167,8 +169,8 @@ TEST_F(PictureTest, LoadShowsThePictureUnderTheRenderPalette)
         const char* file;
         std::size_t size;
     };
-    const Case cases[] = {{"QUARVEL.RAW", 64000}, {"quarvel.raw", 64000}, {"QUARVEL.RAW", 64001},
-                          {"QUARVEL.RAW", 100000}};
+    const Case cases[] = {
+        {"QUARVEL.RAW", 64000}, {"quarvel.raw", 64000}, {"QUARVEL.RAW", 64001}, {"QUARVEL.RAW", 100000}};
     const auto palette = buildRenderPalette('G');
     for (const Case& c : cases) {
         for (const auto& name : entries())
@@ -226,7 +228,6 @@ TEST_F(PictureTest, LoadFailuresBeepOnceWithoutWaiting)
         loadPicture();
         EXPECT_EQ(headlessBeepCount(), 1) << c.what;
         EXPECT_EQ(headlessKeysLeft(), 1u) << c.what << ": no wait for a key";
-        EXPECT_TRUE(headlessInGraphicsMode()) << c.what << ": the panel is drawn again";
     }
 }
 

@@ -6,14 +6,14 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "render/quick_view.h"
-#include "shell/settings.h"
+#include "scene/settings.h"
 #include "terrain/fractal_map.h"
 #include "terrain_scene.h"
 
 namespace {
 
 class QuickViewTest : public SceneTest {
-protected:
+   protected:
     void SetUp() override
     {
         SceneTest::SetUp();
@@ -29,10 +29,16 @@ protected:
     }
 };
 
-std::uint8_t pixel(int x, int y) { return screenMemory[static_cast<std::size_t>(y * 320 + x)]; }
+std::uint8_t pixel(int x, int y)
+{
+    return screenMemory[static_cast<std::size_t>(y * 320 + x)];
+}
 
 // The colour of the day sky's band at screen row y, 0 outside the bands.
-int bandColour(int y) { return y >= 10 && y < 190 ? y / 10 + 5 : 0; }
+int bandColour(int y)
+{
+    return y >= 10 && y < 190 ? y / 10 + 5 : 0;
+}
 
 }  // namespace
 

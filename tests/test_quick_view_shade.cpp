@@ -6,16 +6,16 @@
 #include <algorithm>
 
 #include "render/quick_view.h"
-#include "terrain/fractal_map.h"
 #include "render/shading.h"
-#include "shell/settings.h"
+#include "scene/settings.h"
+#include "terrain/fractal_map.h"
 #include "terrain_scene.h"
 
 namespace {
 
 // A flat map of height 50, the light (1, -1) at elevation 1, jitter 0.
 class ShadeTest : public SceneTest {
-protected:
+   protected:
     void SetUp() override
     {
         SceneTest::SetUp();
@@ -100,8 +100,8 @@ TEST_F(ShadeTest, EyeDistances)
         int dx, dy;
         std::int32_t distance;
     };
-    const Case cases[] = {{0, 0, 100}, {99, 0, 100}, {70, 71, 100}, {200, 0, 200}, {300, 0, 300},
-                          {400, 300, 500}, {250, 1, 250}, {250, 30, 251}};
+    const Case cases[] = {{0, 0, 100},   {99, 0, 100},    {70, 71, 100}, {200, 0, 200},
+                          {300, 0, 300}, {400, 300, 500}, {250, 1, 250}, {250, 30, 251}};
     SceneSettings.eyeX = 5;
     SceneSettings.eyeY = 5;
     for (const Case& c : cases)
@@ -115,8 +115,8 @@ TEST_F(ShadeTest, OneDrawPerLandPoint)
         int jitter, height;
         std::int64_t draws;
     };
-    const Case cases[] = {{false, 0, 100, 1}, {false, 2, 100, 1}, {true, 0, 100, 1},
-                          {false, 2, 1, 0},   {true, 2, 1, 0}};
+    const Case cases[] = {
+        {false, 0, 100, 1}, {false, 2, 100, 1}, {true, 0, 100, 1}, {false, 2, 1, 0}, {true, 2, 1, 0}};
     for (const Case& c : cases) {
         SceneSettings.nightTime = c.night;
         SceneSettings.jitter = static_cast<std::uint8_t>(c.jitter);
@@ -238,11 +238,13 @@ TEST_F(ShadeTest, MarchAgreesWithTheStepByStepRule)
                 for (const int column : spots)
                     for (const int row : spots)
                         ASSERT_EQ(shadowMarch(column, row), marchStepByStep(column, row))
-                            << column << "," << row << " light " << lightX << "," << lightY << "," << elevation;
+                            << column << "," << row << " light " << lightX << "," << lightY << ","
+                            << elevation;
                 for (int row = 2; row <= 512; row += 3)
                     for (int column = 2; column <= 510; column += 7)
                         ASSERT_EQ(shadowMarch(column, row), marchStepByStep(column, row))
-                            << column << "," << row << " light " << lightX << "," << lightY << "," << elevation;
+                            << column << "," << row << " light " << lightX << "," << lightY << ","
+                            << elevation;
             }
         }
     }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless.h"
-#include "terrain/random_source.h"
+#include "scene/random_source.h"
 
 TEST(RandomSource, StatesFromZero)
 {

@@ -6,7 +6,7 @@
 
 #include "headless_run.h"
 #include "platform/headless/headless.h"
-#include "shell/settings.h"
+#include "scene/settings.h"
 
 // The map dump has no second part; its empty span holds a null pointer that
 // was handed to fwrite (undefined behaviour the sanitizer suite stopped on).

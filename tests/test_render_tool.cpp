@@ -19,7 +19,7 @@
 #include "picture/png_export.h"
 #include "png_decode.h"
 #include "render/render_palette.h"
-#include "terrain/random_source.h"
+#include "scene/random_source.h"
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 
 #include "headless_run.h"
 #include "platform/headless/headless.h"
-#include "shell/settings.h"
-#include "terrain/random_source.h"
+#include "scene/random_source.h"
+#include "scene/settings.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST(Startup, ShortageMessageThroughTheProgram)
         const std::string& lastLine;
     };
     const Case cases[] = {
-        {511, SHORTAGE_LINE},                                      // the first height row
+        {511, SHORTAGE_LINE},                                          // the first height row
         {HEIGHT_BYTES + MARK_BYTES + DEPTH_BYTES - 1, SHORTAGE_LINE},  // the last depth row
         {HEIGHT_BYTES + MARK_BYTES + DEPTH_BYTES, CLOSING_LINE},
     };
@@ -131,9 +131,11 @@ TEST(Startup, DefaultsDependOnlyOnTheClock)
 
 TEST(Startup, BadOptionsExitTwo)
 {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"}, {"--clock"}, {"--clock", "25:00:00.00"}, {"--memory", "lots"},
-        {"--keys", "/nonexistent/keys"}};
+    const std::vector<std::vector<std::string>> cases = {{"--bogus"},
+                                                         {"--clock"},
+                                                         {"--clock", "25:00:00.00"},
+                                                         {"--memory", "lots"},
+                                                         {"--keys", "/nonexistent/keys"}};
     for (const auto& arguments : cases) {
         const auto run = runHeadless(freshDirectory(), ESC + ESC, arguments);
         EXPECT_EQ(run.status, 2) << arguments[0];

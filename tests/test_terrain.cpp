@@ -8,9 +8,9 @@
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "shell/settings.h"
+#include "scene/random_source.h"
+#include "scene/settings.h"
 #include "terrain/fractal_map.h"
-#include "terrain/random_source.h"
 #include "terrain_scene.h"
 
 namespace {
@@ -19,7 +19,7 @@ constexpr std::uint8_t SENTINEL = 0xEE;
 
 // The scene of the worked example: seed 0, grain 2.0, interactive off.
 class GeneratorTest : public SceneTest {
-protected:
+   protected:
     void SetUp() override
     {
         SceneTest::SetUp();
@@ -40,7 +40,8 @@ std::int64_t countHeights(bool set)
 
 std::int64_t countPaintedPixels()
 {
-    return std::count_if(screenMemory.begin(), screenMemory.end(), [](std::uint8_t p) { return p != SENTINEL; });
+    return std::count_if(screenMemory.begin(), screenMemory.end(),
+                         [](std::uint8_t p) { return p != SENTINEL; });
 }
 
 std::uint8_t thumbnailPixel(int x, int y)

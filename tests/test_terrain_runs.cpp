@@ -12,8 +12,8 @@
 #include "platform/platform.h"
 #include "render/quick_view.h"
 #include "render/render_palette.h"
+#include "scene/settings.h"
 #include "shell/control_panel.h"
-#include "shell/settings.h"
 #include "terrain/fractal_map.h"
 
 namespace fs = std::filesystem;
@@ -22,8 +22,8 @@ namespace {
 
 // The menu's cursor starts on row 2; Up from there reaches Quit, Render
 // LandScape and Create Map.
-const std::string CREATE_MAP = repeatKey(UP, 4) + ENTER;     // from row 2 to 17
-const std::string RENDER = DOWN + ENTER;                      // from row 17 to 18
+const std::string CREATE_MAP = repeatKey(UP, 4) + ENTER;  // from row 2 to 17
+const std::string RENDER = DOWN + ENTER;                  // from row 17 to 18
 const std::string NIGHT_FROM_ROW_2 = repeatKey(DOWN, 6) + ENTER + repeatKey(UP, 6);
 // eyeX from 256 in steps of 5 wraps past 507 to 5; eyeY from 20 down past 5 to 507.
 const std::string EYE_5_507_FROM_ROW_2 =

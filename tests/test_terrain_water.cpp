@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "shell/settings.h"
+#include "scene/settings.h"
 #include "terrain/water_level.h"
 #include "terrain_scene.h"
 
@@ -23,7 +23,7 @@ TEST_F(WaterLevelTest, HeightsAfterOnePress)
         int waterLevel, before, after;
     };
     const Case cases[] = {
-        {90, 249, 159}, {90, 92, 2}, {90, 91, 1}, {90, 90, 1}, {90, 5, 1}, {90, 0, 1},
+        {90, 249, 159}, {90, 92, 2}, {90, 91, 1},   {90, 90, 1},   {90, 5, 1},    {90, 0, 1},
         {0, 0, 1},      {0, 1, 1},   {0, 249, 249}, {248, 249, 1}, {255, 249, 1}, {10, 255, 245},
     };
     for (const Case& c : cases) {

@@ -27,7 +27,7 @@
 #include "render/perspective.h"
 #include "render/quick_view.h"
 #include "render/render_palette.h"
-#include "shell/settings.h"
+#include "scene/settings.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
 

@@ -9,8 +9,7 @@
 
 #include "platform/platform.h"
 #include "render/render_palette.h"
-#include "shell/control_panel.h"
-#include "shell/settings.h"
+#include "scene/settings.h"
 
 namespace {
 
@@ -92,6 +91,4 @@ void loadPicture()
             readWholeKey();
         }
     }
-    drawControlPanel();
-    drawMapThumbnail();
 }

@@ -16,7 +16,7 @@ bool pictureExists(std::string_view name);
 // picture was written.
 bool savePicture();
 
-// Read fileName + ".RAW" into the screen, show it under the render palette
-// until a key is pressed, then redraw the panel. A missing or short file
-// beeps once and returns to the panel at once.
+// Read fileName + ".RAW" into the screen and show it under the render palette
+// until a key is pressed. A missing or short file beeps once and returns at
+// once. The caller draws the panel again afterwards.
 void loadPicture();

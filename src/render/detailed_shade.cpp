@@ -4,7 +4,7 @@
 #include "render/detailed_shade.h"
 
 #include "render/shading.h"
-#include "terrain/random_source.h"
+#include "scene/random_source.h"
 
 namespace {
 

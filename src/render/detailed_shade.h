@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "shell/settings.h"
+#include "scene/settings.h"
 
 // Water or land; by day the shadow march, the slope towards the light and
 // noise, by night the slope and noise dimmed with the eye distance. A land

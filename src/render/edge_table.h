@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/settings.h"
+#include "scene/settings.h"
 
 inline constexpr std::int16_t DEPTH_FAR = 32767;  // a cell no polygon reached
 inline constexpr std::int16_t SKY_DEPTH = 800;    // the day sky; terrain is 5..505

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "shell/settings.h"
+#include "scene/settings.h"
 
 // Per map point, 1-based like the HeightMap: what shadowMarch(column, row)
 // gives for the current map and light vector, once prepareLightField ran.

@@ -3,14 +3,14 @@
 #include "render/night_sky.h"
 
 #include "platform/platform.h"
-#include "shell/settings.h"
-#include "terrain/random_source.h"
+#include "scene/random_source.h"
+#include "scene/settings.h"
 
 void drawNightSky()
 {
     for (int star = 0; star <= SceneSettings.starCount; ++star) {
         // Colour before offset: the order of draws is part of the picture.
-        const int colour = randomInt(56) + 110;    // 110..165
+        const int colour = randomInt(56) + 110;      // 110..165
         const int offset = randomInt(35000) + 3000;  // row 9, column 120 .. row 118, column 239
         screenMemory[static_cast<std::size_t>(offset)] = static_cast<std::uint8_t>(colour);
     }

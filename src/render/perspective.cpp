@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "picture/picture_file.h"
 #include "platform/platform.h"
 #include "render/detailed_shade.h"
 #include "render/divide.h"
@@ -19,7 +18,7 @@
 #include "render/night_sky.h"
 #include "render/render_palette.h"
 #include "render/shaded_polygon.h"
-#include "shell/settings.h"
+#include "scene/settings.h"
 
 namespace {
 
@@ -262,11 +261,4 @@ bool drawPerspective()
         farReady = drawing;
     }
     return true;
-}
-
-bool renderPerspective()
-{
-    if (!drawPerspective())
-        return false;
-    return savePicture();
 }

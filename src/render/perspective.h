@@ -10,7 +10,3 @@ std::int32_t horizonRow();
 // row pair to the nearest under the depth buffer, into screen memory. A
 // waiting key ends it at once; returns true when it completed.
 bool drawPerspective();
-
-// drawPerspective, then save the picture file when it completed. Returns true
-// when the picture was completed and saved.
-bool renderPerspective();

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdlib>
 
-#include "picture/picture_file.h"
 #include "platform/platform.h"
 #include "render/divide.h"
 #include "render/light_field.h"
@@ -15,8 +14,8 @@
 #include "render/render_palette.h"
 #include "render/row_distance.h"
 #include "render/shading.h"
-#include "shell/settings.h"
-#include "terrain/random_source.h"
+#include "scene/random_source.h"
+#include "scene/settings.h"
 
 namespace {
 
@@ -173,9 +172,4 @@ bool drawQuickView()
         }
     }
     return true;
-}
-
-bool renderQuickView()
-{
-    return drawQuickView() && savePicture();
 }

@@ -15,7 +15,3 @@ std::int32_t quickViewScale(std::int16_t eyeY);
 // Draw the quick view into screen memory, from the farthest row to the
 // nearest. A waiting key ends it at once; returns true when it completed.
 bool drawQuickView();
-
-// drawQuickView, then save the picture file when it completed. Returns true
-// when the picture was completed and saved.
-bool renderQuickView();

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "shell/settings.h"
+#include "scene/settings.h"
 
 struct RowDistance {
     std::int32_t dx;       // column - eyeX

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "shell/settings.h"
+#include "scene/settings.h"
 
 // A point is water when its height is WATER_HEIGHT or its MarkPlane bit is
 // set; a height of 0 counts as land.
@@ -17,8 +17,7 @@ inline bool isWater(int column, int row)
 // The height a march probe finds: outside the map there is no ground.
 inline int probeHeight(int column, int row)
 {
-    return column >= 1 && column <= MAP_COLS && row >= 1 && row <= MAP_ROWS ? mapHeight(column, row)
-                                                                             : 0;
+    return column >= 1 && column <= MAP_COLS && row >= 1 && row <= MAP_ROWS ? mapHeight(column, row) : 0;
 }
 
 // The height the slope reads at (column, row): its next column and previous

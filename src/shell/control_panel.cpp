@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "shell/settings.h"
+#include "scene/settings.h"
 
 namespace {
 

@@ -6,12 +6,11 @@
 
 #include "picture/picture_file.h"
 #include "platform/platform.h"
-#include "render/perspective.h"
-#include "render/quick_view.h"
+#include "scene/random_source.h"
+#include "scene/settings.h"
 #include "shell/control_panel.h"
-#include "shell/settings.h"
+#include "shell/render_scene.h"
 #include "terrain/fractal_map.h"
-#include "terrain/random_source.h"
 #include "terrain/water_level.h"
 
 namespace {
@@ -212,6 +211,14 @@ void decreaseRow()
 
 // Type a new file name after the label, then show that picture if it
 // exists, or save the screen of this moment under the name.
+// Show the named picture, then the panel again: the panel is the menu's.
+void showPicture()
+{
+    loadPicture();
+    drawControlPanel();
+    drawMapThumbnail();
+}
+
 void selectFileName()
 {
     gotoCell(18, 13);
@@ -223,7 +230,7 @@ void selectFileName()
     if (quitRequested())
         return;
     if (pictureExists(SceneSettings.fileName))
-        loadPicture();
+        showPicture();
     else
         savePicture();
 }
@@ -358,7 +365,7 @@ void menuLoop()
                 if (key >= 'a' && key <= 'z')
                     key = static_cast<std::uint8_t>(key - 'a' + 'A');
                 if (key == 'L') {
-                    loadPicture();
+                    showPicture();
                 } else if (key == 'P') {
                     prepareData();
                     drawMapThumbnail();

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "scene/settings.h"
 #include "shell/control_panel.h"
 #include "shell/menu_loop.h"
-#include "shell/settings.h"
 
 namespace {
 

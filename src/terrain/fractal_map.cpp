@@ -20,8 +20,8 @@
 #include <cstddef>
 
 #include "platform/platform.h"
-#include "shell/settings.h"
-#include "terrain/random_source.h"
+#include "scene/random_source.h"
+#include "scene/settings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // height 1 (WATER_HEIGHT) and every point at or below it becomes water.
 #include "terrain/water_level.h"
 
-#include "shell/settings.h"
+#include "scene/settings.h"
 
 void prepareData()
 {

@@ -12,7 +12,7 @@
 #include "render/perspective.h"
 #include "render/reference/shading_reference.h"
 #include "render/render_palette.h"
-#include "shell/settings.h"
+#include "scene/settings.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "render/quick_view.h"
 #include "render/reference/shading_reference.h"
 #include "render/render_palette.h"
-#include "shell/settings.h"
+#include "scene/settings.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "render/shading.h"
-#include "shell/settings.h"
-#include "terrain/random_source.h"
+#include "scene/random_source.h"
+#include "scene/settings.h"
 
 std::uint8_t shadowMarchReference(int column, int row)
 {

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "shell/settings.h"
-#include "terrain/random_source.h"
+#include "scene/random_source.h"
+#include "scene/settings.h"
 
 namespace {
 

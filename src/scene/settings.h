@@ -34,7 +34,10 @@ extern std::array<std::array<std::uint8_t, MARK_PLANE_ROW_BYTES>, MAP_ROWS> Mark
 extern std::array<std::array<std::int16_t, DEPTH_COLUMNS>, DEPTH_ROWS> DepthBuffer;
 
 // The height at map column `column`, row `row`, both 1-based.
-inline std::uint8_t& mapHeight(int column, int row) { return HeightMap[row - 1][column - 1]; }
+inline std::uint8_t& mapHeight(int column, int row)
+{
+    return HeightMap[row - 1][column - 1];
+}
 
 // Whether the MarkPlane bit of map column `column`, row `row` is set.
 inline bool markBit(int column, int row)
@@ -44,26 +47,26 @@ inline bool markBit(int column, int row)
 
 // Every parameter the user sets on the control panel.
 struct SceneSettingsRecord {
-    std::int32_t seed;              // 0..65534 from the panel; any 32-bit state
-    std::string fileName;           // at most 8 characters; "QUARVEL"
-    std::uint8_t heightDivisor;     // 2, never changed
-    std::uint8_t jitter;            // 0..15, held at the ends; 2
-    std::uint8_t waterLevel;        // steps of 10, wrapping mod 256; 90
-    std::uint8_t halfJitter;        // default jitter div 2 = 1, never changed
-    std::int8_t lightElevation;     // 1..3 wrapping; 1 (2 at night)
-    std::int8_t lightX;             // -2..2 wrapping; 1 (0 at night)
-    std::int8_t lightY;             // -2..2 wrapping; -1 (1 at night)
-    std::int16_t eyeX;              // 5..507, steps of 5 wrapping; 256
-    std::int16_t eyeY;              // 5..507, steps of 5 wrapping; 20
-    std::int16_t eyeLevel;          // 5..300, held at the ends; 50
-    bool fullDetail;                // render mode: full detail; false
-    bool detailedRender;            // render mode: polygon or full; false
-    bool overwriteHeights;          // false, never changed
-    bool interactiveGrain;          // toggled on the Grain row; false
-    bool nightTime;                 // toggled on the Day/Night row; false
-    double grain;                   // [0.5, 3.5) from the panel; the generator may store 0..9
-    std::int16_t angle;             // 0, only shown
-    std::int16_t starCount;         // 350, never changed
+    std::int32_t seed;           // 0..65534 from the panel; any 32-bit state
+    std::string fileName;        // at most 8 characters; "QUARVEL"
+    std::uint8_t heightDivisor;  // 2, never changed
+    std::uint8_t jitter;         // 0..15, held at the ends; 2
+    std::uint8_t waterLevel;     // steps of 10, wrapping mod 256; 90
+    std::uint8_t halfJitter;     // default jitter div 2 = 1, never changed
+    std::int8_t lightElevation;  // 1..3 wrapping; 1 (2 at night)
+    std::int8_t lightX;          // -2..2 wrapping; 1 (0 at night)
+    std::int8_t lightY;          // -2..2 wrapping; -1 (1 at night)
+    std::int16_t eyeX;           // 5..507, steps of 5 wrapping; 256
+    std::int16_t eyeY;           // 5..507, steps of 5 wrapping; 20
+    std::int16_t eyeLevel;       // 5..300, held at the ends; 50
+    bool fullDetail;             // render mode: full detail; false
+    bool detailedRender;         // render mode: polygon or full; false
+    bool overwriteHeights;       // false, never changed
+    bool interactiveGrain;       // toggled on the Grain row; false
+    bool nightTime;              // toggled on the Day/Night row; false
+    double grain;                // [0.5, 3.5) from the panel; the generator may store 0..9
+    std::int16_t angle;          // 0, only shown
+    std::int16_t starCount;      // 350, never changed
 };
 
 extern SceneSettingsRecord SceneSettings;

@@ -13,7 +13,10 @@ inline constexpr std::uint32_t RANDOM_MULTIPLIER = 134775813;  // 0x08088405
 extern std::uint32_t randomState;
 
 // state := state * 134775813 + 1 (mod 2^32).
-inline void stepRandom() { randomState = randomState * RANDOM_MULTIPLIER + 1; }
+inline void stepRandom()
+{
+    randomState = randomState * RANDOM_MULTIPLIER + 1;
+}
 
 // One step, then the upper 16 bits of the new state mod n; 0 when n is 0.
 inline std::uint16_t randomInt(std::uint16_t n)

@@ -1,5 +1,5 @@
 // random_source.cpp -- the random state and its clock seeding.
-#include "terrain/random_source.h"
+#include "scene/random_source.h"
 
 #include "platform/platform.h"
 

@@ -1,8 +1,8 @@
 // settings.cpp -- the scene settings, the grids, and their set-up and teardown.
-#include "shell/settings.h"
+#include "scene/settings.h"
 
 #include "platform/platform.h"
-#include "terrain/random_source.h"
+#include "scene/random_source.h"
 
 std::array<std::array<std::uint8_t, MAP_COLS>, MAP_ROWS> HeightMap{};
 std::array<std::array<std::uint8_t, MARK_PLANE_ROW_BYTES>, MAP_ROWS> MarkPlane{};
@@ -11,8 +11,8 @@ SceneSettingsRecord SceneSettings{};
 
 namespace {
 
-constexpr std::size_t HEIGHT_ROW_BYTES = MAP_COLS;                    // 512
-constexpr std::size_t MARK_ROW_BYTES = MARK_PLANE_ROW_BYTES;          // 65
+constexpr std::size_t HEIGHT_ROW_BYTES = MAP_COLS;                             // 512
+constexpr std::size_t MARK_ROW_BYTES = MARK_PLANE_ROW_BYTES;                   // 65
 constexpr std::size_t DEPTH_ROW_BYTES = DEPTH_COLUMNS * sizeof(std::int16_t);  // 640
 
 // One row's block: the largest free block must hold it.
