@@ -182,16 +182,23 @@ std::string panelScript(const Scene& scene)
     return panel.keys;
 }
 
+std::vector<std::string> with(std::vector<std::string> arguments, const std::vector<std::string>& more)
+{
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
 std::vector<std::string> toolArguments(const Scene& scene)
 {
     const Drawn drawn = drawnFromClock(scene.clock);
     std::vector<std::string> arguments{"--seed",    std::to_string(drawn.seed),
-                                       "--grain",   realText(drawn.grain),
                                        "--water",   std::to_string(scene.waterLevel),
                                        "--prepare", std::to_string(scene.prepareCount),
                                        "--mode",    scene.mode};
-    if (scene.interactiveGrain)
-        arguments.push_back("--interactive-grain");
+    // With the interactive method the grain follows the heights; a grain
+    // given as well is refused.
+    arguments = with(arguments, scene.interactiveGrain ? std::vector<std::string>{"--interactive-grain"}
+                                                       : std::vector<std::string>{"--grain", realText(drawn.grain)});
     if (scene.night) {
         arguments.push_back("--night");
     } else {
@@ -205,12 +212,6 @@ std::vector<std::string> toolArguments(const Scene& scene)
         arguments.push_back(option);
         arguments.push_back(std::to_string(value));
     }
-    return arguments;
-}
-
-std::vector<std::string> with(std::vector<std::string> arguments, const std::vector<std::string>& more)
-{
-    arguments.insert(arguments.end(), more.begin(), more.end());
     return arguments;
 }
 
@@ -271,7 +272,8 @@ TEST(RenderToolOptions, BadOptionsAndValuesAreUsageErrors)
         {"--aspect", "-o", "x.raw"},
         {"--seed", "1"},
         {"--heightmap-size", "513", "-o", "x.png"},
-        {"--heightmap", "h.png", "--heightmap-size", "1024"},
+        {"--heightmap", "h.png", "--heightmap-size", "4098"},
+        {"--heightmap", "h.png", "--heightmap-size", "63"},
         {"--heightmap", "h.png", "--heightmap-format", "tiff"},
         {"-o", "x.png", "--heightmap", "x.png"},
         {"--from-raw", "a.raw", "--seed", "1", "-o", "x.png"},
@@ -298,7 +300,8 @@ TEST(RenderToolOptions, EveryRangeIsOpenToItsEnds)
          "--eye-x", "507", "--eye-y", "507", "--eye-level", "300", "--jitter", "15"},
         {"--seed", "0", "--grain", "100", "--water", "0", "--prepare", "0", "--light", "2,-2,1", "--eye-x",
          "5", "--eye-y", "5", "--eye-level", "5", "--jitter", "0"},
-        {"--seed", "+7", "--grain", "1e-3", "--interactive-grain", "--night"},
+        {"--seed", "+7", "--grain", "1e-3", "--night"},
+        {"--seed", "007", "--interactive-grain", "--night"},
     };
     for (const auto& arguments : cases) {
         const fs::path directory = freshDirectory();

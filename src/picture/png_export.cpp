@@ -6,6 +6,8 @@
 // by its caller before it runs and outlives it.
 #include "picture/png_export.h"
 
+#include "picture/height_export.h"
+
 #include <png.h>
 #include <unistd.h>
 
@@ -26,6 +28,8 @@ struct PngImage {
     std::span<const png_color> palette;  // colour type PALETTE only
     png_color_8 significantBits{};       // written when `writeSignificantBits`
     bool writeSignificantBits = false;
+    png_uint_32 pixelsPerUnitX = 0;      // a pHYs chunk when both are set
+    png_uint_32 pixelsPerUnitY = 0;
     std::span<png_text> texts;
     std::span<png_bytep> rows;
     std::vector<std::uint8_t>* out = nullptr;
@@ -66,6 +70,8 @@ bool writePng(const PngImage& image)
         png_set_PLTE(png, info, image.palette.data(), static_cast<int>(image.palette.size()));
     if (image.writeSignificantBits)
         png_set_sBIT(png, info, &image.significantBits);
+    if (image.pixelsPerUnitX != 0 && image.pixelsPerUnitY != 0)
+        png_set_pHYs(png, info, image.pixelsPerUnitX, image.pixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
     if (!image.texts.empty())
         png_set_text(png, info, image.texts.data(), static_cast<int>(image.texts.size()));
     png_write_info(png, info);
@@ -134,6 +140,12 @@ bool encodePicturePng(std::span<const std::uint8_t, SCREEN_BYTES> pixels,
     image.significantBits.green = 6;
     image.significantBits.blue = 6;
     image.writeSignificantBits = true;
+    if (!aspect) {
+        // The display shows each pixel 5 wide and 6 high; a pHYs chunk with
+        // no unit gives that shape as 6 pixels a unit across, 5 down.
+        image.pixelsPerUnitX = ASPECT_SCALE_Y;
+        image.pixelsPerUnitY = ASPECT_SCALE_X;
+    }
     image.texts = chunks;
     image.rows = rows;
     image.out = &png;
@@ -144,27 +156,15 @@ bool encodePicturePng(std::span<const std::uint8_t, SCREEN_BYTES> pixels,
 std::vector<std::uint16_t> heightSamples(std::span<const std::uint8_t, HEIGHT_MAP_BYTES> heights, int side,
                                          bool flipY)
 {
-    const std::size_t n = static_cast<std::size_t>(side);
-    std::vector<std::uint16_t> samples(n * n);
-    for (std::size_t y = 0; y < n; ++y) {
-        // Rows and columns past the map's last repeat it.
-        const std::size_t mapRow = std::min<std::size_t>(y, HEIGHT_MAP_SIDE - 1);
-        const std::size_t imageRow = flipY ? n - 1 - y : y;
-        for (std::size_t x = 0; x < n; ++x) {
-            const std::size_t mapColumn = std::min<std::size_t>(x, HEIGHT_MAP_SIDE - 1);
-            // x 257 puts the height in both bytes: 0 -> 0, 255 -> 65535.
-            samples[imageRow * n + x] =
-                static_cast<std::uint16_t>(heights[mapRow * HEIGHT_MAP_SIDE + mapColumn] * 257);
-        }
-    }
-    return samples;
+    return heightWords(heightField(heights, side, flipY), heightRange(heights), false);
 }
 
 bool encodeGrayPng(std::span<const std::uint16_t> samples, int side, int bitDepth,
-                   std::span<const PngText> texts, std::vector<std::uint8_t>& png)
+                   std::span<const PngText> texts, std::vector<std::uint8_t>& png, int significantBits)
 {
     const std::size_t n = static_cast<std::size_t>(side);
-    if (side <= 0 || samples.size() != n * n || (bitDepth != 8 && bitDepth != 16))
+    if (side <= 0 || samples.size() != n * n || (bitDepth != 8 && bitDepth != 16) || significantBits < 0 ||
+        significantBits > bitDepth)
         return false;
     const std::size_t bytesPerSample = bitDepth / 8;
     std::vector<std::uint8_t> raster(samples.size() * bytesPerSample);
@@ -184,6 +184,8 @@ bool encodeGrayPng(std::span<const std::uint16_t> samples, int side, int bitDept
     image.height = static_cast<png_uint_32>(n);
     image.bitDepth = bitDepth;
     image.colourType = PNG_COLOR_TYPE_GRAY;
+    image.significantBits.gray = static_cast<png_byte>(significantBits);
+    image.writeSignificantBits = significantBits != 0;
     image.texts = chunks;
     image.rows = rows;
     image.out = &png;

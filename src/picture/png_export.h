@@ -36,7 +36,8 @@ struct PngText {
 
 // An indexed PNG (8-bit palette, 256 entries) of the picture: 320 x 200, or
 // 1600 x 1200 with `aspect`. The palette is 768 bytes of 6-bit components,
-// widened, with an sBIT chunk of 6 saying so; no time stamp, so the same
+// widened, with an sBIT chunk of 6 saying so; at 320 x 200 a pHYs chunk gives
+// the display's pixel shape, 5 wide to 6 high. No time stamp, so the same
 // input gives the same bytes. False when the encoder fails.
 bool encodePicturePng(std::span<const std::uint8_t, SCREEN_BYTES> pixels,
                       std::span<const std::uint8_t, PALETTE_BYTES> palette, bool aspect,
@@ -44,14 +45,17 @@ bool encodePicturePng(std::span<const std::uint8_t, SCREEN_BYTES> pixels,
 
 // The 16-bit samples of the height map: h x 257, so 0..255 spans 0..65535.
 // Image x is map column 1..512, image y map row 1..512; `side` 513 repeats row
-// 512 and column 512 once more; `flipY` then puts the last row on top.
+// 512 and column 512 once more, other sides are resampled as heightField
+// (height_export.h) says; `flipY` then puts the last row on top.
 std::vector<std::uint16_t> heightSamples(std::span<const std::uint8_t, HEIGHT_MAP_BYTES> heights, int side,
                                          bool flipY);
 
 // A square grayscale PNG of the samples: bitDepth 16 (stored big-endian as PNG
-// wants) or 8 (each sample's upper byte). False when the encoder fails.
+// wants) or 8 (each sample's upper byte). A `significantBits` of 1..bitDepth
+// writes an sBIT chunk saying how many bits the data truly has (8 for a 16-bit
+// image of whole heights x 257). False when the encoder fails.
 bool encodeGrayPng(std::span<const std::uint16_t> samples, int side, int bitDepth,
-                   std::span<const PngText> texts, std::vector<std::uint8_t>& png);
+                   std::span<const PngText> texts, std::vector<std::uint8_t>& png, int significantBits = 0);
 
 // The samples as raw 16-bit little-endian words, row by row: exactly
 // 2 x samples.size() bytes, no header.

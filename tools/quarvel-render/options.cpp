@@ -4,11 +4,13 @@
 
 #include <getopt.h>
 #include <strings.h>
+#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <vector>
+
+#include "picture/height_export.h"
 
 namespace {
 
@@ -18,6 +20,10 @@ constexpr double GRAIN_LIMIT = 100.0;
 
 // More presses than this change nothing: after 249 every height is water.
 constexpr long PREPARE_LIMIT = 255;
+
+// Metres to one height unit: from a pebble to a mountain range per step.
+constexpr double UNIT_METRES_MIN = 0.001;
+constexpr double UNIT_METRES_MAX = 100000.0;
 
 enum OptionId {
     OPT_SEED = 256,
@@ -37,11 +43,15 @@ enum OptionId {
     OPT_HEIGHTMAP_FORMAT,
     OPT_HEIGHTMAP_SIZE,
     OPT_FLIP_Y,
+    OPT_NORMALIZE,
+    OPT_METADATA,
+    OPT_UNIT_METRES,
+    OPT_QUIET,
     OPT_FROM_RAW,
     OPT_VERSION,
 };
 
-// The long options; -o and -h are their short forms.
+// The long options; -o, -q and -h are their short forms.
 const option LONG_OPTIONS[] = {
     {"seed", required_argument, nullptr, OPT_SEED},
     {"grain", required_argument, nullptr, OPT_GRAIN},
@@ -61,32 +71,51 @@ const option LONG_OPTIONS[] = {
     {"heightmap-format", required_argument, nullptr, OPT_HEIGHTMAP_FORMAT},
     {"heightmap-size", required_argument, nullptr, OPT_HEIGHTMAP_SIZE},
     {"flip-y", no_argument, nullptr, OPT_FLIP_Y},
+    {"normalize", no_argument, nullptr, OPT_NORMALIZE},
+    {"metadata", optional_argument, nullptr, OPT_METADATA},
+    {"unit-metres", required_argument, nullptr, OPT_UNIT_METRES},
+    {"quiet", no_argument, nullptr, 'q'},
     {"from-raw", required_argument, nullptr, OPT_FROM_RAW},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, OPT_VERSION},
     {nullptr, 0, nullptr, 0},
 };
 
+// Every number is read the same strict way: an optional '+' or '-', then
+// decimal digits (leading zeros allowed), nothing before or after; no spaces,
+// no hex, no "inf" or "nan". The sign is taken here so "+-1" is refused.
+bool splitSign(std::string_view text, const char*& first, const char*& last)
+{
+    first = text.data();
+    last = text.data() + text.size();
+    if (first != last && *first == '+') {
+        ++first;
+        if (first != last && *first == '-')
+            return false;
+    }
+    return first != last;
+}
+
 // A whole decimal integer in [low, high], nothing around it.
 bool parseInteger(std::string_view text, long long low, long long high, long long& value)
 {
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (first != last && *first == '+')
-        ++first;
+    const char* first = nullptr;
+    const char* last = nullptr;
+    if (!splitSign(text, first, last))
+        return false;
     const auto [end, error] = std::from_chars(first, last, value);
-    return first != last && error == std::errc{} && end == last && value >= low && value <= high;
+    return error == std::errc{} && end == last && value >= low && value <= high;
 }
 
-// A finite real in [-limit, limit], nothing around it.
-bool parseReal(const std::string& text, double limit, double& value)
+// A finite decimal real in [low, high], nothing around it.
+bool parseReal(std::string_view text, double low, double high, double& value)
 {
-    if (text.empty())
+    const char* first = nullptr;
+    const char* last = nullptr;
+    if (!splitSign(text, first, last))
         return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text.c_str(), &end);
-    return errno == 0 && *end == '\0' && std::isfinite(value) && std::fabs(value) <= limit;
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    return error == std::errc{} && end == last && std::isfinite(value) && value >= low && value <= high;
 }
 
 bool parseLight(const std::string& text, LightVector& light)
@@ -103,6 +132,32 @@ bool parseLight(const std::string& text, LightVector& light)
         return false;
     light = {static_cast<std::int8_t>(x), static_cast<std::int8_t>(y), static_cast<std::int8_t>(e)};
     return true;
+}
+
+// What a rejected option was, in the words GNU tools use: `flag` is the word
+// as typed, `optionValue` getopt's optopt (the option's id, or 0 when the
+// word matched no option or more than one).
+std::string rejectedOption(const std::string& flag, int optionValue)
+{
+    if (flag.rfind("--", 0) != 0)
+        return "invalid option -- '" + std::string(1, static_cast<char>(optionValue)) + "'";
+    const std::string name = flag.substr(2, flag.find('=') - 2);
+    std::vector<std::string> candidates;
+    for (const option* entry = LONG_OPTIONS; entry->name != nullptr; ++entry) {
+        const std::string_view full = entry->name;
+        if (full == name)
+            return "option '--" + name + "' doesn't allow an argument";
+        if (full.starts_with(name))
+            candidates.push_back("'--" + std::string(full) + "'");
+    }
+    if (candidates.size() == 1 && optionValue != 0)
+        return "option " + candidates.front() + " doesn't allow an argument";
+    if (candidates.size() < 2)
+        return "unrecognized option '" + flag + "'";
+    std::string list = candidates.front();
+    for (std::size_t i = 1; i + 1 < candidates.size(); ++i)
+        list += ", " + candidates[i];
+    return "option '--" + name + "' is ambiguous; it could be " + list + " or " + candidates.back();
 }
 
 }  // namespace
@@ -132,15 +187,23 @@ used are printed on standard error):
 Output:
   -o, --output FILE         FILE.png: indexed PNG under the render palette;
                             FILE.raw: the 64,000-byte picture file; -: PNG on
-                            standard output
+                            standard output (not to a terminal)
       --aspect              PNG at 1600 x 1200 (each pixel 5 x 6, the 4:3 look)
-      --heightmap FILE      the generated (and prepared) height map
-      --heightmap-format F  png16 (h x 257, default), png8 or r16 (raw 16-bit
-                            little-endian, h x 257)
-      --heightmap-size N    512, or 513 repeating the last row and column
+      --heightmap FILE      the generated (and prepared) height map, in the
+                            format its name says: .png 16-bit grayscale PNG,
+                            .r16 or .raw raw 16-bit little-endian, .exr float
+      --heightmap-format F  for other names: png16 (default), png8, r16 or exr
+      --heightmap-size N    512, 513 repeating the last row and column, or
+                            64..4097 resampled (Catmull-Rom, corners kept)
       --flip-y              put map row 512 at the top of the height map
+      --normalize           stretch the map's lowest..highest to the whole
+                            range (0..65535, EXR 0..1); else h x 257 (h / 255)
+      --metadata[=FILE]     a JSON sidecar describing the height map (default
+                            its name with .json)
+      --unit-metres X       metres to one height unit in the sidecar (default 10)
       --from-raw FILE       turn an existing picture file into a PNG
 
+  -q, --quiet               do not print the seed and grain
   -h, --help                show this help and exit
       --version             show the version and exit
 
@@ -160,6 +223,48 @@ bool endsWithNoCase(std::string_view text, std::string_view tail)
            strncasecmp(text.data() + text.size() - tail.size(), tail.data(), tail.size()) == 0;
 }
 
+std::string_view heightFormatName(HeightFormat format)
+{
+    switch (format) {
+        case HeightFormat::png16: return "png16";
+        case HeightFormat::png8: return "png8";
+        case HeightFormat::r16: return "r16";
+        case HeightFormat::exr: return "exr";
+    }
+    return "png16";
+}
+
+std::optional<HeightFormat> heightFormatByName(std::string_view name)
+{
+    if (endsWithNoCase(name, ".png"))
+        return HeightFormat::png16;
+    if (endsWithNoCase(name, ".r16") || endsWithNoCase(name, ".raw"))
+        return HeightFormat::r16;
+    if (endsWithNoCase(name, ".exr"))
+        return HeightFormat::exr;
+    return std::nullopt;
+}
+
+HeightFormat heightFormatOf(const RenderRequest& request)
+{
+    if (request.heightFormatGiven)
+        return request.heightFormat;
+    return heightFormatByName(request.heightMap).value_or(HeightFormat::png16);
+}
+
+std::string metadataPathOf(const RenderRequest& request)
+{
+    if (!request.metadataFile.empty())
+        return request.metadataFile;
+    // The height map's name with its extension, if any, replaced.
+    const std::string& map = request.heightMap;
+    const std::size_t slash = map.rfind('/');
+    const std::size_t dot = map.rfind('.');
+    const bool hasExtension =
+        dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1);
+    return (hasExtension ? map.substr(0, dot) : map) + ".json";
+}
+
 // Read the command line into `request`; a usage error returns its exit
 // status, success 0.
 int parseOptions(int argc, char** argv, RenderRequest& request)
@@ -167,7 +272,7 @@ int parseOptions(int argc, char** argv, RenderRequest& request)
     opterr = 0;  // our own messages
     optind = 1;
     int id = 0;
-    while ((id = getopt_long(argc, argv, ":o:h", LONG_OPTIONS, nullptr)) != -1) {
+    while ((id = getopt_long(argc, argv, ":o:qh", LONG_OPTIONS, nullptr)) != -1) {
         const std::string value = optarg != nullptr ? optarg : "";
         const std::string flag = argv[optind - 1];
         long long number = 0;
@@ -187,7 +292,7 @@ int parseOptions(int argc, char** argv, RenderRequest& request)
                 break;
             case OPT_GRAIN: {
                 double grain = 0;
-                if (!parseReal(value, GRAIN_LIMIT, grain))
+                if (!parseReal(value, -GRAIN_LIMIT, GRAIN_LIMIT, grain))
                     return usage("--grain wants a real number -100..100, not '" + value + "'");
                 request.grain = grain;
                 request.sceneGiven = true;
@@ -277,21 +382,42 @@ int parseOptions(int argc, char** argv, RenderRequest& request)
                     request.heightFormat = HeightFormat::png8;
                 else if (value == "r16")
                     request.heightFormat = HeightFormat::r16;
+                else if (value == "exr")
+                    request.heightFormat = HeightFormat::exr;
                 else
-                    return usage("--heightmap-format wants png16, png8 or r16, not '" + value + "'");
+                    return usage("--heightmap-format wants png16, png8, r16 or exr, not '" + value + "'");
                 request.heightFormatGiven = true;
                 break;
             case OPT_HEIGHTMAP_SIZE:
-                if (value == "512")
-                    request.heightSide = HEIGHT_SIDE_PLAIN;
-                else if (value == "513")
-                    request.heightSide = HEIGHT_SIDE_EXTENDED;
-                else
-                    return usage("--heightmap-size wants 512 or 513, not '" + value + "'");
+                if (!integer(HEIGHT_SIDE_MIN, HEIGHT_SIDE_MAX, "--heightmap-size"))
+                    return EXIT_USAGE;
+                request.heightSide = static_cast<int>(number);
                 request.heightSideGiven = true;
                 break;
             case OPT_FLIP_Y:
                 request.flipY = true;
+                break;
+            case OPT_NORMALIZE:
+                request.normalize = true;
+                break;
+            case OPT_METADATA:
+                // The tool takes no operands, so a plain word after a bare
+                // --metadata can only be its file.
+                if (optarg == nullptr && optind < argc && argv[optind][0] != '-')
+                    request.metadataFile = argv[optind++];
+                else if (optarg != nullptr && value.empty())
+                    return usage("--metadata= wants a file name");
+                else
+                    request.metadataFile = value;
+                request.metadata = true;
+                break;
+            case OPT_UNIT_METRES:
+                if (!parseReal(value, UNIT_METRES_MIN, UNIT_METRES_MAX, request.unitMetres))
+                    return usage("--unit-metres wants a real number 0.001..100000, not '" + value + "'");
+                request.unitMetresGiven = true;
+                break;
+            case 'q':
+                request.quiet = true;
                 break;
             case OPT_FROM_RAW:
                 if (value.empty())
@@ -305,9 +431,12 @@ int parseOptions(int argc, char** argv, RenderRequest& request)
                 request.version = true;
                 break;
             case ':':
-                return usage("option '" + flag + "' needs a value");
+                if (flag.rfind("--", 0) == 0)
+                    return usage("option '" + flag.substr(0, flag.find('=')) + "' requires an argument");
+                return usage("option requires an argument -- '" + std::string(1, static_cast<char>(optopt)) +
+                             "'");
             default:
-                return usage("unknown option '" + flag + "'");
+                return usage(rejectedOption(flag, optopt));
         }
     }
     if (optind < argc)
@@ -320,17 +449,38 @@ int checkRequest(const RenderRequest& request)
 {
     if (request.night && request.light)
         return usage("--light cannot be given with --night (the night light is 0,1,2)");
+    if (request.grain && request.interactiveGrain)
+        return usage("--grain cannot be given with --interactive-grain (the grain then follows the heights)");
     if (request.output.empty() && request.heightMap.empty())
         return usage("nothing to write: give -o FILE (or --heightmap FILE)");
     const bool pngOutput = request.output == "-" || endsWithNoCase(request.output, ".png");
     if (!request.output.empty() && !pngOutput && !endsWithNoCase(request.output, ".raw"))
         return usage("-o wants a name ending in .png or .raw, or -, not '" + request.output + "'");
+    if (request.output == "-" && isatty(STDOUT_FILENO) == 1)
+        return usage("will not write PNG data to a terminal: redirect standard output or give -o FILE.png");
     if (request.aspect && !pngOutput)
         return usage("--aspect needs a PNG output");
-    if (request.heightMap.empty() && (request.heightFormatGiven || request.heightSideGiven || request.flipY))
-        return usage("--heightmap-format, --heightmap-size and --flip-y need --heightmap");
+    if (request.heightMap.empty() && (request.heightFormatGiven || request.heightSideGiven || request.flipY ||
+                                      request.normalize || request.metadata))
+        return usage("--heightmap-format, --heightmap-size, --flip-y, --normalize and --metadata need --heightmap");
+    if (request.unitMetresGiven && !request.metadata)
+        return usage("--unit-metres needs --metadata");
+    if (const auto byName = heightFormatByName(request.heightMap); byName && request.heightFormatGiven) {
+        const bool agree = *byName == HeightFormat::png16
+                               ? request.heightFormat == HeightFormat::png16 ||
+                                     request.heightFormat == HeightFormat::png8
+                               : request.heightFormat == *byName;
+        if (!agree)
+            return usage("the name '" + request.heightMap + "' asks for " + std::string(heightFormatName(*byName)) +
+                         ", but --heightmap-format says " + std::string(heightFormatName(request.heightFormat)));
+    }
     if (!request.output.empty() && request.output == request.heightMap)
         return usage("-o and --heightmap name the same file");
+    if (request.metadata) {
+        const std::string sidecar = metadataPathOf(request);
+        if (sidecar == "-" || sidecar == request.heightMap || sidecar == request.output)
+            return usage("--metadata needs a file of its own, not '" + sidecar + "'");
+    }
     if (!request.fromRaw.empty()) {
         if (request.sceneGiven || !request.heightMap.empty())
             return usage("--from-raw takes no scene or height map options");

@@ -2,6 +2,7 @@
 // combinations, the help text.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,3 +22,18 @@ std::string realText(double value);
 
 // Whether `text` ends in `tail`, in any case, with something before it.
 bool endsWithNoCase(std::string_view text, std::string_view tail);
+
+// The format's name as --heightmap-format takes it.
+std::string_view heightFormatName(HeightFormat format);
+
+// The format a height map's file name asks for: .png, .r16 or .raw, .exr (in
+// any case); none for other names.
+std::optional<HeightFormat> heightFormatByName(std::string_view name);
+
+// The format the height map is written in: --heightmap-format, else the
+// name's, else png16.
+HeightFormat heightFormatOf(const RenderRequest& request);
+
+// Where the sidecar goes: --metadata's file, else the height map's name with
+// its extension replaced by .json.
+std::string metadataPathOf(const RenderRequest& request);

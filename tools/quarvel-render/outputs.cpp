@@ -6,9 +6,13 @@
 #include <cstring>
 #include <span>
 
+#include "metadata.h"
 #include "options.h"
+#include "picture/exr_export.h"
+#include "picture/height_export.h"
 #include "platform/platform.h"
 #include "render/render_palette.h"
+#include "replay.h"
 #include "scene/settings.h"
 
 namespace {
@@ -46,40 +50,34 @@ std::string softwareText()
     return std::string(PROGRAM) + " " + QUARVEL_VERSION;
 }
 
-// The options that make this scene again, for the PNG's text.
-std::string sceneOptions(const RenderRequest& request)
-{
-    std::string text = "--seed " + std::to_string(static_cast<std::uint32_t>(SceneSettings.seed));
-    text += request.interactiveGrain ? std::string(" --interactive-grain")
-                                     : " --grain " + realText(SceneSettings.grain);
-    text += " --water " + std::to_string(SceneSettings.waterLevel);
-    text += " --prepare " + std::to_string(request.prepareCount);
-    text += request.mode == RenderMode::quick     ? " --mode quick"
-            : request.mode == RenderMode::polygon ? " --mode polygon"
-                                                  : " --mode full";
-    if (SceneSettings.nightTime)
-        text += " --night";
-    else
-        text += " --light " + std::to_string(SceneSettings.lightX) + "," +
-                std::to_string(SceneSettings.lightY) + "," + std::to_string(SceneSettings.lightElevation);
-    text += " --eye-x " + std::to_string(SceneSettings.eyeX);
-    text += " --eye-y " + std::to_string(SceneSettings.eyeY);
-    text += " --eye-level " + std::to_string(SceneSettings.eyeLevel);
-    text += " --jitter " + std::to_string(SceneSettings.jitter);
-    return text;
-}
-
-}  // namespace
-
-std::vector<PngText> sceneTexts(const RenderRequest& request)
+// The chunks both files carry, with `scene` as the options that make the file.
+std::vector<PngText> textsWithScene(const RenderRequest& request, std::string scene)
 {
     return {
         {"Software", softwareText()},
         {"Seed", std::to_string(static_cast<std::uint32_t>(SceneSettings.seed))},
         {"Grain", request.interactiveGrain ? "interactive" : realText(SceneSettings.grain)},
         {"Water level", std::to_string(SceneSettings.waterLevel)},
-        {"Scene", sceneOptions(request)},
+        {"Scene", std::move(scene)},
     };
+}
+
+std::span<const std::uint8_t, HEIGHT_MAP_BYTES> mapHeights()
+{
+    return std::span<const std::uint8_t, HEIGHT_MAP_BYTES>(reinterpret_cast<const std::uint8_t*>(HeightMap.data()),
+                                                          HEIGHT_MAP_BYTES);
+}
+
+}  // namespace
+
+std::vector<PngText> sceneTexts(const RenderRequest& request)
+{
+    return textsWithScene(request, pictureOptions(request));
+}
+
+std::vector<PngText> heightMapTexts(const RenderRequest& request)
+{
+    return textsWithScene(request, heightMapOptions(request));
 }
 
 int writePicture(const RenderRequest& request, const std::vector<PngText>& texts)
@@ -95,17 +93,39 @@ int writePicture(const RenderRequest& request, const std::vector<PngText>& texts
 
 int writeHeightMap(const RenderRequest& request, const std::vector<PngText>& texts)
 {
-    const std::span<const std::uint8_t, HEIGHT_MAP_BYTES> heights(
-        reinterpret_cast<const std::uint8_t*>(HeightMap.data()), HEIGHT_MAP_BYTES);
-    const std::vector<std::uint16_t> samples = heightSamples(heights, request.heightSide, request.flipY);
+    const auto heights = mapHeights();
+    const std::vector<double> field = heightField(heights, request.heightSide, request.flipY);
+    const HeightRange range = heightRange(heights);
+    const HeightFormat format = heightFormatOf(request);
     std::vector<std::uint8_t> bytes;
-    if (request.heightFormat == HeightFormat::r16)
-        bytes = encodeR16(samples);
-    else if (!encodeGrayPng(samples, request.heightSide, request.heightFormat == HeightFormat::png16 ? 16 : 8,
-                            texts, bytes))
-        return failure("cannot encode the height map PNG");
+    if (format == HeightFormat::exr) {
+        if (!encodeHeightExr(heightFloats(field, range, request.normalize), request.heightSide, texts, bytes))
+            return failure("cannot encode the height map EXR");
+    } else {
+        const std::vector<std::uint16_t> words = heightWords(field, range, request.normalize);
+        if (format == HeightFormat::r16) {
+            bytes = encodeR16(words);
+        } else {
+            const int bitDepth = format == HeightFormat::png16 ? 16 : 8;
+            // Whole heights x 257 carry 8 bits in 16; say so.
+            const int significantBits =
+                bitDepth == 16 && heightSideIsExact(request.heightSide) && !request.normalize ? 8 : 0;
+            if (!encodeGrayPng(words, request.heightSide, bitDepth, texts, bytes, significantBits))
+                return failure("cannot encode the height map PNG");
+        }
+    }
     std::string message;
     if (!writeOutput(request.heightMap, bytes, message))
+        return failure(message);
+    return 0;
+}
+
+int writeMetadata(const RenderRequest& request)
+{
+    const std::string path = metadataPathOf(request);
+    const std::string text = metadataText(request, heightRange(mapHeights()));
+    std::string message;
+    if (!writeOutput(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), message))
         return failure(message);
     return 0;
 }

@@ -16,7 +16,7 @@ inline constexpr int EXIT_USAGE = 2;
 inline constexpr std::string_view PROGRAM = "quarvel-render";
 
 enum class RenderMode { quick, polygon, full };
-enum class HeightFormat { png16, png8, r16 };
+enum class HeightFormat { png16, png8, r16, exr };
 
 struct LightVector {
     std::int8_t x;
@@ -43,18 +43,25 @@ struct RenderRequest {
     std::string output;
     bool aspect = false;
     std::string heightMap;
-    HeightFormat heightFormat = HeightFormat::png16;
+    HeightFormat heightFormat = HeightFormat::png16;  // as given; heightFormatOf says which is written
     bool heightFormatGiven = false;
-    int heightSide = HEIGHT_SIDE_PLAIN;
+    int heightSide = HEIGHT_SIDE_PLAIN;  // 64..4097
     bool heightSideGiven = false;
     bool flipY = false;
+    bool normalize = false;     // the map's lowest..highest over the format's range
+    bool metadata = false;      // a JSON sidecar for the height map
+    std::string metadataFile;   // its name; empty: the height map's with .json
+    double unitMetres = 10.0;   // metres to one height unit, in the sidecar
+    bool unitMetresGiven = false;
+    bool quiet = false;         // no seed and grain line
 
     std::string fromRaw;
     bool help = false;
     bool version = false;
 };
 
-// A usage error: one line naming what is wrong; returns EXIT_USAGE.
+// A usage error: one line naming what is wrong and pointing to --help;
+// returns EXIT_USAGE.
 int usage(const std::string& what);
 
 // A failure while running: one line; returns EXIT_FAILED.

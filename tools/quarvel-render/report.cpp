@@ -1,5 +1,6 @@
 // report.cpp -- quarvel-render's messages on standard error.
 #include <cstdio>
+#include <string>
 
 #include "render_request.h"
 
@@ -15,7 +16,8 @@ int report(const std::string& what, int status)
 
 int usage(const std::string& what)
 {
-    return report(what, EXIT_USAGE);
+    // One line, ending as GNU tools point to their help.
+    return report(what + ". Try '" + std::string(PROGRAM) + " --help'", EXIT_USAGE);
 }
 
 int failure(const std::string& what)

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "render/perspective.h"
 #include "render/quick_view.h"
+#include "replay.h"
 #include "scene/settings.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
@@ -56,9 +57,14 @@ int renderScene(const RenderRequest& request)
 {
     if (!setUpScene(request))
         return failure("not enough memory for the map");
-    const std::string grainText = request.interactiveGrain ? "interactive" : realText(SceneSettings.grain);
-    std::fprintf(stderr, "%.*s: seed %u, grain %s\n", static_cast<int>(PROGRAM.size()), PROGRAM.data(),
-                 static_cast<std::uint32_t>(SceneSettings.seed), grainText.c_str());
+    if (!request.quiet) {
+        // The values read, then the same as options to paste into the next run.
+        const std::string grainText =
+            request.interactiveGrain ? "interactive grain" : "grain " + realText(SceneSettings.grain);
+        std::fprintf(stderr, "%.*s: seed %u, %s (%s)\n", static_cast<int>(PROGRAM.size()), PROGRAM.data(),
+                     static_cast<std::uint32_t>(SceneSettings.seed), grainText.c_str(),
+                     seedOptions(request).c_str());
+    }
 
     // Generation, preparation and drawing continue one random sequence, as
     // in the program: the render's noise and stars follow the generator's draws.
@@ -72,11 +78,13 @@ int renderScene(const RenderRequest& request)
             return failure("the render stopped before the end");
     }
 
-    const std::vector<PngText> texts = sceneTexts(request);
     if (!request.output.empty())
-        if (const int status = writePicture(request, texts); status != 0)
+        if (const int status = writePicture(request, sceneTexts(request)); status != 0)
             return status;
     if (!request.heightMap.empty())
-        return writeHeightMap(request, texts);
+        if (const int status = writeHeightMap(request, heightMapTexts(request)); status != 0)
+            return status;
+    if (request.metadata)
+        return writeMetadata(request);
     return 0;
 }

@@ -1,0 +1,82 @@
+// metadata.cpp -- the height map's sidecar through nlohmann-json, whose
+// ordered object keeps the keys in the order written, so the same run gives
+// the same bytes.
+#include "metadata.h"
+
+#include <nlohmann/json.hpp>
+
+#include "options.h"
+#include "replay.h"
+#include "scene/settings.h"
+
+namespace {
+
+// How a stored value of each format reads back as a height, 0..255.
+struct ValueScale {
+    const char* sampleType;
+    const char* byteOrder;
+    double largest;         // the format's largest value
+    double heightPerValue;  // without --normalize
+};
+
+ValueScale valueScale(HeightFormat format)
+{
+    switch (format) {
+        case HeightFormat::png16: return {"uint16", "big-endian", 65535.0, 1.0 / 257.0};
+        case HeightFormat::png8: return {"uint8", "none", 255.0, 1.0};
+        case HeightFormat::r16: return {"uint16", "little-endian", 65535.0, 1.0 / 257.0};
+        case HeightFormat::exr: return {"float32", "little-endian", 1.0, 255.0};
+    }
+    return {"uint16", "big-endian", 65535.0, 1.0 / 257.0};
+}
+
+const char* resamplingName(int side)
+{
+    if (side == HEIGHT_SIDE_PLAIN)
+        return "none";
+    if (side == HEIGHT_SIDE_EXTENDED)
+        return "repeat-last-row-and-column";
+    return "catmull-rom";
+}
+
+}  // namespace
+
+std::string metadataText(const RenderRequest& request, HeightRange range)
+{
+    const HeightFormat format = heightFormatOf(request);
+    const ValueScale scale = valueScale(format);
+    // height = heightOffset + value x heightPerValue
+    const double heightPerValue =
+        request.normalize ? (range.highest - range.lowest) / scale.largest : scale.heightPerValue;
+    const double heightOffset = request.normalize ? range.lowest : 0.0;
+
+    nlohmann::ordered_json sidecar;
+    sidecar["software"] = std::string(PROGRAM) + " " + QUARVEL_VERSION;
+    sidecar["command"] = commandLine(request);
+    sidecar["seed"] = static_cast<std::uint32_t>(SceneSettings.seed);
+    if (request.interactiveGrain)
+        sidecar["grain"] = nullptr;
+    else
+        sidecar["grain"] = SceneSettings.grain;
+    sidecar["interactiveGrain"] = request.interactiveGrain;
+    sidecar["waterLevel"] = SceneSettings.waterLevel;
+    sidecar["prepareCount"] = request.prepareCount;
+    sidecar["file"] = request.heightMap;
+    sidecar["format"] = heightFormatName(format);
+    sidecar["width"] = request.heightSide;
+    sidecar["height"] = request.heightSide;
+    sidecar["flipY"] = request.flipY;
+    sidecar["byteOrder"] = scale.byteOrder;
+    sidecar["sampleType"] = scale.sampleType;
+    sidecar["normalize"] = request.normalize;
+    sidecar["resampling"] = resamplingName(request.heightSide);
+    sidecar["lowestHeight"] = range.lowest;
+    sidecar["highestHeight"] = range.highest;
+    sidecar["heightPerValue"] = heightPerValue;
+    sidecar["heightOffset"] = heightOffset;
+    sidecar["unitMetres"] = request.unitMetres;
+    sidecar["metresPerValue"] = heightPerValue * request.unitMetres;
+    sidecar["metresOffset"] = heightOffset * request.unitMetres;
+    // Names that are not UTF-8 are replaced, not thrown over.
+    return sidecar.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}

@@ -1,0 +1,24 @@
+// replay.h -- the options that make quarvel-render's files again, as the PNG
+// text chunks, the sidecar and the seed line on standard error give them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "render_request.h"
+
+// The seed and grain used: "--seed N --grain X" or "--seed N --interactive-grain".
+std::string seedOptions(const RenderRequest& request);
+
+// Everything that makes the picture: the map's options, the render's and --aspect.
+std::string pictureOptions(const RenderRequest& request);
+
+// Everything that makes the height map file: the map's options, its size,
+// format, flip and normalization; no render-only option.
+std::string heightMapOptions(const RenderRequest& request);
+
+// The whole command that writes the same files again, names included.
+std::string commandLine(const RenderRequest& request);
+
+// A word as a POSIX shell reads it back: bare when safe, else single-quoted.
+std::string shellWord(std::string_view word);
