@@ -71,6 +71,14 @@ bool readInto(Source& source, DecodedPng& out, std::vector<png_bytep>& rows)
                                   ? std::array<int, 3>{bits->gray, 0, 0}
                                   : std::array<int, 3>{bits->red, bits->green, bits->blue};
     }
+    png_uint_32 perUnitX = 0, perUnitY = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &perUnitX, &perUnitY, &unit) != 0) {
+        out.hasPhysical = true;
+        out.pixelsPerUnitX = perUnitX;
+        out.pixelsPerUnitY = perUnitY;
+        out.physicalUnit = unit;
+    }
     const std::size_t rowBytes = png_get_rowbytes(png, info);
     out.pixels.resize(rowBytes * out.height);
     for (std::uint32_t y = 0; y < out.height; ++y)

@@ -17,6 +17,10 @@ struct DecodedPng {
     std::vector<std::array<std::uint8_t, 3>> palette;  // PLTE entries
     std::array<int, 3> significantBits{};              // sBIT red, green, blue; gray in [0]
     bool hasSignificantBits = false;
+    bool hasPhysical = false;                  // pHYs
+    std::uint32_t pixelsPerUnitX = 0;
+    std::uint32_t pixelsPerUnitY = 0;
+    int physicalUnit = -1;                     // PNG_RESOLUTION_*
     std::map<std::string, std::string> texts;  // tEXt keyword -> text
     std::vector<std::string> chunks;           // chunk types in file order
     std::vector<std::uint8_t> pixels;          // the rows as stored: 16-bit samples big-endian
