@@ -2,7 +2,7 @@
 # install-deps.sh -- install the Debian packages the build needs, when missing.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libopenexr-dev nlohmann-json3-dev)
+packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libopenexr-dev libtiff-dev nlohmann-json3-dev)
 packages+=("$@")
 
 missing=()

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,8 +63,11 @@ const std::vector<std::string> FIXED_SCENE{"--seed", "4242", "--grain", "2.0", "
 std::string kindOf(const std::vector<std::uint8_t>& bytes)
 {
     static const std::uint8_t EXR_MAGIC[] = {0x76, 0x2f, 0x31, 0x01};
+    static const std::uint8_t TIFF_MAGIC[] = {'I', 'I', 42, 0};
     if (bytes.size() >= 4 && std::equal(EXR_MAGIC, EXR_MAGIC + 4, bytes.begin()))
         return "exr";
+    if (bytes.size() >= 4 && std::equal(TIFF_MAGIC, TIFF_MAGIC + 4, bytes.begin()))
+        return "tiff";
     const auto png = decodePng(bytes);
     if (png.ok)
         return png.bitDepth == 16 ? "png16" : "png8";
@@ -111,7 +115,9 @@ TEST(RenderPipelines, HeightMapFormatFollowsTheName)
         {"h.bin", "exr", "exr"},         {"h.dat", "png8", "png8"},      {"h", "r16", "r16"},
         {"h.png", "r16", ""},            {"h.png", "exr", ""},           {"h.r16", "png16", ""},
         {"h.raw", "png8", ""},           {"h.exr", "r16", ""},           {"h.r16", "exr", ""},
-        {"h.exr", "png16", ""},
+        {"h.exr", "png16", ""},          {"h.tif", "", "tiff"},          {"h.TIFF", "", "tiff"},
+        {"h.tiff", "tiff", "tiff"},      {"h.bin", "tiff", "tiff"},      {"h.tif", "r16", ""},
+        {"h.png", "tiff", ""},           {"h.r16", "tiff", ""},
     };
     for (const Case& c : cases) {
         const fs::path directory = freshDirectory();
@@ -194,6 +200,37 @@ TEST(RenderPipelines, ExrHoldsHeightsOver255)
     for (std::size_t i = 0; i < map.size(); ++i)
         wrong += floats[i] != static_cast<float>(map[i] / 255.0);
     EXPECT_EQ(wrong, 0u);
+}
+
+TEST(RenderPipelines, TiffHoldsTheWordsAndTheMapsOptions)
+{
+    const fs::path directory = freshDirectory();
+    ASSERT_EQ(runRender(directory, with(FIXED_SCENE, {"--heightmap", "h.png", "--heightmap-format", "png8"})).status,
+              0);
+    ASSERT_EQ(runRender(directory, with(FIXED_SCENE, {"--heightmap", "h.tif", "--flip-y"})).status, 0);
+    ASSERT_EQ(runRender(directory, with(FIXED_SCENE, {"--heightmap", "h.r16", "--flip-y"})).status, 0);
+    const auto map = decodePng(readBytes(directory / "h.png")).pixels;
+    TIFF* tiff = TIFFOpen((directory / "h.tif").c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    std::uint32_t width = 0, length = 0;
+    std::uint16_t bits = 0, samplesPerPixel = 0;
+    char* description = nullptr;
+    EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width), 1);
+    EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length), 1);
+    EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bits), 1);
+    EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel), 1);
+    ASSERT_EQ(TIFFGetField(tiff, TIFFTAG_IMAGEDESCRIPTION, &description), 1);
+    EXPECT_EQ(width, 512u);
+    EXPECT_EQ(length, 512u);
+    EXPECT_EQ(bits, 16);
+    EXPECT_EQ(samplesPerPixel, 1);
+    EXPECT_NE(std::string(description).find("--heightmap-format tiff --flip-y"), std::string::npos) << description;
+    std::vector<std::uint16_t> words(512 * 512);
+    for (std::uint32_t row = 0; row < 512; ++row)
+        ASSERT_EQ(TIFFReadScanline(tiff, words.data() + row * 512, row, 0), 1);
+    TIFFClose(tiff);
+    EXPECT_EQ(words, littleEndianWords(readBytes(directory / "h.r16")));
+    EXPECT_EQ(words[511 * 512], map[0] * 257);  // flipped: map row 1 at the bottom
 }
 
 // 16-bit PNGs of whole heights say they hold 8 bits; a 320 x 200 picture

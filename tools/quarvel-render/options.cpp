@@ -191,8 +191,10 @@ Output:
       --aspect              PNG at 1600 x 1200 (each pixel 5 x 6, the 4:3 look)
       --heightmap FILE      the generated (and prepared) height map, in the
                             format its name says: .png 16-bit grayscale PNG,
-                            .r16 or .raw raw 16-bit little-endian, .exr float
-      --heightmap-format F  for other names: png16 (default), png8, r16 or exr
+                            .r16 or .raw raw 16-bit little-endian, .exr float,
+                            .tif or .tiff 16-bit grayscale TIFF
+      --heightmap-format F  for other names: png16 (default), png8, r16, exr
+                            or tiff
       --heightmap-size N    512, 513 repeating the last row and column, or
                             64..4097 resampled (Catmull-Rom, corners kept)
       --flip-y              put map row 512 at the top of the height map
@@ -230,6 +232,7 @@ std::string_view heightFormatName(HeightFormat format)
         case HeightFormat::png8: return "png8";
         case HeightFormat::r16: return "r16";
         case HeightFormat::exr: return "exr";
+        case HeightFormat::tiff: return "tiff";
     }
     return "png16";
 }
@@ -242,6 +245,8 @@ std::optional<HeightFormat> heightFormatByName(std::string_view name)
         return HeightFormat::r16;
     if (endsWithNoCase(name, ".exr"))
         return HeightFormat::exr;
+    if (endsWithNoCase(name, ".tif") || endsWithNoCase(name, ".tiff"))
+        return HeightFormat::tiff;
     return std::nullopt;
 }
 
@@ -384,8 +389,10 @@ int parseOptions(int argc, char** argv, RenderRequest& request)
                     request.heightFormat = HeightFormat::r16;
                 else if (value == "exr")
                     request.heightFormat = HeightFormat::exr;
+                else if (value == "tiff")
+                    request.heightFormat = HeightFormat::tiff;
                 else
-                    return usage("--heightmap-format wants png16, png8, r16 or exr, not '" + value + "'");
+                    return usage("--heightmap-format wants png16, png8, r16, exr or tiff, not '" + value + "'");
                 request.heightFormatGiven = true;
                 break;
             case OPT_HEIGHTMAP_SIZE:

@@ -26,8 +26,8 @@ bool endsWithNoCase(std::string_view text, std::string_view tail);
 // The format's name as --heightmap-format takes it.
 std::string_view heightFormatName(HeightFormat format);
 
-// The format a height map's file name asks for: .png, .r16 or .raw, .exr (in
-// any case); none for other names.
+// The format a height map's file name asks for: .png, .r16 or .raw, .exr,
+// .tif or .tiff (in any case); none for other names.
 std::optional<HeightFormat> heightFormatByName(std::string_view name);
 
 // The format the height map is written in: --heightmap-format, else the

@@ -10,6 +10,7 @@
 #include "options.h"
 #include "picture/exr_export.h"
 #include "picture/height_export.h"
+#include "picture/tiff_export.h"
 #include "platform/platform.h"
 #include "render/render_palette.h"
 #include "replay.h"
@@ -105,6 +106,9 @@ int writeHeightMap(const RenderRequest& request, const std::vector<PngText>& tex
         const std::vector<std::uint16_t> words = heightWords(field, range, request.normalize);
         if (format == HeightFormat::r16) {
             bytes = encodeR16(words);
+        } else if (format == HeightFormat::tiff) {
+            if (!encodeHeightTiff(words, request.heightSide, heightMapOptions(request), softwareText(), bytes))
+                return failure("cannot encode the height map TIFF");
         } else {
             const int bitDepth = format == HeightFormat::png16 ? 16 : 8;
             // Whole heights x 257 carry 8 bits in 16; say so.

@@ -16,7 +16,7 @@ inline constexpr int EXIT_USAGE = 2;
 inline constexpr std::string_view PROGRAM = "quarvel-render";
 
 enum class RenderMode { quick, polygon, full };
-enum class HeightFormat { png16, png8, r16, exr };
+enum class HeightFormat { png16, png8, r16, exr, tiff };
 
 struct LightVector {
     std::int8_t x;
