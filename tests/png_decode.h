@@ -17,7 +17,7 @@ struct DecodedPng {
     std::vector<std::array<std::uint8_t, 3>> palette;  // PLTE entries
     std::array<int, 3> significantBits{};              // sBIT red, green, blue; gray in [0]
     bool hasSignificantBits = false;
-    bool hasPhysical = false;                  // pHYs
+    bool hasPhysical = false;  // pHYs
     std::uint32_t pixelsPerUnitX = 0;
     std::uint32_t pixelsPerUnitY = 0;
     int physicalUnit = -1;                     // PNG_RESOLUTION_*

@@ -163,7 +163,8 @@ TEST(HeightExport, NormalizeStretchesTheMapsOwnRange)
 TEST(HeightExport, ExrReadsBackAsHeightsOver255)
 {
     const auto heights = roughMap();
-    const auto floats = heightFloats(heightField(asMap(heights), 512, true), heightRange(asMap(heights)), false);
+    const auto floats =
+        heightFloats(heightField(asMap(heights), 512, true), heightRange(asMap(heights)), false);
     std::vector<std::uint8_t> exr;
     ASSERT_TRUE(encodeHeightExr(floats, 512, std::vector<PngText>{{"Scene", "--seed 1"}}, exr));
     std::vector<std::uint8_t> again;
@@ -193,7 +194,8 @@ TEST(HeightExport, ExrReadsBackAsHeightsOver255)
     for (int y = 0; y < 512; ++y)
         for (int x = 0; x < 512; ++x)
             // flipY: image row 0 is map row 512.
-            wrong += read[static_cast<std::size_t>(y) * 512 + x] != static_cast<float>(at(heights, x, 511 - y) / 255.0);
+            wrong += read[static_cast<std::size_t>(y) * 512 + x] !=
+                     static_cast<float>(at(heights, x, 511 - y) / 255.0);
     EXPECT_EQ(wrong, 0u);
 }
 

@@ -108,16 +108,16 @@ TEST(RenderPipelines, HeightMapFormatFollowsTheName)
         const char* kind;    // what is written, or "" for a usage error
     };
     const Case cases[] = {
-        {"h.png", "", "png16"},          {"h.PNG", "", "png16"},         {"h.png", "png16", "png16"},
-        {"h.png", "png8", "png8"},       {"h.r16", "", "r16"},           {"h.raw", "", "r16"},
-        {"h.RAW", "", "r16"},            {"h.r16", "r16", "r16"},        {"h.exr", "", "exr"},
-        {"h.EXR", "exr", "exr"},         {"h.bin", "", "png16"},         {"h.bin", "r16", "r16"},
-        {"h.bin", "exr", "exr"},         {"h.dat", "png8", "png8"},      {"h", "r16", "r16"},
-        {"h.png", "r16", ""},            {"h.png", "exr", ""},           {"h.r16", "png16", ""},
-        {"h.raw", "png8", ""},           {"h.exr", "r16", ""},           {"h.r16", "exr", ""},
-        {"h.exr", "png16", ""},          {"h.tif", "", "tiff"},          {"h.TIFF", "", "tiff"},
-        {"h.tiff", "tiff", "tiff"},      {"h.bin", "tiff", "tiff"},      {"h.tif", "r16", ""},
-        {"h.png", "tiff", ""},           {"h.r16", "tiff", ""},
+        {"h.png", "", "png16"},     {"h.PNG", "", "png16"},    {"h.png", "png16", "png16"},
+        {"h.png", "png8", "png8"},  {"h.r16", "", "r16"},      {"h.raw", "", "r16"},
+        {"h.RAW", "", "r16"},       {"h.r16", "r16", "r16"},   {"h.exr", "", "exr"},
+        {"h.EXR", "exr", "exr"},    {"h.bin", "", "png16"},    {"h.bin", "r16", "r16"},
+        {"h.bin", "exr", "exr"},    {"h.dat", "png8", "png8"}, {"h", "r16", "r16"},
+        {"h.png", "r16", ""},       {"h.png", "exr", ""},      {"h.r16", "png16", ""},
+        {"h.raw", "png8", ""},      {"h.exr", "r16", ""},      {"h.r16", "exr", ""},
+        {"h.exr", "png16", ""},     {"h.tif", "", "tiff"},     {"h.TIFF", "", "tiff"},
+        {"h.tiff", "tiff", "tiff"}, {"h.bin", "tiff", "tiff"}, {"h.tif", "r16", ""},
+        {"h.png", "tiff", ""},      {"h.r16", "tiff", ""},
     };
     for (const Case& c : cases) {
         const fs::path directory = freshDirectory();
@@ -139,7 +139,8 @@ TEST(RenderPipelines, HeightMapFormatFollowsTheName)
 TEST(RenderPipelines, EngineSizesKeepTheCornersAndTheRange)
 {
     const fs::path directory = freshDirectory();
-    ASSERT_EQ(runRender(directory, with(FIXED_SCENE, {"--heightmap", "h.png", "--heightmap-format", "png8"})).status,
+    ASSERT_EQ(runRender(directory, with(FIXED_SCENE, {"--heightmap", "h.png", "--heightmap-format", "png8"}))
+                  .status,
               0);
     const auto map = decodePng(readBytes(directory / "h.png")).pixels;
     ASSERT_EQ(map.size(), 512u * 512u);
@@ -148,8 +149,8 @@ TEST(RenderPipelines, EngineSizesKeepTheCornersAndTheRange)
     for (const int side : {64, 505, 1009, 4097}) {
         std::string name = std::to_string(side);
         name += ".r16";
-        const auto run = runRender(directory, with(FIXED_SCENE, {"--heightmap", name, "--heightmap-size",
-                                                                std::to_string(side)}));
+        const auto run = runRender(
+            directory, with(FIXED_SCENE, {"--heightmap", name, "--heightmap-size", std::to_string(side)}));
         ASSERT_EQ(run.status, 0) << run.err;
         const auto words = littleEndianWords(readBytes(directory / name));
         const std::size_t n = static_cast<std::size_t>(side);
@@ -168,8 +169,8 @@ TEST(RenderPipelines, NormalizeReachesBothEnds)
 {
     const fs::path directory = freshDirectory();
     for (const char* side : {"512", "1009"}) {
-        const auto run = runRender(directory, with(FIXED_SCENE, {"--heightmap", "n.r16", "--heightmap-size", side,
-                                                                "--normalize"}));
+        const auto run = runRender(
+            directory, with(FIXED_SCENE, {"--heightmap", "n.r16", "--heightmap-size", side, "--normalize"}));
         ASSERT_EQ(run.status, 0) << run.err;
         const auto words = littleEndianWords(readBytes(directory / "n.r16"));
         EXPECT_EQ(*std::min_element(words.begin(), words.end()), 0) << side;
@@ -185,7 +186,8 @@ TEST(RenderPipelines, NormalizeReachesBothEnds)
 TEST(RenderPipelines, ExrHoldsHeightsOver255)
 {
     const fs::path directory = freshDirectory();
-    ASSERT_EQ(runRender(directory, with(FIXED_SCENE, {"--heightmap", "h.png", "--heightmap-format", "png8"})).status,
+    ASSERT_EQ(runRender(directory, with(FIXED_SCENE, {"--heightmap", "h.png", "--heightmap-format", "png8"}))
+                  .status,
               0);
     ASSERT_EQ(runRender(directory, with(FIXED_SCENE, {"--heightmap", "h.exr"})).status, 0);
     const auto map = decodePng(readBytes(directory / "h.png")).pixels;
@@ -205,7 +207,8 @@ TEST(RenderPipelines, ExrHoldsHeightsOver255)
 TEST(RenderPipelines, TiffHoldsTheWordsAndTheMapsOptions)
 {
     const fs::path directory = freshDirectory();
-    ASSERT_EQ(runRender(directory, with(FIXED_SCENE, {"--heightmap", "h.png", "--heightmap-format", "png8"})).status,
+    ASSERT_EQ(runRender(directory, with(FIXED_SCENE, {"--heightmap", "h.png", "--heightmap-format", "png8"}))
+                  .status,
               0);
     ASSERT_EQ(runRender(directory, with(FIXED_SCENE, {"--heightmap", "h.tif", "--flip-y"})).status, 0);
     ASSERT_EQ(runRender(directory, with(FIXED_SCENE, {"--heightmap", "h.r16", "--flip-y"})).status, 0);
@@ -224,7 +227,8 @@ TEST(RenderPipelines, TiffHoldsTheWordsAndTheMapsOptions)
     EXPECT_EQ(length, 512u);
     EXPECT_EQ(bits, 16);
     EXPECT_EQ(samplesPerPixel, 1);
-    EXPECT_NE(std::string(description).find("--heightmap-format tiff --flip-y"), std::string::npos) << description;
+    EXPECT_NE(std::string(description).find("--heightmap-format tiff --flip-y"), std::string::npos)
+        << description;
     std::vector<std::uint16_t> words(512 * 512);
     for (std::uint32_t row = 0; row < 512; ++row)
         ASSERT_EQ(TIFFReadScanline(tiff, words.data() + row * 512, row, 0), 1);
@@ -249,7 +253,8 @@ TEST(RenderPipelines, ChunksSayWhatThePngHolds)
     };
     for (const Case& c : cases) {
         const fs::path directory = freshDirectory();
-        ASSERT_EQ(runRender(directory, with(with(FIXED_SCENE, {"--heightmap", "h.png"}), c.options)).status, 0);
+        ASSERT_EQ(runRender(directory, with(with(FIXED_SCENE, {"--heightmap", "h.png"}), c.options)).status,
+                  0);
         const auto png = decodePng(readBytes(directory / "h.png"));
         ASSERT_TRUE(png.ok);
         EXPECT_EQ(png.bitDepth, 16);
@@ -274,9 +279,9 @@ TEST(RenderPipelines, ChunksSayWhatThePngHolds)
 TEST(RenderPipelines, SceneChunksMakeTheSameFilesAgain)
 {
     const fs::path directory = freshDirectory();
-    const auto first = runRender(directory, {"--night", "--eye-level", "80", "--aspect", "-o", "a.png",
-                                             "--heightmap", "a.png16", "--heightmap-format", "png16",
-                                             "--heightmap-size", "257", "--flip-y", "--normalize"});
+    const auto first = runRender(
+        directory, {"--night", "--eye-level", "80", "--aspect", "-o", "a.png", "--heightmap", "a.png16",
+                    "--heightmap-format", "png16", "--heightmap-size", "257", "--flip-y", "--normalize"});
     ASSERT_EQ(first.status, 0) << first.err;
     const auto picture = decodePng(readBytes(directory / "a.png"));
     const std::string pictureScene = picture.texts.at("Scene");
@@ -299,9 +304,9 @@ TEST(RenderPipelines, SceneChunksMakeTheSameFilesAgain)
 
 // The sidecar's keys, in the order written.
 const char* const SIDECAR_KEYS[] = {
-    "software",   "command",     "seed",           "grain",          "interactiveGrain", "waterLevel",
-    "prepareCount", "file",      "format",         "width",          "height",           "flipY",
-    "byteOrder",  "sampleType",  "normalize",      "resampling",     "lowestHeight",     "highestHeight",
+    "software",       "command",      "seed",       "grain",          "interactiveGrain", "waterLevel",
+    "prepareCount",   "file",         "format",     "width",          "height",           "flipY",
+    "byteOrder",      "sampleType",   "normalize",  "resampling",     "lowestHeight",     "highestHeight",
     "heightPerValue", "heightOffset", "unitMetres", "metresPerValue", "metresOffset",
 };
 
@@ -367,7 +372,8 @@ TEST(RenderPipelines, SidecarValuesReadBackAsHeightsAndMetres)
         {{"--heightmap", "h.r16", "--normalize", "--metadata", "side.json", "--unit-metres", "2.5"}, 0.5},
     };
     const fs::path directory = freshDirectory();
-    ASSERT_EQ(runRender(directory, with(FIXED_SCENE, {"--heightmap", "h.png", "--heightmap-format", "png8"})).status,
+    ASSERT_EQ(runRender(directory, with(FIXED_SCENE, {"--heightmap", "h.png", "--heightmap-format", "png8"}))
+                  .status,
               0);
     const auto map = decodePng(readBytes(directory / "h.png")).pixels;
     for (const Case& c : cases) {
@@ -397,14 +403,17 @@ TEST(RenderPipelines, UsageErrorsSayWhatAndPointToHelp)
         const char* says;
     };
     const Case cases[] = {
-        {{"--eye", "5", "-o", "x.png"}, "'--eye' is ambiguous; it could be '--eye-x', '--eye-y' or '--eye-level'"},
+        {{"--eye", "5", "-o", "x.png"},
+         "'--eye' is ambiguous; it could be '--eye-x', '--eye-y' or '--eye-level'"},
         {{"--night=1", "-o", "x.png"}, "option '--night' doesn't allow an argument"},
         {{"--nig=yes", "-o", "x.png"}, "option '--night' doesn't allow an argument"},
         {{"--bogus", "-o", "x.png"}, "unrecognized option '--bogus'"},
         {{"-x", "-o", "x.png"}, "invalid option -- 'x'"},
         {{"-o", "x.png", "--seed"}, "option '--seed' requires an argument"},
-        {{"--grain", "2", "--interactive-grain", "-o", "x.png"}, "--grain cannot be given with --interactive-grain"},
-        {{"--heightmap", "y.png", "--heightmap-format", "r16"}, "'y.png' asks for png16, but --heightmap-format says r16"},
+        {{"--grain", "2", "--interactive-grain", "-o", "x.png"},
+         "--grain cannot be given with --interactive-grain"},
+        {{"--heightmap", "y.png", "--heightmap-format", "r16"},
+         "'y.png' asks for png16, but --heightmap-format says r16"},
         {{"--seed", " 5", "-o", "x.png"}, "--seed wants a whole number"},
         {{"--seed", "5 ", "-o", "x.png"}, "--seed wants a whole number"},
         {{"--seed", "0x10", "-o", "x.png"}, "--seed wants a whole number"},
@@ -413,11 +422,13 @@ TEST(RenderPipelines, UsageErrorsSayWhatAndPointToHelp)
         {{"--grain", "0x1p1", "-o", "x.png"}, "--grain wants a real number"},
         {{"--grain", "+-1", "-o", "x.png"}, "--grain wants a real number"},
         {{"--light", " 1,1,1", "-o", "x.png"}, "--light wants X,Y,E"},
-        {{"--heightmap", "h.png", "--heightmap-size", "0x100"}, "--heightmap-size wants a whole number 64..4097"},
+        {{"--heightmap", "h.png", "--heightmap-size", "0x100"},
+         "--heightmap-size wants a whole number 64..4097"},
         {{"--heightmap", "h.png", "--metadata", "--unit-metres", "0x1"}, "--unit-metres wants a real number"},
         {{"--heightmap", "h.png", "--unit-metres", "3"}, "--unit-metres needs --metadata"},
         {{"-o", "x.png", "--normalize"}, "need --heightmap"},
-        {{"--heightmap", "h.json", "--heightmap-format", "r16", "--metadata"}, "--metadata needs a file of its own"},
+        {{"--heightmap", "h.json", "--heightmap-format", "r16", "--metadata"},
+         "--metadata needs a file of its own"},
     };
     for (const Case& c : cases) {
         const fs::path directory = freshDirectory();
@@ -434,13 +445,13 @@ TEST(RenderPipelines, UsageErrorsSayWhatAndPointToHelp)
 TEST(RenderPipelines, NumbersWithLeadingZerosAreTakenAlike)
 {
     const fs::path directory = freshDirectory();
-    const auto padded = runRender(directory, {"--seed", "0042", "--grain", "002.50", "--light", "01,-01,02",
-                                              "--heightmap", "a.r16", "--heightmap-size", "0257", "-o", "a.raw",
-                                              "--mode", "quick"});
+    const auto padded =
+        runRender(directory, {"--seed", "0042", "--grain", "002.50", "--light", "01,-01,02", "--heightmap",
+                              "a.r16", "--heightmap-size", "0257", "-o", "a.raw", "--mode", "quick"});
     ASSERT_EQ(padded.status, 0) << padded.err;
-    const auto plain = runRender(directory, {"--seed", "42", "--grain", "2.5", "--light", "1,-1,2",
-                                             "--heightmap", "b.r16", "--heightmap-size", "257", "-o", "b.raw",
-                                             "--mode", "quick"});
+    const auto plain =
+        runRender(directory, {"--seed", "42", "--grain", "2.5", "--light", "1,-1,2", "--heightmap", "b.r16",
+                              "--heightmap-size", "257", "-o", "b.raw", "--mode", "quick"});
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(readBytes(directory / "a.raw"), readBytes(directory / "b.raw"));
     EXPECT_EQ(readBytes(directory / "a.r16"), readBytes(directory / "b.r16"));
@@ -461,7 +472,8 @@ TEST(RenderPipelines, SeedLinePastesIntoTheNextRun)
         const std::string pasted = first.err.substr(open + 1, close - open - 1);
         EXPECT_EQ(pasted.find("--interactive-grain") != std::string::npos, interactive) << first.err;
         EXPECT_EQ(first.err.find("grain interactive"), std::string::npos) << first.err;
-        const auto again = runRender(directory, with(wordsOf(pasted), {"--mode", "quick", "-o", "again.raw"}));
+        const auto again =
+            runRender(directory, with(wordsOf(pasted), {"--mode", "quick", "-o", "again.raw"}));
         ASSERT_EQ(again.status, 0) << pasted << again.err;
         EXPECT_EQ(readBytes(directory / "first.raw"), readBytes(directory / "again.raw"));
     }

@@ -191,14 +191,14 @@ std::vector<std::string> with(std::vector<std::string> arguments, const std::vec
 std::vector<std::string> toolArguments(const Scene& scene)
 {
     const Drawn drawn = drawnFromClock(scene.clock);
-    std::vector<std::string> arguments{"--seed",    std::to_string(drawn.seed),
-                                       "--water",   std::to_string(scene.waterLevel),
-                                       "--prepare", std::to_string(scene.prepareCount),
-                                       "--mode",    scene.mode};
+    std::vector<std::string> arguments{
+        "--seed",    std::to_string(drawn.seed),         "--water", std::to_string(scene.waterLevel),
+        "--prepare", std::to_string(scene.prepareCount), "--mode",  scene.mode};
     // With the interactive method the grain follows the heights; a grain
     // given as well is refused.
-    arguments = with(arguments, scene.interactiveGrain ? std::vector<std::string>{"--interactive-grain"}
-                                                       : std::vector<std::string>{"--grain", realText(drawn.grain)});
+    arguments =
+        with(arguments, scene.interactiveGrain ? std::vector<std::string>{"--interactive-grain"}
+                                               : std::vector<std::string>{"--grain", realText(drawn.grain)});
     if (scene.night) {
         arguments.push_back("--night");
     } else {

@@ -7,6 +7,20 @@
 
 namespace {
 
+// The Catmull-Rom weights of the four map points around a position with
+// fraction t (0 <= t < 1) past the second of them.
+struct CubicWeights {
+    double w[4];
+};
+
+CubicWeights catmullRomWeights(double t)
+{
+    const double t2 = t * t;
+    const double t3 = t2 * t;
+    return {{(-t3 + 2.0 * t2 - t) / 2.0, (3.0 * t3 - 5.0 * t2 + 2.0) / 2.0, (-3.0 * t3 + 4.0 * t2 + t) / 2.0,
+             (t3 - t2) / 2.0}};
+}
+
 // Where sample i of `side` falls on the map: the map point at or before it
 // (0-based) and the weights of the four points from one before to two after.
 struct Tap {
@@ -48,16 +62,7 @@ bool heightSideIsExact(int side)
     return side == HEIGHT_SIDE_PLAIN || side == HEIGHT_SIDE_EXTENDED;
 }
 
-CubicWeights catmullRomWeights(double t)
-{
-    const double t2 = t * t;
-    const double t3 = t2 * t;
-    return {{(-t3 + 2.0 * t2 - t) / 2.0, (3.0 * t3 - 5.0 * t2 + 2.0) / 2.0, (-3.0 * t3 + 4.0 * t2 + t) / 2.0,
-             (t3 - t2) / 2.0}};
-}
-
-std::vector<double> heightField(std::span<const std::uint8_t, HEIGHT_MAP_BYTES> heights, int side,
-                                bool flipY)
+std::vector<double> heightField(std::span<const std::uint8_t, HEIGHT_MAP_BYTES> heights, int side, bool flipY)
 {
     const std::size_t n = static_cast<std::size_t>(side);
     std::vector<double> field(n * n);
@@ -108,7 +113,7 @@ std::vector<std::uint16_t> heightWords(std::span<const double> field, HeightRang
     std::vector<std::uint16_t> words(field.size());
     for (std::size_t i = 0; i < field.size(); ++i) {
         // x 257 puts a whole height in both bytes: 0 -> 0, 255 -> 65535.
-        const double value = !normalize  ? field[i] * 257.0
+        const double value = !normalize ? field[i] * 257.0
                              : span > 0 ? (field[i] - range.lowest) * 65535.0 / span
                                         : 0.0;
         words[i] = static_cast<std::uint16_t>(std::clamp(std::lround(value), 0L, 65535L));
@@ -121,7 +126,7 @@ std::vector<float> heightFloats(std::span<const double> field, HeightRange range
     const double span = range.highest - range.lowest;
     std::vector<float> floats(field.size());
     for (std::size_t i = 0; i < field.size(); ++i)
-        floats[i] = static_cast<float>(!normalize  ? field[i] / 255.0
+        floats[i] = static_cast<float>(!normalize ? field[i] / 255.0
                                        : span > 0 ? (field[i] - range.lowest) / span
                                                   : 0.0);
     return floats;

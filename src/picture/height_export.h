@@ -43,13 +43,6 @@ bool heightSideIsExact(int side);
 std::vector<double> heightField(std::span<const std::uint8_t, HEIGHT_MAP_BYTES> heights, int side,
                                 bool flipY);
 
-// The Catmull-Rom weights of the four map points around a position with
-// fraction t (0 <= t < 1) past the second of them.
-struct CubicWeights {
-    double w[4];
-};
-CubicWeights catmullRomWeights(double t);
-
 // 16-bit words of the field: h x 257 (0..255 spans 0..65535), or with
 // `normalize` the range's lowest..highest stretched to 0..65535; rounded to
 // the nearest. A flat map normalizes to 0.

@@ -6,8 +6,6 @@
 // by its caller before it runs and outlives it.
 #include "picture/png_export.h"
 
-#include "picture/height_export.h"
-
 #include <png.h>
 #include <unistd.h>
 
@@ -16,6 +14,8 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
+
+#include "picture/height_export.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ struct PngImage {
     std::span<const png_color> palette;  // colour type PALETTE only
     png_color_8 significantBits{};       // written when `writeSignificantBits`
     bool writeSignificantBits = false;
-    png_uint_32 pixelsPerUnitX = 0;      // a pHYs chunk when both are set
+    png_uint_32 pixelsPerUnitX = 0;  // a pHYs chunk when both are set
     png_uint_32 pixelsPerUnitY = 0;
     std::span<png_text> texts;
     std::span<png_bytep> rows;

@@ -3,10 +3,10 @@
 #include "picture/tiff_export.h"
 
 #include <tiffio.h>
-#include <tiffio.hxx>
 
 #include <algorithm>
 #include <sstream>
+#include <tiffio.hxx>
 
 namespace {
 
@@ -27,8 +27,10 @@ bool encodeHeightTiff(std::span<const std::uint16_t> samples, int side, const st
     if (file == nullptr)
         return false;
     const auto width = static_cast<std::uint32_t>(side);
-    bool ok = TIFFSetField(file, TIFFTAG_IMAGEWIDTH, width) == 1 && TIFFSetField(file, TIFFTAG_IMAGELENGTH, width) == 1 &&
-              TIFFSetField(file, TIFFTAG_BITSPERSAMPLE, 16) == 1 && TIFFSetField(file, TIFFTAG_SAMPLESPERPIXEL, 1) == 1 &&
+    bool ok = TIFFSetField(file, TIFFTAG_IMAGEWIDTH, width) == 1 &&
+              TIFFSetField(file, TIFFTAG_IMAGELENGTH, width) == 1 &&
+              TIFFSetField(file, TIFFTAG_BITSPERSAMPLE, 16) == 1 &&
+              TIFFSetField(file, TIFFTAG_SAMPLESPERPIXEL, 1) == 1 &&
               TIFFSetField(file, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) == 1 &&
               TIFFSetField(file, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK) == 1 &&
               TIFFSetField(file, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == 1 &&

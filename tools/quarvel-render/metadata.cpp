@@ -22,11 +22,16 @@ struct ValueScale {
 ValueScale valueScale(HeightFormat format)
 {
     switch (format) {
-        case HeightFormat::png16: return {"uint16", "big-endian", 65535.0, 1.0 / 257.0};
-        case HeightFormat::png8: return {"uint8", "none", 255.0, 1.0};
-        case HeightFormat::r16: return {"uint16", "little-endian", 65535.0, 1.0 / 257.0};
-        case HeightFormat::exr: return {"float32", "little-endian", 1.0, 255.0};
-        case HeightFormat::tiff: return {"uint16", "little-endian", 65535.0, 1.0 / 257.0};
+        case HeightFormat::png16:
+            return {"uint16", "big-endian", 65535.0, 1.0 / 257.0};
+        case HeightFormat::png8:
+            return {"uint8", "none", 255.0, 1.0};
+        case HeightFormat::r16:
+            return {"uint16", "little-endian", 65535.0, 1.0 / 257.0};
+        case HeightFormat::exr:
+            return {"float32", "little-endian", 1.0, 255.0};
+        case HeightFormat::tiff:
+            return {"uint16", "little-endian", 65535.0, 1.0 / 257.0};
     }
     return {"uint16", "big-endian", 65535.0, 1.0 / 257.0};
 }

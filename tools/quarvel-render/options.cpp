@@ -46,7 +46,6 @@ enum OptionId {
     OPT_NORMALIZE,
     OPT_METADATA,
     OPT_UNIT_METRES,
-    OPT_QUIET,
     OPT_FROM_RAW,
     OPT_VERSION,
 };
@@ -82,8 +81,9 @@ const option LONG_OPTIONS[] = {
 };
 
 // Every number is read the same strict way: an optional '+' or '-', then
-// decimal digits (leading zeros allowed), nothing before or after; no spaces,
-// no hex, no "inf" or "nan". The sign is taken here so "+-1" is refused.
+// decimal digits (leading zeros allowed; a real may have a fraction and an
+// exponent), nothing before or after: no spaces, no hex, no "inf" or "nan".
+// The '+' is taken here, so "+-1" is refused.
 bool splitSign(std::string_view text, const char*& first, const char*& last)
 {
     first = text.data();
@@ -228,11 +228,16 @@ bool endsWithNoCase(std::string_view text, std::string_view tail)
 std::string_view heightFormatName(HeightFormat format)
 {
     switch (format) {
-        case HeightFormat::png16: return "png16";
-        case HeightFormat::png8: return "png8";
-        case HeightFormat::r16: return "r16";
-        case HeightFormat::exr: return "exr";
-        case HeightFormat::tiff: return "tiff";
+        case HeightFormat::png16:
+            return "png16";
+        case HeightFormat::png8:
+            return "png8";
+        case HeightFormat::r16:
+            return "r16";
+        case HeightFormat::exr:
+            return "exr";
+        case HeightFormat::tiff:
+            return "tiff";
     }
     return "png16";
 }
@@ -265,8 +270,7 @@ std::string metadataPathOf(const RenderRequest& request)
     const std::string& map = request.heightMap;
     const std::size_t slash = map.rfind('/');
     const std::size_t dot = map.rfind('.');
-    const bool hasExtension =
-        dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1);
+    const bool hasExtension = dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1);
     return (hasExtension ? map.substr(0, dot) : map) + ".json";
 }
 
@@ -392,7 +396,8 @@ int parseOptions(int argc, char** argv, RenderRequest& request)
                 else if (value == "tiff")
                     request.heightFormat = HeightFormat::tiff;
                 else
-                    return usage("--heightmap-format wants png16, png8, r16, exr or tiff, not '" + value + "'");
+                    return usage("--heightmap-format wants png16, png8, r16, exr or tiff, not '" + value +
+                                 "'");
                 request.heightFormatGiven = true;
                 break;
             case OPT_HEIGHTMAP_SIZE:
@@ -469,17 +474,18 @@ int checkRequest(const RenderRequest& request)
         return usage("--aspect needs a PNG output");
     if (request.heightMap.empty() && (request.heightFormatGiven || request.heightSideGiven || request.flipY ||
                                       request.normalize || request.metadata))
-        return usage("--heightmap-format, --heightmap-size, --flip-y, --normalize and --metadata need --heightmap");
+        return usage(
+            "--heightmap-format, --heightmap-size, --flip-y, --normalize and --metadata need --heightmap");
     if (request.unitMetresGiven && !request.metadata)
         return usage("--unit-metres needs --metadata");
     if (const auto byName = heightFormatByName(request.heightMap); byName && request.heightFormatGiven) {
-        const bool agree = *byName == HeightFormat::png16
-                               ? request.heightFormat == HeightFormat::png16 ||
-                                     request.heightFormat == HeightFormat::png8
-                               : request.heightFormat == *byName;
+        const bool agree = *byName == HeightFormat::png16 ? request.heightFormat == HeightFormat::png16 ||
+                                                                request.heightFormat == HeightFormat::png8
+                                                          : request.heightFormat == *byName;
         if (!agree)
-            return usage("the name '" + request.heightMap + "' asks for " + std::string(heightFormatName(*byName)) +
-                         ", but --heightmap-format says " + std::string(heightFormatName(request.heightFormat)));
+            return usage("the name '" + request.heightMap + "' asks for " +
+                         std::string(heightFormatName(*byName)) + ", but --heightmap-format says " +
+                         std::string(heightFormatName(request.heightFormat)));
     }
     if (!request.output.empty() && request.output == request.heightMap)
         return usage("-o and --heightmap name the same file");

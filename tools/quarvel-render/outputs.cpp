@@ -65,8 +65,8 @@ std::vector<PngText> textsWithScene(const RenderRequest& request, std::string sc
 
 std::span<const std::uint8_t, HEIGHT_MAP_BYTES> mapHeights()
 {
-    return std::span<const std::uint8_t, HEIGHT_MAP_BYTES>(reinterpret_cast<const std::uint8_t*>(HeightMap.data()),
-                                                          HEIGHT_MAP_BYTES);
+    return std::span<const std::uint8_t, HEIGHT_MAP_BYTES>(
+        reinterpret_cast<const std::uint8_t*>(HeightMap.data()), HEIGHT_MAP_BYTES);
 }
 
 }  // namespace
@@ -107,7 +107,8 @@ int writeHeightMap(const RenderRequest& request, const std::vector<PngText>& tex
         if (format == HeightFormat::r16) {
             bytes = encodeR16(words);
         } else if (format == HeightFormat::tiff) {
-            if (!encodeHeightTiff(words, request.heightSide, heightMapOptions(request), softwareText(), bytes))
+            if (!encodeHeightTiff(words, request.heightSide, heightMapOptions(request), softwareText(),
+                                  bytes))
                 return failure("cannot encode the height map TIFF");
         } else {
             const int bitDepth = format == HeightFormat::png16 ? 16 : 8;
@@ -129,7 +130,8 @@ int writeMetadata(const RenderRequest& request)
     const std::string path = metadataPathOf(request);
     const std::string text = metadataText(request, heightRange(mapHeights()));
     std::string message;
-    if (!writeOutput(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), message))
+    if (!writeOutput(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                     message))
         return failure(message);
     return 0;
 }

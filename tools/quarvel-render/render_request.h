@@ -48,12 +48,12 @@ struct RenderRequest {
     int heightSide = HEIGHT_SIDE_PLAIN;  // 64..4097
     bool heightSideGiven = false;
     bool flipY = false;
-    bool normalize = false;     // the map's lowest..highest over the format's range
-    bool metadata = false;      // a JSON sidecar for the height map
-    std::string metadataFile;   // its name; empty: the height map's with .json
-    double unitMetres = 10.0;   // metres to one height unit, in the sidecar
+    bool normalize = false;    // the map's lowest..highest over the format's range
+    bool metadata = false;     // a JSON sidecar for the height map
+    std::string metadataFile;  // its name; empty: the height map's with .json
+    double unitMetres = 10.0;  // metres to one height unit, in the sidecar
     bool unitMetresGiven = false;
-    bool quiet = false;         // no seed and grain line
+    bool quiet = false;  // no seed and grain line
 
     std::string fromRaw;
     bool help = false;

@@ -68,7 +68,8 @@ std::string commandLine(const RenderRequest& request)
 {
     std::string text = std::string(PROGRAM) + " " + mapOptions(request);
     if (!request.output.empty())
-        text += renderOptions(request) + (request.aspect ? " --aspect" : "") + " -o " + shellWord(request.output);
+        text +=
+            renderOptions(request) + (request.aspect ? " --aspect" : "") + " -o " + shellWord(request.output);
     if (!request.heightMap.empty())
         text += " --heightmap " + shellWord(request.heightMap) + heightFileOptions(request);
     if (request.metadata)
@@ -79,8 +80,9 @@ std::string commandLine(const RenderRequest& request)
 
 std::string shellWord(std::string_view word)
 {
-    const bool safe = !word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                                              "0123456789_-+=.,/:@%") == std::string_view::npos;
+    const bool safe = !word.empty() && word.find_first_not_of(
+                                           "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                           "0123456789_-+=.,/:@%") == std::string_view::npos;
     if (safe)
         return std::string(word);
     std::string quoted = "'";
