@@ -289,6 +289,7 @@ TEST(RenderToolOptions, BadOptionsAndValuesAreUsageErrors)
         EXPECT_EQ(run.status, 2) << shown;
         EXPECT_EQ(run.err.rfind("quarvel-render: ", 0), 0u) << shown << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << shown << run.err;
+        EXPECT_TRUE(run.err.ends_with(". Try 'quarvel-render --help'\n")) << shown << run.err;
         EXPECT_TRUE(filesIn(directory).empty()) << shown;
     }
 }
