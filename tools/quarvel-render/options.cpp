@@ -202,7 +202,7 @@ Output:
                             range (0..65535, EXR 0..1); else h x 257 (h / 255)
       --metadata[=FILE]     a JSON sidecar describing the height map (default
                             its name with .json)
-      --unit-metres X       metres to a height unit, for the sidecar (default 10)
+      --unit-metres X       metres a height unit, for the sidecar (default 10)
       --from-raw FILE       turn an existing picture file into a PNG
 
   -q, --quiet               do not print the seed and grain
