@@ -6,7 +6,7 @@ packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libben
 # The install, the package and their checks: manual page linters, the
 # launcher's and metadata's validators, dpkg-shlibdeps and lintian, bash
 # completion for its test.
-packages+=(groff-base mandoc desktop-file-utils appstream dpkg-dev fakeroot lintian bash-completion)
+packages+=(groff-base mandoc desktop-file-utils appstream dpkg-dev lintian bash-completion)
 packages+=("$@")
 
 missing=()
