@@ -37,8 +37,8 @@ fuzz:
 	scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # Install the release build under PREFIX (DESTDIR is put in front of every
-# path, for staging); the files, DESTDIR included, are listed in
-# build/install-manifest.txt, which `make uninstall` removes again. The tests
+# path, for staging); the files are listed in build/install-manifest.txt,
+# which `make uninstall` (with the same DESTDIR) removes again. The tests
 # install too, into folders of their own, and overwrite CMake's own manifest,
 # hence the copy.
 PREFIX ?= /usr/local
@@ -46,10 +46,10 @@ install: deps
 	cmake --preset release
 	cmake --build --preset release
 	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
-	sed 's|^|$(DESTDIR)|' build/release/install_manifest.txt > build/install-manifest.txt
+	cp build/release/install_manifest.txt build/install-manifest.txt
 
 uninstall:
-	scripts/uninstall.sh build/install-manifest.txt
+	DESTDIR="$(DESTDIR)" scripts/uninstall.sh build/install-manifest.txt
 	rm build/install-manifest.txt
 
 # The Debian package, build/release/quarvel_<version>_<arch>.deb.

@@ -42,20 +42,18 @@ TEST(Install, IntoDestdirPutsExactlyTheExpectedFiles)
     const HeadlessRun version = runProgram(stage, (stage / "usr/local/bin/quarvel-render").string(), {"--version"});
     EXPECT_EQ(version.out, "quarvel-render " QUARVEL_VERSION "\n");
 
-    // The manifest lists the same files under the prefix; the Makefile puts
-    // DESTDIR in front of each for the uninstall, as done here.
+    // The manifest lists the same files under the prefix, and the uninstall
+    // with the same DESTDIR removes them all.
     const fs::path manifest = freshDirectory() / "manifest.txt";
-    std::ifstream listed(fs::path(QUARVEL_BUILD_DIR) / "install_manifest.txt");
-    std::ofstream staged(manifest);
+    fs::copy_file(fs::path(QUARVEL_BUILD_DIR) / "install_manifest.txt", manifest);
+    std::ifstream listed(manifest);
     std::size_t lines = 0;
-    for (std::string line; std::getline(listed, line); ++lines) {
+    for (std::string line; std::getline(listed, line); ++lines)
         EXPECT_TRUE(line.starts_with("/usr/local/")) << line;
-        staged << stage.string() << line << "\n";
-    }
-    staged.close();
     EXPECT_EQ(lines, INSTALLED_FILES.size());
-    const HeadlessRun uninstall =
-        runTool(freshDirectory(), "bash", {QUARVEL_SOURCE_DIR "/scripts/uninstall.sh", manifest.string()});
+    const HeadlessRun uninstall = runTool(freshDirectory(), "bash",
+                                          {QUARVEL_SOURCE_DIR "/scripts/uninstall.sh", manifest.string()},
+                                          {"DESTDIR=" + stage.string()});
     EXPECT_EQ(uninstall.status, 0) << uninstall.err;
     EXPECT_EQ(filesUnder(stage), (std::vector<std::pair<std::string, unsigned>>{}));
     EXPECT_FALSE(fs::exists(stage / "usr/local/share/doc/quarvel"));
