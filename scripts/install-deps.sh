@@ -5,8 +5,8 @@ set -euo pipefail
 packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
 # The install, the package and their checks: manual page linters, the
 # launcher's and metadata's validators, dpkg-shlibdeps and lintian, bash
-# completion for its test.
-packages+=(groff-base mandoc desktop-file-utils appstream dpkg-dev lintian bash-completion)
+# (with bash-completion) and zsh for the completions' tests.
+packages+=(groff-base mandoc desktop-file-utils appstream dpkg-dev lintian bash-completion zsh)
 packages+=("$@")
 
 missing=()

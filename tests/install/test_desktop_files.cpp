@@ -119,4 +119,46 @@ const CompletionCase COMPLETION_CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(QuarvelRender, BashCompletion, testing::ValuesIn(COMPLETION_CASES));
 
+// The zsh completion lists what it should and leaves out what it should not.
+struct ZshCase {
+    std::string_view line;
+    std::vector<std::string> listed;
+    std::string_view notListed;
+};
+
+std::ostream& operator<<(std::ostream& out, const ZshCase& c)
+{
+    return out << c.line;
+}
+
+class ZshCompletion : public testing::TestWithParam<ZshCase> {};
+
+TEST_P(ZshCompletion, Lists)
+{
+    if (findTool("zsh").empty())
+        GTEST_SKIP() << "zsh is not installed (scripts/install-deps.sh installs it)";
+    const fs::path folder = freshDirectory();
+    for (const char* name : {"a.png", "b.RAW", "c.txt", "d.r16"})
+        writeBytes(folder / name, {});
+    std::vector<std::string> arguments{"-f", QUARVEL_SOURCE_DIR "/tests/install/zsh_complete.zsh",
+                                       (DATA / "completion").string(), fs::path(QUARVEL_RENDER).parent_path().string(),
+                                       std::string(GetParam().line)};
+    arguments.insert(arguments.end(), GetParam().listed.begin(), GetParam().listed.end());
+    const HeadlessRun run = runTool(folder, "zsh", arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const std::string& word : GetParam().listed)
+        EXPECT_NE(run.out.find(word), std::string::npos) << word << " not in:\n" << run.out;
+    EXPECT_EQ(run.out.find(GetParam().notListed), std::string::npos) << run.out;
+}
+
+const ZshCase ZSH_CASES[] = {
+    {"quarvel-render --mode ", {"quick", "polygon", "full"}, "--night"},
+    {"quarvel-render --heightmap-format ", {"png16", "png8", "r16"}, "png32"},
+    {"quarvel-render --heightmap", {"--heightmap-format", "--heightmap-size"}, "--mode"},
+    {"quarvel-render -o ", {"a.png", "b.RAW"}, "c.txt"},
+    {"quarvel-render --from-raw ", {"b.RAW"}, "a.png"},
+};
+
+INSTANTIATE_TEST_SUITE_P(QuarvelRender, ZshCompletion, testing::ValuesIn(ZSH_CASES));
+
 }  // namespace
