@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <regex>
+#include <cctype>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -74,18 +74,32 @@ HeadlessRun runTool(const fs::path& directory, const std::string& tool, const st
     return runProgram(directory, "/usr/bin/env", words);
 }
 
+namespace {
+
+// "-o", "--output": a dash or two, then a letter or digit.
+bool isOptionName(std::string_view word)
+{
+    const std::size_t dashes = word.starts_with("--") ? 2 : word.starts_with("-") ? 1 : 0;
+    return dashes > 0 && word.size() > dashes && std::isalnum(static_cast<unsigned char>(word[dashes]));
+}
+
+}  // namespace
+
 std::set<std::string> optionNames(std::string_view text, std::size_t maxIndent)
 {
-    static const std::regex NAME(R"((^|[ ,])(--?[A-Za-z0-9][A-Za-z0-9-]*))");
     std::set<std::string> names;
     std::istringstream lines{std::string(text)};
     for (std::string line; std::getline(lines, line);) {
         const std::size_t start = line.find_first_not_of(' ');
         if (start == std::string::npos || start > maxIndent || line[start] != '-')
             continue;
-        const std::string column = line.substr(start, line.find("  ", start) - start);
-        for (std::sregex_iterator it(column.begin(), column.end(), NAME), end; it != end; ++it)
-            names.insert((*it)[2]);
+        // The first column's words, split at spaces and commas.
+        std::string column = line.substr(start, line.find("  ", start) - start);
+        std::replace(column.begin(), column.end(), ',', ' ');
+        std::istringstream words(column);
+        for (std::string word; words >> word;)
+            if (isOptionName(word))
+                names.insert(word);
     }
     return names;
 }
@@ -94,16 +108,23 @@ std::string manualOptionsText(const fs::path& page)
 {
     const HeadlessRun run = runTool(fs::temp_directory_path(), "mandoc", {"-T", "ascii", page.string()});
     // Bold and underline are a character, a backspace and the character again.
-    const std::string plain = std::regex_replace(run.out, std::regex(".\b"), "");
-    const std::size_t start = plain.find("\nOPTIONS\n");
-    if (start == std::string::npos)
+    std::string plain;
+    for (std::size_t i = 0; i < run.out.size(); ++i) {
+        if (i + 1 < run.out.size() && run.out[i + 1] == '\b')
+            ++i;
+        else
+            plain += run.out[i];
+    }
+    const std::size_t heading = plain.find("\nOPTIONS\n");
+    if (heading == std::string::npos)
         return "";
     // The section runs to the next heading, the next line that starts in column one.
-    static const std::regex NEXT_HEADING("\n[^ \n]");
-    std::smatch next;
-    const auto from = plain.begin() + static_cast<std::ptrdiff_t>(start) + 9;
-    const auto end = std::regex_search(from, plain.end(), next, NEXT_HEADING) ? next[0].first : plain.end();
-    return std::string(from, end);
+    const std::size_t start = heading + 9;
+    std::size_t end = start;
+    while ((end = plain.find('\n', end)) != std::string::npos && end + 1 < plain.size() &&
+           (plain[end + 1] == ' ' || plain[end + 1] == '\n'))
+        ++end;
+    return plain.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 std::vector<std::pair<std::string, unsigned>> filesUnder(const fs::path& root)

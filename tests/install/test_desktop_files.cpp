@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 
 #include "install_support.h"
 
@@ -44,29 +43,33 @@ TEST(Metainfo, NamesTheProjectsVersionAsTheLatestRelease)
 {
     std::ifstream file(DATA / "org.example.quarvel.metainfo.xml");
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::smatch release;
-    ASSERT_TRUE(std::regex_search(text, release, std::regex(R"re(<release version="([^"]+)")re")));
-    EXPECT_EQ(release[1], QUARVEL_VERSION);
+    const std::string tag = "<release version=\"";
+    const std::size_t start = text.find(tag);
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(text.substr(start + tag.size(), text.find('"', start + tag.size()) - start - tag.size()),
+              QUARVEL_VERSION);
 }
 
 // Width and height from the PNG header: the IHDR chunk comes first, its two
 // big-endian words after the 8-byte signature and the chunk's length and type.
 TEST(Icons, EachIsAPngOfItsFoldersSize)
 {
+    const std::string folder = "share/icons/hicolor/";
     int icons = 0;
     for (const InstalledFile& file : INSTALLED_FILES) {
-        std::smatch size;
         const std::string path(file.path);
-        if (!std::regex_match(path, size, std::regex(R"(share/icons/hicolor/(\d+)x\1/apps/quarvel\.png)")))
+        if (!path.starts_with(folder))
             continue;
+        const std::string size = path.substr(folder.size(), path.find('x', folder.size()) - folder.size());
+        ASSERT_EQ(path, folder + size + "x" + size + "/apps/quarvel.png");
         const std::vector<std::uint8_t> png = readBytes(DATA / path.substr(6));
         ASSERT_GE(png.size(), 24u) << path;
         EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR") << path;
         const auto word = [&](int at) {
             return png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
         };
-        EXPECT_EQ(word(16), std::stoi(size[1])) << path;
-        EXPECT_EQ(word(20), std::stoi(size[1])) << path;
+        EXPECT_EQ(word(16), std::stoi(size)) << path;
+        EXPECT_EQ(word(20), std::stoi(size)) << path;
         ++icons;
     }
     EXPECT_EQ(icons, 8);

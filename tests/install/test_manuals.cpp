@@ -48,8 +48,15 @@ TEST_P(Manual, ListsTheOptionsOfHelp)
     const std::set<std::string> helpOptions = optionNames(help.out, HELP_INDENT);
     const std::set<std::string> manualOptions = optionNames(manualOptionsText(manualPath(program)), MANUAL_INDENT);
     ASSERT_TRUE(helpOptions.contains("--help"));
-    EXPECT_EQ(manualOptions, helpOptions) << "docs/man/" << program.manual << " and " << program.name
-                                          << " --help list different options";
+    std::string onlyHelp, onlyManual;
+    for (const std::string& name : helpOptions)
+        if (!manualOptions.contains(name))
+            onlyHelp += " " + name;
+    for (const std::string& name : manualOptions)
+        if (!helpOptions.contains(name))
+            onlyManual += " " + name;
+    EXPECT_EQ(onlyHelp, "") << "in " << program.name << " --help but not in docs/man/" << program.manual;
+    EXPECT_EQ(onlyManual, "") << "in docs/man/" << program.manual << " but not in " << program.name << " --help";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Manual, testing::ValuesIn(BUILT_PROGRAMS),
