@@ -40,7 +40,7 @@ Exit status: the program's own (0), 2 a bad option, 3 the key script ran out.
 
 int usage(const std::string& what)
 {
-    std::fprintf(stderr, "quarvel-headless: %s\nTry 'quarvel-headless --help' for more information.\n",
+    std::fprintf(stderr, "quarvel-headless: %s. Try 'quarvel-headless --help'\n",
                  what.c_str());
     return 2;
 }

@@ -32,7 +32,7 @@ directory. The keys, window keys and display variables: man 6 quarvel.
 
 int usage(const std::string& what)
 {
-    std::fprintf(stderr, "quarvel: %s\nTry 'quarvel --help' for more information.\n", what.c_str());
+    std::fprintf(stderr, "quarvel: %s. Try 'quarvel --help'\n", what.c_str());
     return EXIT_USAGE;
 }
 
@@ -77,18 +77,16 @@ int main(int argc, char** argv)
             return printAndExit(HELP_TEXT);
         if (argument == "--version")
             return printAndExit("quarvel " QUARVEL_VERSION "\n");
-        if (argument == "--pictures") {
-            if (i + 1 == argc)
+        if (argument == "--pictures" || argument.starts_with("--pictures=")) {
+            if (argument == "--pictures" && i + 1 == argc)
                 return usage("option '--pictures' needs a value");
-            pictures = argv[++i];
-        } else if (argument.starts_with("--pictures=")) {
-            pictures = argument.substr(11);
+            pictures = argument == "--pictures" ? argv[++i] : argument.substr(11);
+            if (pictures.empty())
+                return usage("--pictures wants a folder");
         } else {
             return usage((argument.starts_with('-') ? "unknown option '" : "unexpected argument '") +
                          std::string(argument) + "'");
         }
-        if (pictures.empty())
-            return usage("--pictures wants a folder");
     }
     if (!pictures.empty())
         enterPictureFolder(pictures);

@@ -3,6 +3,8 @@
 // standard error with status 2, saying nothing on standard output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "install_support.h"
 
 namespace {
@@ -41,12 +43,12 @@ TEST_P(CommandLine, UnknownOptionIsNamedOnStandardError)
 INSTANTIATE_TEST_SUITE_P(Programs, CommandLine, testing::ValuesIn(BUILT_PROGRAMS),
                          [](const auto& info) { return testName(info.param); });
 
-// The hint after a usage error, for the two programs whose parsing is here.
+// A usage error is one line, which ends with the hint.
 struct UsageCase {
     std::string_view program;
     std::string_view path;
     std::vector<std::string> arguments;
-    std::string_view named;  // what the first line must name
+    std::string_view named;  // what the line must name
 };
 
 std::ostream& operator<<(std::ostream& out, const UsageCase& c)
@@ -65,9 +67,9 @@ TEST_P(UsageHint, EndsWithTryHelp)
     const HeadlessRun run = runProgram(freshDirectory(), std::string(usage.path), usage.arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.substr(0, run.err.find('\n')).find(usage.named), std::string::npos) << run.err;
-    EXPECT_TRUE(run.err.ends_with("Try '" + std::string(usage.program) + " --help' for more information.\n"))
-        << run.err;
+    EXPECT_NE(run.err.find(usage.named), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(run.err.ends_with(". Try '" + std::string(usage.program) + " --help'\n")) << run.err;
 }
 
 const UsageCase USAGE_CASES[] = {
@@ -75,6 +77,7 @@ const UsageCase USAGE_CASES[] = {
     // An operand, before the window would open: still a usage error.
     {"quarvel", QUARVEL_DESKTOP_PROGRAM, {"LAND.RAW"}, "'LAND.RAW'"},
     {"quarvel", QUARVEL_DESKTOP_PROGRAM, {"--pictures"}, "'--pictures'"},
+    {"quarvel", QUARVEL_DESKTOP_PROGRAM, {"--pictures="}, "--pictures wants a folder"},
     // Help after a bad argument does not hide it.
     {"quarvel", QUARVEL_DESKTOP_PROGRAM, {"-x", "--help"}, "'-x'"},
     {"quarvel-headless", QUARVEL_HEADLESS, {"--dump"}, "'--dump'"},
@@ -83,7 +86,7 @@ const UsageCase USAGE_CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Errors, UsageHint, testing::ValuesIn(USAGE_CASES));
 
-// quarvel --pictures: the pictures' folder is made and the run happens in it.
+// quarvel --pictures: the pictures' folder is made, "~/" read as HOME.
 // Without a display the run ends at the "VGA" message, after the folder.
 TEST(PicturesFolder, IsMadeWithHomeExpanded)
 {
