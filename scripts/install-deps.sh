@@ -2,7 +2,13 @@
 # install-deps.sh -- install the Debian packages the build needs, when missing.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libopenexr-dev libtiff-dev nlohmann-json3-dev)
+packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
+# Height maps for engines: OpenEXR and libtiff, and nlohmann-json for the sidecar.
+packages+=(libopenexr-dev libtiff-dev nlohmann-json3-dev)
+# The install, the package and their checks: manual page linters, the
+# launcher's and metadata's validators, dpkg-shlibdeps and lintian, bash
+# (with bash-completion) and zsh for the completions' tests.
+packages+=(groff-base mandoc desktop-file-utils appstream dpkg-dev lintian bash-completion zsh)
 packages+=("$@")
 
 missing=()
