@@ -69,6 +69,37 @@ std::span<const std::uint8_t, HEIGHT_MAP_BYTES> mapHeights()
         reinterpret_cast<const std::uint8_t*>(HeightMap.data()), HEIGHT_MAP_BYTES);
 }
 
+// The height map's file in its format and size, with its texts; 0, or the
+// failure's status.
+int encodeHeightMap(const RenderRequest& request, std::vector<std::uint8_t>& bytes)
+{
+    const std::vector<PngText> texts = heightMapTexts(request);
+    const auto heights = mapHeights();
+    const std::vector<double> field = heightField(heights, request.heightSide, request.flipY);
+    const HeightRange range = heightRange(heights);
+    const HeightFormat format = heightFormatOf(request);
+    if (format == HeightFormat::exr) {
+        if (!encodeHeightExr(heightFloats(field, range, request.normalize), request.heightSide, texts, bytes))
+            return failure("cannot encode the height map EXR");
+        return 0;
+    }
+    const std::vector<std::uint16_t> words = heightWords(field, range, request.normalize);
+    if (format == HeightFormat::r16) {
+        bytes = encodeR16(words);
+    } else if (format == HeightFormat::tiff) {
+        if (!encodeHeightTiff(words, request.heightSide, heightMapOptions(request), softwareText(), bytes))
+            return failure("cannot encode the height map TIFF");
+    } else {
+        const int bitDepth = format == HeightFormat::png16 ? 16 : 8;
+        // Whole heights x 257 carry 8 bits in 16; say so.
+        const int significantBits =
+            bitDepth == 16 && heightSideIsExact(request.heightSide) && !request.normalize ? 8 : 0;
+        if (!encodeGrayPng(words, request.heightSide, bitDepth, texts, bytes, significantBits))
+            return failure("cannot encode the height map PNG");
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::vector<PngText> sceneTexts(const RenderRequest& request)
@@ -92,33 +123,11 @@ int writePicture(const RenderRequest& request, const std::vector<PngText>& texts
     return 0;
 }
 
-int writeHeightMap(const RenderRequest& request, const std::vector<PngText>& texts)
+int writeHeightMap(const RenderRequest& request)
 {
-    const auto heights = mapHeights();
-    const std::vector<double> field = heightField(heights, request.heightSide, request.flipY);
-    const HeightRange range = heightRange(heights);
-    const HeightFormat format = heightFormatOf(request);
     std::vector<std::uint8_t> bytes;
-    if (format == HeightFormat::exr) {
-        if (!encodeHeightExr(heightFloats(field, range, request.normalize), request.heightSide, texts, bytes))
-            return failure("cannot encode the height map EXR");
-    } else {
-        const std::vector<std::uint16_t> words = heightWords(field, range, request.normalize);
-        if (format == HeightFormat::r16) {
-            bytes = encodeR16(words);
-        } else if (format == HeightFormat::tiff) {
-            if (!encodeHeightTiff(words, request.heightSide, heightMapOptions(request), softwareText(),
-                                  bytes))
-                return failure("cannot encode the height map TIFF");
-        } else {
-            const int bitDepth = format == HeightFormat::png16 ? 16 : 8;
-            // Whole heights x 257 carry 8 bits in 16; say so.
-            const int significantBits =
-                bitDepth == 16 && heightSideIsExact(request.heightSide) && !request.normalize ? 8 : 0;
-            if (!encodeGrayPng(words, request.heightSide, bitDepth, texts, bytes, significantBits))
-                return failure("cannot encode the height map PNG");
-        }
-    }
+    if (const int status = encodeHeightMap(request, bytes); status != 0)
+        return status;
     std::string message;
     if (!writeOutput(request.heightMap, bytes, message))
         return failure(message);

@@ -20,7 +20,7 @@ std::vector<PngText> heightMapTexts(const RenderRequest& request);
 int writePicture(const RenderRequest& request, const std::vector<PngText>& texts);
 
 // Write the height map where --heightmap says, in its format and size.
-int writeHeightMap(const RenderRequest& request, const std::vector<PngText>& texts);
+int writeHeightMap(const RenderRequest& request);
 
 // Write the sidecar that describes the height map where --metadata says.
 int writeMetadata(const RenderRequest& request);

@@ -82,7 +82,7 @@ int renderScene(const RenderRequest& request)
         if (const int status = writePicture(request, sceneTexts(request)); status != 0)
             return status;
     if (!request.heightMap.empty())
-        if (const int status = writeHeightMap(request, heightMapTexts(request)); status != 0)
+        if (const int status = writeHeightMap(request); status != 0)
             return status;
     if (request.metadata)
         return writeMetadata(request);
