@@ -14,6 +14,7 @@ struct HeadlessState {
     std::string keys;                 // the script
     std::size_t nextKey = 0;          // index of the next byte to type
     bool keyWaiting = false;          // the byte at nextKey has been typed
+    bool scanCodeNext = false;        // the byte at nextKey is an extended key's scan code
     std::uint64_t keyPressedCalls = 0;
     std::uint64_t injectAtCall = 0;   // 0: nothing to inject
     std::uint8_t injectedKey = 0;
@@ -99,6 +100,7 @@ void headlessSetKeys(std::string_view keys)
     state.keys.assign(keys);
     state.nextKey = 0;
     state.keyWaiting = false;
+    state.scanCodeNext = false;
 }
 
 void headlessInjectKey(std::uint64_t call, std::uint8_t key)
@@ -229,8 +231,12 @@ std::uint8_t readKey()
         return KEY_ESC;
     }
     const auto key = static_cast<std::uint8_t>(state.keys[state.nextKey++]);
-    // The scan code of an extended key waits at once.
-    state.keyWaiting = key == KEY_EXTENDED && state.nextKey < state.keys.size();
+    // An extended key is typed as one: after its first byte, the 0, the scan
+    // code waits at once. The scan code itself is the end of the key, even
+    // when it is 0 too; the next key is typed when the program waits again.
+    const bool prefix = key == KEY_EXTENDED && !state.scanCodeNext;
+    state.scanCodeNext = prefix;
+    state.keyWaiting = prefix && state.nextKey < state.keys.size();
     return key;
 }
 
