@@ -81,11 +81,13 @@ Outcome runIn(Folder folder, const std::string& keys)
     }
     const HeadlessRun run = runHeadless(
         directory, keys, {"--clock", "00:00:00.00", "--dump-screen", ".screen", "--dump-map", ".map"});
-    Outcome outcome{run.status, run.out, run.err, readBytes(directory / ".screen"), readBytes(directory / ".map"), {}};
+    Outcome outcome{
+        run.status, run.out, run.err, readBytes(directory / ".screen"), readBytes(directory / ".map"), {}};
     for (const auto& entry : fs::directory_iterator(directory)) {
         const std::string name = entry.path().filename().string();
         if (!name.starts_with("."))
-            outcome.files[name] = entry.is_regular_file() ? readBytes(entry.path()) : std::vector<std::uint8_t>{};
+            outcome.files[name] =
+                entry.is_regular_file() ? readBytes(entry.path()) : std::vector<std::uint8_t>{};
     }
     return outcome;
 }
@@ -110,12 +112,12 @@ TEST_P(ExtendedKeyAtWait, IsTakenWholeAndTheNextKeyKept)
     EXPECT_TRUE(got.files == want.files) << "the files differ";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryWait, ExtendedKeyAtWait, testing::Combine(testing::ValuesIn(WAITS), testing::ValuesIn(SCAN_CODES)),
-    [](const testing::TestParamInfo<ExtendedKeyAtWait::ParamType>& info) {
-        return std::string(std::get<0>(info.param).name) + "ScanCode" +
-               std::to_string(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(EveryWait, ExtendedKeyAtWait,
+                         testing::Combine(testing::ValuesIn(WAITS), testing::ValuesIn(SCAN_CODES)),
+                         [](const testing::TestParamInfo<ExtendedKeyAtWait::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "ScanCode" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 // The backend types a script as a user who waits for the program: the scan
 // code of an extended key comes with its 0, and the key after it only when

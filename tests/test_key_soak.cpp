@@ -130,12 +130,12 @@ std::uint64_t screenDigest(std::uint64_t digest)
 
 // What one soak did and saw.
 struct SoakResult {
-    std::uint64_t keys = 0;      // keys from the generator typed, one at each wait that had none
-    std::uint64_t injected = 0;  // injected keys that arrived
-    std::uint64_t stopped = 0;   // ... of them in the middle of a generation or a render
+    std::uint64_t keys = 0;                // keys from the generator typed, one at each wait that had none
+    std::uint64_t injected = 0;            // injected keys that arrived
+    std::uint64_t stopped = 0;             // ... of them in the middle of a generation or a render
     std::uint64_t generationsStopped = 0;  // ... of those, stopping a generation
     std::uint64_t rendersStopped = 0;      // ... and stopping a render
-    std::uint64_t runs = 0;      // program starts (a Quit ends a run; the next starts afresh)
+    std::uint64_t runs = 0;                // program starts (a Quit ends a run; the next starts afresh)
     std::uint64_t passes = 0;
     std::uint64_t waits = 0;
     std::uint64_t renders = 0;

@@ -183,13 +183,17 @@ TEST_F(PictureTest, SpellingChosenWhateverTheListingOrder)
         const char* chosen;
     };
     const Case cases[] = {
-        {"two spellings: the first in byte order", {{"quarvel.raw", picture}, {"Quarvel.Raw", picture}},
+        {"two spellings: the first in byte order",
+         {{"quarvel.raw", picture}, {"Quarvel.Raw", picture}},
          "Quarvel.Raw"},
         {"three spellings: the exact one",
-         {{"quarvel.raw", picture}, {"QUARVEL.RAW", picture}, {"Quarvel.Raw", picture}}, "QUARVEL.RAW"},
-        {"a folder beside a picture is passed over", {{"quarvel.raw", folder}, {"Quarvel.Raw", picture}},
+         {{"quarvel.raw", picture}, {"QUARVEL.RAW", picture}, {"Quarvel.Raw", picture}},
+         "QUARVEL.RAW"},
+        {"a folder beside a picture is passed over",
+         {{"quarvel.raw", folder}, {"Quarvel.Raw", picture}},
          "Quarvel.Raw"},
-        {"a folder of the exact spelling is passed over", {{"QUARVEL.RAW", folder}, {"quarvel.raw", picture}},
+        {"a folder of the exact spelling is passed over",
+         {{"QUARVEL.RAW", folder}, {"quarvel.raw", picture}},
          "quarvel.raw"},
         {"a FIFO is passed over", {{"Quarvel.Raw", fifo}, {"quarvel.raw", picture}}, "quarvel.raw"},
     };
@@ -254,7 +258,8 @@ TEST(PictureKept, AFolderUnderTheExactNameIsNoPicture)
 {
     const auto beeps = [](const HeadlessRun& run) {
         int count = 0;
-        for (std::size_t at = run.err.find("beep"); at != std::string::npos; at = run.err.find("beep", at + 1))
+        for (std::size_t at = run.err.find("beep"); at != std::string::npos;
+             at = run.err.find("beep", at + 1))
             ++count;
         return count;
     };

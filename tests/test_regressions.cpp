@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "headless_run.h"
-#include "platform/platform.h"
 #include "platform/headless/headless.h"
 #include "scene/settings.h"
 
