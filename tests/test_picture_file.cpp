@@ -252,7 +252,7 @@ TEST_F(PictureTest, NoPlainSpellingSavesUnderTheExactName)
 
 // Kept as they are: a folder (or anything else that is not a plain file)
 // under the picture's exact name counts as missing for L, one beep and the
-// panel again at once; a save onto it fails as designed, a beep and a wait,
+// panel again at once; a save onto it fails like any other, a beep and a wait,
 // where any key tries again and Esc gives up.
 TEST(PictureKept, AFolderUnderTheExactNameIsNoPicture)
 {
