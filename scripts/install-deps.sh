@@ -25,7 +25,10 @@ sudo=()
 if [[ $(id -u) != 0 ]]; then sudo=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
 install=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends)
-"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
+if ! "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q && ((${#missing[@]} == 0)); then
+  echo "install-deps: could not update the package lists; the ARM64 check will be skipped"
+  exit 0
+fi
 if ((${#missing[@]} > 0)); then
   echo "Installing: ${missing[*]}"
   "${install[@]}" "${missing[@]}"
