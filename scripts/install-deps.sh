@@ -3,6 +3,10 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
+# The install, the package and their checks: manual page linters, the
+# launcher's and metadata's validators, dpkg-shlibdeps and lintian, bash
+# (with bash-completion) and zsh for the completions' tests.
+packages+=(groff-base mandoc desktop-file-utils appstream dpkg-dev lintian bash-completion zsh)
 packages+=("$@")
 # The ARM64 check of `make test` (scripts/arm64-check.sh): a cross compiler
 # and qemu-user. Wanted, not needed: where they cannot be had the check is
