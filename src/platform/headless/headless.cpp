@@ -23,6 +23,7 @@ struct HeadlessState {
     std::size_t memoryLeft = 0;
     int beeps = 0;
     bool graphicsMode = false;
+    std::string titleNote;
     bool quit = false;
     bool exitWhenKeysRunOut = false;
     std::string screenDump;
@@ -174,6 +175,7 @@ bool headlessWriteDumps()
 int headlessBeepCount() { return state.beeps; }
 std::uint64_t headlessKeyPressedCalls() { return state.keyPressedCalls; }
 bool headlessInGraphicsMode() { return state.graphicsMode; }
+std::string headlessTitleNote() { return state.titleNote; }
 std::size_t headlessKeysLeft() { return state.keys.size() - state.nextKey; }
 
 // ------------------------------------------------------------- display
@@ -192,6 +194,10 @@ void loadPalette(std::span<const std::uint8_t, PALETTE_BYTES> palette)
 {
     std::copy(palette.begin(), palette.end(), currentPalette.begin());
 }
+
+void presentFrame() {}
+
+void setTitleNote(std::string_view note) { state.titleNote.assign(note); }
 
 // ------------------------------------------------------------- keyboard
 
