@@ -3,6 +3,8 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
+# Flythrough films: giflib, FFmpeg's libraries, and ffprobe for their tests.
+packages+=(libgif-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg)
 packages+=("$@")
 
 missing=()
