@@ -145,7 +145,7 @@ TEST_P(FlightFrames, EveryFrameIsTheSingleRender)
     for (std::size_t i = 0; i < flight.eyes.size(); ++i) {
         const Pixels single = singleRender(directory, scene, flight.eyes[i]);
         ASSERT_EQ(single.size(), std::size_t{SCREEN_BYTES});
-        char name[32];
+        char name[48];
         std::snprintf(name, sizeof name, "frames/f%03zu.png", i + 1);
         const DecodedPng png = decodePng(readBytes(directory / name));
         ASSERT_TRUE(png.ok) << name;
