@@ -18,7 +18,10 @@ _quarvel_render()
             COMPREPLY=($(compgen -W '512 513 257 505 1009 1025 2017 2049 4033 4097' -- "$cur"))
             return ;;
         -o | --output)
-            _filedir '@(png|raw|RAW)'
+            _filedir '@(png|raw|RAW|gif|mp4|webm)'
+            return ;;
+        --path)
+            _filedir
             return ;;
         --from-raw)
             _filedir '@(raw|RAW)'
@@ -27,7 +30,7 @@ _quarvel_render()
             _filedir '@(png|r16|raw|exr|tif|tiff)'
             return ;;
         --seed | --grain | --water | --prepare | --light | --eye-x | --eye-y | --eye-level | --jitter | \
-            --unit-metres)
+            --unit-metres | --fly-to | --frames | --follow-ground | --fps | -j | --jobs)
             return ;;
     esac
 

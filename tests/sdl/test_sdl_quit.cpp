@@ -43,6 +43,7 @@ struct QuitCase {
     const char* how;  // close: the window's close button; term, int: signals
     bool inOperation;  // the request lands while keyPressed is polled in a loop
     bool failingSave;  // QUARVEL.RAW is a directory, so saving it fails
+    bool rendered = false;  // a finished render saved QUARVEL.RAW before the request
 };
 
 const QuitCase quitCases[] = {
@@ -53,6 +54,7 @@ const QuitCase quitCases[] = {
     {"filename", "term", false, false},    {"savebeep", "close", false, true},
     {"savebeep", "term", false, true},     {"saveretry", "close", false, true},
     {"saveretry", "term", false, true},
+    {"flight", "close", false, false, true},  {"flight", "term", false, false, true},
 };
 
 void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.scenario << "/" << c.how; }
@@ -82,6 +84,10 @@ TEST_P(QuitAnywhere, EndsAsQuitDoesWithinASecondLeavingNoFile)
     if (c.failingSave) {
         EXPECT_EQ(left, std::vector<std::string>{"QUARVEL.RAW"});
         EXPECT_TRUE(fs::is_empty(directory / "QUARVEL.RAW"));
+    } else if (c.rendered) {
+        // The held render's picture only: flying saves nothing.
+        EXPECT_EQ(left, std::vector<std::string>{"QUARVEL.RAW"});
+        EXPECT_EQ(fs::file_size(directory / "QUARVEL.RAW"), 64000u);
     } else {
         EXPECT_EQ(left, std::vector<std::string>{});
     }

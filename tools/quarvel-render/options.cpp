@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "flight.h"
 #include "picture/height_export.h"
 
 namespace {
@@ -50,7 +51,7 @@ enum OptionId {
     OPT_VERSION,
 };
 
-// The long options; -o, -q and -h are their short forms.
+// The long options; -o, -q, -h and -j are their short forms.
 const option LONG_OPTIONS[] = {
     {"seed", required_argument, nullptr, OPT_SEED},
     {"grain", required_argument, nullptr, OPT_GRAIN},
@@ -73,8 +74,14 @@ const option LONG_OPTIONS[] = {
     {"normalize", no_argument, nullptr, OPT_NORMALIZE},
     {"metadata", optional_argument, nullptr, OPT_METADATA},
     {"unit-metres", required_argument, nullptr, OPT_UNIT_METRES},
-    {"quiet", no_argument, nullptr, 'q'},
     {"from-raw", required_argument, nullptr, OPT_FROM_RAW},
+    {"fly-to", required_argument, nullptr, OPT_FLY_TO},
+    {"frames", required_argument, nullptr, OPT_FRAMES},
+    {"path", required_argument, nullptr, OPT_PATH},
+    {"follow-ground", required_argument, nullptr, OPT_FOLLOW_GROUND},
+    {"fps", required_argument, nullptr, OPT_FPS},
+    {"jobs", required_argument, nullptr, OPT_JOBS},
+    {"quiet", no_argument, nullptr, OPT_QUIET},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, OPT_VERSION},
     {nullptr, 0, nullptr, 0},
@@ -94,17 +101,6 @@ bool splitSign(std::string_view text, const char*& first, const char*& last)
             return false;
     }
     return first != last;
-}
-
-// A whole decimal integer in [low, high], nothing around it.
-bool parseInteger(std::string_view text, long long low, long long high, long long& value)
-{
-    const char* first = nullptr;
-    const char* last = nullptr;
-    if (!splitSign(text, first, last))
-        return false;
-    const auto [end, error] = std::from_chars(first, last, value);
-    return error == std::errc{} && end == last && value >= low && value <= high;
 }
 
 // A finite decimal real in [low, high], nothing around it.
@@ -205,12 +201,43 @@ Output:
       --unit-metres X       metres a height unit, for the sidecar (default 10)
       --from-raw FILE       turn an existing picture file into a PNG
 
-  -q, --quiet               do not print the seed and grain
+Flight (a film of frames, each the picture of one render at that eye):
+      --fly-to X,Y[,LEVEL]  fly from the scene's eye straight to column X,
+                            row Y (5..507) and LEVEL (5..300; default: the
+                            eye's), one frame per row or column of travel
+      --frames N            N frames along --fly-to instead, 1..100000
+      --path FILE           one eye per line instead: X Y LEVEL, # comments
+      --follow-ground C     each level: the highest ground in the 24 rows
+                            ahead (12 columns either side) plus C (0..300),
+                            the largest within 8 frames either side averaged
+                            over them; kept in 5..300
+      --fps N               frames per second, 1..120 (default 30)
+  -j, --jobs N              worker processes, 1..256 (default: every core)
+  -o FILE                   FILE.gif: animated GIF under the render palette;
+                            FILE.mp4 (H.264) or FILE.webm (VP9): 320 x 200, or
+                            960 x 720 with --aspect; a name with %d (such as
+                            frames/f%04d.png): one indexed PNG per frame,
+                            numbered from 1, 1600 x 1200 with --aspect
+  In a flight --jitter defaults to 0: the noise is drawn anew for every
+  frame and would shimmer; a --jitter given is honoured.
+
+  -q, --quiet               print neither the seed and grain nor a flight's
+                            progress
   -h, --help                show this help and exit
       --version             show the version and exit
 
 Exit status: 0 done, 1 a file could not be read or written, 2 a bad option.
 )";
+
+bool parseInteger(std::string_view text, long long low, long long high, long long& value)
+{
+    const char* first = nullptr;
+    const char* last = nullptr;
+    if (!splitSign(text, first, last))
+        return false;
+    const auto [end, error] = std::from_chars(first, last, value);
+    return error == std::errc{} && end == last && value >= low && value <= high;
+}
 
 std::string realText(double value)
 {
@@ -281,7 +308,7 @@ int parseOptions(int argc, char** argv, RenderRequest& request)
     opterr = 0;  // our own messages
     optind = 1;
     int id = 0;
-    while ((id = getopt_long(argc, argv, ":o:qh", LONG_OPTIONS, nullptr)) != -1) {
+    while ((id = getopt_long(argc, argv, ":o:qhj:", LONG_OPTIONS, nullptr)) != -1) {
         const std::string value = optarg != nullptr ? optarg : "";
         const std::string flag = argv[optind - 1];
         long long number = 0;
@@ -429,12 +456,22 @@ int parseOptions(int argc, char** argv, RenderRequest& request)
                 request.unitMetresGiven = true;
                 break;
             case 'q':
+            case OPT_QUIET:
                 request.quiet = true;
                 break;
             case OPT_FROM_RAW:
                 if (value.empty())
                     return usage("--from-raw wants a file name");
                 request.fromRaw = value;
+                break;
+            case OPT_FLY_TO:
+            case OPT_FRAMES:
+            case OPT_PATH:
+            case OPT_FOLLOW_GROUND:
+            case OPT_FPS:
+            case OPT_JOBS:
+                if (!parseFlightOption(id, value, request.flight))
+                    return EXIT_USAGE;
                 break;
             case 'h':
                 request.help = true;
@@ -463,6 +500,8 @@ int checkRequest(const RenderRequest& request)
         return usage("--light cannot be given with --night (the night light is 0,1,2)");
     if (request.grain && request.interactiveGrain)
         return usage("--grain cannot be given with --interactive-grain (the grain then follows the heights)");
+    if (request.flight.given)
+        return checkFlight(request);
     if (request.output.empty() && request.heightMap.empty())
         return usage("nothing to write: give -o FILE (or --heightmap FILE)");
     const bool pngOutput = request.output == "-" || endsWithNoCase(request.output, ".png");

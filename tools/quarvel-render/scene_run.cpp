@@ -53,10 +53,8 @@ bool setUpScene(const RenderRequest& request)
     return true;
 }
 
-int renderScene(const RenderRequest& request)
+void makeMap(const RenderRequest& request)
 {
-    if (!setUpScene(request))
-        return failure("not enough memory for the map");
     if (!request.quiet) {
         // The values read, then the same as options to paste into the next run.
         const std::string grainText =
@@ -71,6 +69,13 @@ int renderScene(const RenderRequest& request)
     createMap();
     for (long k = 0; k < request.prepareCount; ++k)
         prepareData();
+}
+
+int renderScene(const RenderRequest& request)
+{
+    if (!setUpScene(request))
+        return failure("not enough memory for the map");
+    makeMap(request);
     // The map does not depend on the render, so a height map alone skips it.
     if (!request.output.empty()) {
         const bool drawn = request.mode == RenderMode::quick ? drawQuickView() : drawPerspective();
