@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/sdl/sdl_internal.h"
 
@@ -85,28 +86,40 @@ INSTANTIATE_TEST_SUITE_P(Pictures, SharpTarget, ::testing::ValuesIn(sharpCases),
 struct WindowCase {
     const char* name;
     SDL_Rect usable;
+    WindowBorders borders;
     Aspect aspect;
     SDL_Point size;
 };
 
+// A title bar of 37 pixels and a one-pixel frame, as a common desktop draws.
+constexpr WindowBorders FRAMED{37, 1, 1, 1};
+constexpr WindowBorders BARE{0, 0, 0, 0};
+
 const WindowCase windowCases[] = {
-    {"Desktop2560x1440Gets5x", {0, 0, 2560, 1410}, Aspect::Monitor, {1600, 1200}},
-    {"Desktop1920x1080Gets4x", {0, 0, 1920, 1050}, Aspect::Monitor, {1280, 960}},
-    {"Desktop1920x1200Exactly5x", {0, 0, 1920, 1200}, Aspect::Monitor, {1600, 1200}},
-    {"Desktop1366x768Gets3x", {0, 0, 1366, 740}, Aspect::Monitor, {960, 720}},
-    {"SmallDesktopStill3x", {0, 0, 800, 600}, Aspect::Monitor, {960, 720}},
-    {"UnknownDesktop3x", {0, 0, 0, 0}, Aspect::Monitor, {960, 720}},
-    {"SquarePixels1920x1050Gets5x", {0, 0, 1920, 1050}, Aspect::Square, {1600, 1000}},
+    {"Screen800x600Gets2x", {0, 0, 800, 600}, BARE, Aspect::Monitor, {640, 480}},
+    {"Screen800x600FramedGets2x", {0, 0, 800, 600}, FRAMED, Aspect::Monitor, {640, 480}},
+    // 1366 x 768 less a 40-pixel panel: 3x fits only without a title bar.
+    {"Laptop1366x768LessPanelBareGets3x", {0, 0, 1366, 728}, BARE, Aspect::Monitor, {960, 720}},
+    {"Laptop1366x768LessPanelFramedGets2x", {0, 0, 1366, 728}, FRAMED, Aspect::Monitor, {640, 480}},
+    {"Desktop1920x1080Gets4x", {0, 0, 1920, 1040}, FRAMED, Aspect::Monitor, {1280, 960}},
+    {"Desktop3840x2160Gets5x", {0, 0, 3840, 2120}, FRAMED, Aspect::Monitor, {1600, 1200}},
+    {"Desktop1920x1200Exactly5xBare", {0, 0, 1920, 1200}, BARE, Aspect::Monitor, {1600, 1200}},
+    {"Desktop1920x1200FramedGets4x", {0, 0, 1920, 1200}, FRAMED, Aspect::Monitor, {1280, 960}},
+    {"Tiny400x300Gets1x", {0, 0, 400, 300}, BARE, Aspect::Monitor, {320, 240}},
+    {"SmallerThan1xStill1x", {0, 0, 300, 200}, FRAMED, Aspect::Monitor, {320, 240}},
+    {"UnknownDesktop3x", {0, 0, 0, 0}, FRAMED, Aspect::Monitor, {960, 720}},
+    {"SquarePixels1920x1050Gets5x", {0, 0, 1920, 1050}, BARE, Aspect::Square, {1600, 1000}},
+    {"SquarePixels1366x728FramedGets3x", {0, 0, 1366, 728}, FRAMED, Aspect::Square, {960, 600}},
 };
 
 void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 
 class FirstWindow : public ::testing::TestWithParam<WindowCase> {};
 
-TEST_P(FirstWindow, IsTheLargestMultipleThatFits)
+TEST_P(FirstWindow, IsTheLargestMultipleThatFitsWithItsBorders)
 {
     const WindowCase& c = GetParam();
-    const SDL_Point size = firstWindowSize(c.usable, c.aspect);
+    const SDL_Point size = firstWindowSize(c.usable, c.borders, c.aspect);
     EXPECT_EQ(size.x, c.size.x);
     EXPECT_EQ(size.y, c.size.y);
 }
@@ -116,29 +129,41 @@ INSTANTIATE_TEST_SUITE_P(Desktops, FirstWindow, ::testing::ValuesIn(windowCases)
 
 struct OptionsCase {
     const char* name;
+    DisplayOptions base;  // the defaults, or what the settings file said
     const char* aspect;
     const char* filter;
     const char* fullscreen;
     DisplayOptions options;
-    const char* rejected;
+    std::vector<std::string> rejected;
 };
 
+constexpr DisplayOptions DEFAULTS{Aspect::Monitor, Filter::Sharp, false};
+constexpr DisplayOptions FROM_FILE{Aspect::Square, Filter::Nearest, true};
+const std::string BAD_ASPECT = "QUARVEL_ASPECT=wide is not understood; it takes 4:3, 8:5, 16:10 or square";
+const std::string BAD_FILTER = "QUARVEL_FILTER=blurry is not understood; it takes sharp or nearest";
+const std::string BAD_FULLSCREEN =
+    "QUARVEL_FULLSCREEN=maybe is not understood; it takes 1, yes, on, true, 0, no, off or false";
+
 const OptionsCase optionsCases[] = {
-    {"NothingSet", nullptr, nullptr, nullptr, {Aspect::Monitor, Filter::Sharp, false}, nullptr},
-    {"EmptyValues", "", "", "", {Aspect::Monitor, Filter::Sharp, false}, nullptr},
-    {"SquarePixels", "8:5", nullptr, nullptr, {Aspect::Square, Filter::Sharp, false}, nullptr},
-    {"SquareByName", "Square", nullptr, nullptr, {Aspect::Square, Filter::Sharp, false}, nullptr},
-    {"MonitorAspect", "4:3", nullptr, nullptr, {Aspect::Monitor, Filter::Sharp, false}, nullptr},
-    {"Nearest", nullptr, "NEAREST", nullptr, {Aspect::Monitor, Filter::Nearest, false}, nullptr},
-    {"FullscreenYes", nullptr, nullptr, "1", {Aspect::Monitor, Filter::Sharp, true}, nullptr},
-    {"FullscreenOff", nullptr, nullptr, "off", {Aspect::Monitor, Filter::Sharp, false}, nullptr},
-    {"AllSet", "16:10", "nearest", "yes", {Aspect::Square, Filter::Nearest, true}, nullptr},
-    {"BadAspectKeepsDefault", "wide", "nearest", nullptr, {Aspect::Monitor, Filter::Nearest, false},
-     "QUARVEL_ASPECT"},
-    {"BadFilterKeepsDefault", nullptr, "blurry", nullptr, {Aspect::Monitor, Filter::Sharp, false},
-     "QUARVEL_FILTER"},
-    {"BadFullscreenKeepsDefault", nullptr, nullptr, "maybe", {Aspect::Monitor, Filter::Sharp, false},
-     "QUARVEL_FULLSCREEN"},
+    {"NothingSet", DEFAULTS, nullptr, nullptr, nullptr, DEFAULTS, {}},
+    {"EmptyValues", DEFAULTS, "", "", "", DEFAULTS, {}},
+    {"SquarePixels", DEFAULTS, "8:5", nullptr, nullptr, {Aspect::Square, Filter::Sharp, false}, {}},
+    {"SquareByName", DEFAULTS, "Square", nullptr, nullptr, {Aspect::Square, Filter::Sharp, false}, {}},
+    {"MonitorAspect", DEFAULTS, "4:3", nullptr, nullptr, DEFAULTS, {}},
+    {"Nearest", DEFAULTS, nullptr, "NEAREST", nullptr, {Aspect::Monitor, Filter::Nearest, false}, {}},
+    {"FullscreenYes", DEFAULTS, nullptr, nullptr, "1", {Aspect::Monitor, Filter::Sharp, true}, {}},
+    {"FullscreenOff", DEFAULTS, nullptr, nullptr, "off", DEFAULTS, {}},
+    {"AllSet", DEFAULTS, "16:10", "nearest", "yes", FROM_FILE, {}},
+    {"BadAspectKeepsDefault", DEFAULTS, "wide", "nearest", nullptr, {Aspect::Monitor, Filter::Nearest, false},
+     {BAD_ASPECT}},
+    {"BadFilterKeepsDefault", DEFAULTS, nullptr, "blurry", nullptr, DEFAULTS, {BAD_FILTER}},
+    {"BadFullscreenKeepsDefault", DEFAULTS, nullptr, nullptr, "maybe", DEFAULTS, {BAD_FULLSCREEN}},
+    {"TwoBadValuesGiveTwoLines", DEFAULTS, "wide", "blurry", "on", {Aspect::Monitor, Filter::Sharp, true},
+     {BAD_ASPECT, BAD_FILTER}},
+    {"AllThreeBad", DEFAULTS, "wide", "blurry", "maybe", DEFAULTS, {BAD_ASPECT, BAD_FILTER, BAD_FULLSCREEN}},
+    {"UnsetKeepsTheFile", FROM_FILE, nullptr, nullptr, nullptr, FROM_FILE, {}},
+    {"EnvironmentWinsOverTheFile", FROM_FILE, "4:3", "sharp", "no", DEFAULTS, {}},
+    {"BadValueKeepsTheFile", FROM_FILE, "wide", nullptr, nullptr, FROM_FILE, {BAD_ASPECT}},
 };
 
 void PrintTo(const OptionsCase& c, std::ostream* os) { *os << c.name; }
@@ -148,16 +173,28 @@ class Options : public ::testing::TestWithParam<OptionsCase> {};
 TEST_P(Options, ComeFromTheEnvironmentValues)
 {
     const OptionsCase& c = GetParam();
-    const char* rejected = nullptr;
-    const DisplayOptions options = readDisplayOptions(c.aspect, c.filter, c.fullscreen, &rejected);
+    std::vector<std::string> rejected;
+    const DisplayOptions options = readDisplayOptions(c.base, c.aspect, c.filter, c.fullscreen, rejected);
     EXPECT_EQ(options.aspect, c.options.aspect);
     EXPECT_EQ(options.filter, c.options.filter);
     EXPECT_EQ(options.fullscreen, c.options.fullscreen);
-    EXPECT_EQ(rejected == nullptr ? std::string() : std::string(rejected),
-              c.rejected == nullptr ? std::string() : std::string(c.rejected));
+    EXPECT_EQ(rejected, c.rejected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, Options, ::testing::ValuesIn(optionsCases),
                          [](const ::testing::TestParamInfo<OptionsCase>& info) { return std::string(info.param.name); });
+
+TEST(Switch, NoConfigTakesTheYesAndNoWords)
+{
+    std::vector<std::string> rejected;
+    EXPECT_TRUE(readSwitch("QUARVEL_NO_CONFIG", "1", false, rejected));
+    EXPECT_TRUE(readSwitch("QUARVEL_NO_CONFIG", "Yes", false, rejected));
+    EXPECT_FALSE(readSwitch("QUARVEL_NO_CONFIG", "0", true, rejected));
+    EXPECT_FALSE(readSwitch("QUARVEL_NO_CONFIG", nullptr, false, rejected));
+    EXPECT_TRUE(rejected.empty());
+    EXPECT_FALSE(readSwitch("QUARVEL_NO_CONFIG", "please", false, rejected));
+    EXPECT_EQ(rejected, std::vector<std::string>{
+                            "QUARVEL_NO_CONFIG=please is not understood; it takes 1, yes, on, true, 0, no, off or false"});
+}
 
 }  // namespace

@@ -23,8 +23,9 @@ const std::string LOADING_LINE = "Loading...\n";
 const std::string CLOSING_LINE = "Thanks for using QUARVEL  v1.1 - Fractal landscape generator.\n";
 const std::string NO_VGA_LINE = "Sorry, you will need a VGA compatable card and monitor to run Quarvel.\n";
 
+// Never the user's remembered settings: the defaults, and nothing written.
 const std::vector<std::string> DUMMY_DISPLAY = {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software",
-                                                "SDL_AUDIODRIVER=dummy"};
+                                                "SDL_AUDIODRIVER=dummy", "QUARVEL_NO_CONFIG=1"};
 
 bool endsWith(const std::string& text, const std::string& tail)
 {

@@ -5,9 +5,14 @@
 
 #include <SDL.h>
 
+#include "platform/platform.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // ------------------------------------------------------------------- keys
 
@@ -62,10 +67,16 @@ struct DisplayOptions {
 };
 
 // The options from the values of QUARVEL_ASPECT, QUARVEL_FILTER and
-// QUARVEL_FULLSCREEN (each may be null). A value not understood keeps the
-// default and is named in `rejected` (null when all were understood).
-DisplayOptions readDisplayOptions(const char* aspect, const char* filter, const char* fullscreen,
-                                  const char** rejected);
+// QUARVEL_FULLSCREEN (each may be null or empty: unset), over `base`. Each
+// value not understood keeps base's and adds a line to `rejected` naming the
+// variable, its value and the values it takes.
+DisplayOptions readDisplayOptions(DisplayOptions base, const char* aspect, const char* filter,
+                                  const char* fullscreen, std::vector<std::string>& rejected);
+
+// A yes/no variable (QUARVEL_NO_CONFIG): 1, yes, on, true or 0, no, off,
+// false in any case; unset or empty is `fallback`, anything else too, with a
+// line in `rejected`.
+bool readSwitch(const char* name, const char* value, bool fallback, std::vector<std::string>& rejected);
 
 // The picture's rectangle in an output of width x height pixels: the largest
 // one of the aspect that fits, centred, the rest black.
@@ -76,9 +87,54 @@ SDL_Rect letterboxRect(int width, int height, Aspect aspect);
 // at least as large as the picture, kept within the renderer's limits.
 SDL_Point sharpTargetSize(SDL_Rect picture, int maxWidth, int maxHeight);
 
-// The window's first size: the largest of 3x, 4x and 5x of the aspect's base
-// (320 x 240 or 320 x 200) that fits the usable desktop; 3x when none does.
-SDL_Point firstWindowSize(SDL_Rect usable, Aspect aspect);
+// The frame the window manager puts around a window, in pixels.
+struct WindowBorders {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+
+// The window's first size: the largest of 5x, 4x, 3x, 2x and 1x of the
+// aspect's base (320 x 240 or 320 x 200) that fits the usable desktop with
+// the window's borders; 1x when none does, 3x when the desktop is unknown.
+SDL_Point firstWindowSize(SDL_Rect usable, WindowBorders borders, Aspect aspect);
+
+// The banner of a failed file operation: the text broken into lines of at
+// most BANNER_COLUMNS characters at spaces (a longer word is cut), at most
+// BANNER_LINES of them.
+inline constexpr int BANNER_COLUMNS = 38;
+inline constexpr int BANNER_LINES = 4;
+std::vector<std::string> bannerLines(std::string_view text);
+
+// Where the banner of `lines` lines lies over `picture`: across its whole
+// width at the bottom, each line one text cell high plus a margin of half a
+// cell above and below, scaled as the picture is.
+SDL_Rect bannerRect(SDL_Rect picture, int lines);
+
+// ------------------------------------------------------- remembered settings
+
+// What the window keeps between runs.
+struct RememberedSettings {
+    DisplayOptions options;
+    SDL_Point window{0, 0};  // the last windowed size; 0 x 0 when none yet
+};
+
+// The settings file: $XDG_CONFIG_HOME/quarvel/settings, or
+// $HOME/.config/quarvel/settings when XDG_CONFIG_HOME is unset, empty or not
+// absolute; "" when neither can be had.
+std::string settingsPath(const char* configHome, const char* home);
+
+// The file's text; false when it is damaged (a line not understood, a value
+// out of range), and then `settings` is left as it was.
+bool parseSettings(std::string_view text, RememberedSettings& settings);
+std::string formatSettings(const RememberedSettings& settings);
+
+// Read the file into `settings`. A missing file is no complaint; an
+// unreadable or damaged one leaves `settings` alone and says why in
+// `complaint`.
+void loadSettings(const std::string& path, RememberedSettings& settings, std::string& complaint);
+
+// Write the file whole under a temporary name and rename it into place,
+// making its folder when missing: FILE_OK or the system's error number.
+int saveSettings(const std::string& path, const RememberedSettings& settings);
 
 // ------------------------------------------------------------ backend hooks
 
@@ -92,6 +148,24 @@ void videoWindowEvent(const SDL_WindowEvent& event);
 void videoAction(WindowAction action);
 // The renderer lost its textures (or only their contents).
 void videoRenderReset(bool deviceLost);
+// The mouse moved over the window: show the pointer again for a while.
+void videoPointerMoved();
+// Follow the notices (a failed file operation, line input) and the
+// pointer's idle time; keep the settings file up to date. Called by the
+// event pump.
+void videoService();
+
+// One drawn frame, as the window shows it: ARGB8888 pixels, row by row.
+struct Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::string title;  // the window's title at that moment
+};
+// Draw the frame now, read it back from the renderer, then present it;
+// false when there is no window or the renderer cannot be read.
+bool videoCapture(Frame& frame);
+SDL_Window* videoWindow();
 // Close the window and leave SDL's video (and with it the signal handlers).
 void videoShutdown();
 
@@ -109,8 +183,21 @@ SDL_AudioSpec soundFormat();
 void pumpEvents();
 // Wait up to `milliseconds` for an event (without spinning), then pump.
 void waitEvents(int milliseconds);
-// Mark the run as ended by the user (window closed, SIGTERM, SIGINT).
+// Mark the run as ended by the user (window closed or destroyed, SIGTERM,
+// SIGINT, SIGHUP).
 void requestQuit();
+// SIGHUP (the terminal closed) asks to end the run as SIGTERM does; SDL
+// itself catches only SIGINT and SIGTERM. Called once SDL's video is up.
+void catchHangUp();
+
+// Watch the window for being destroyed from outside (X11 only), and tell
+// its message among SDL's window-system events.
+void watchWindowDestruction(SDL_Window* window);
+bool windowDestroyed(const SDL_SysWMEvent& event);
+
+// The desktop's time of day, fixed by the end-to-end driver so that its
+// screens can be compared with a headless run's.
+void fixClock(ClockTime time);
 
 // Monotonic nanoseconds, from a clock that needs no system call.
 std::int64_t nowNanoseconds();
@@ -121,5 +208,15 @@ struct BackendActivity {
     std::atomic<std::uint64_t> waits{0};        // sleeps while waiting for the user
     std::atomic<std::uint64_t> hotServices{0};  // keyPressed countdowns run out
     std::atomic<bool> quitInLongOperation{false};  // the quit was seen from keyPressed
+    // Test seams for the end-to-end driver, which types from another thread:
+    // a capture asked for is made at the program's next wait for the user
+    // (with screen memory at that moment); a quit armed for the next key is
+    // requested at the first keyboard test after the program has read it, as
+    // a close arriving at that moment would be.
+    std::atomic<bool> captureWanted{false};
+    std::atomic<bool> captureDone{false};
+    Frame captured;
+    std::array<std::uint8_t, 64000> capturedScreen{};
+    std::atomic<bool> quitWithNextKey{false};
 };
 extern BackendActivity backendActivity;

@@ -1,0 +1,15 @@
+// window_notices.cpp -- the notices of a failed file operation, kept for the
+// windowed backends to show.
+#include "platform/window_notices.h"
+
+#include "platform/platform.h"
+
+WindowNoticesRecord WindowNotices;
+
+void reportFileFailure(std::string_view text)
+{
+    WindowNotices.failure.assign(text);
+    ++WindowNotices.failures;
+}
+
+void endFileFailure() { WindowNotices.failure.clear(); }
