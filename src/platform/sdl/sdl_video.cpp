@@ -663,11 +663,12 @@ void videoWindowEvent(const SDL_WindowEvent& event)
         video.redraw = true;
         break;
     case SDL_WINDOWEVENT_RESIZED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // The user's (or the window manager's) resize: worth remembering.
         rememberWindowSize();
         video.redraw = true;
         break;
     case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
         video.redraw = true;
         break;
     default:
