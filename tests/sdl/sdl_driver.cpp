@@ -10,7 +10,8 @@
 // "quit-in-long-operation yes|no" (whether keyPressed saw the request).
 // A capturing scenario writes, at its moment, the window's frame read back
 // from the renderer (frame.argb: width and height as 32-bit words, then the
-// ARGB pixels), the screen memory of that moment (screen.bin) and the
+// ARGB pixels), the screen memory and palette of that moment (screen.bin, as
+// quarvel-headless dumps them) and the
 // window's title (title.txt) into CAPTURE_FOLDER, and then types Esc.
 // The program's clock reads 00:00:00.00, as quarvel-headless's does.
 #include <signal.h>
@@ -94,6 +95,8 @@ const std::vector<Scenario> scenarios = {
     // ... and inside a full-detail render, after a map has been made.
     {"quitinrender", join({repeat(DOWN, 3), {ENTER, ENTER}, repeat(UP, 7), {ENTER, DOWN, ENTER}}),
      Moment::NextKeyTest},
+    // "L" with no picture of the name.
+    {"loadmissing", {{SDL_SCANCODE_L, "L"}}, Moment::Waiting},
     // The window's keys: square pixels, and nearest on top of it.
     {"aspectkey", {{SDL_SCANCODE_F12, nullptr}}, Moment::Waiting},
     {"filterkey", {{SDL_SCANCODE_F12, nullptr, KMOD_LSHIFT}}, Moment::Waiting},

@@ -216,7 +216,7 @@ struct BackendActivity {
     std::atomic<bool> captureWanted{false};
     std::atomic<bool> captureDone{false};
     Frame captured;
-    std::array<std::uint8_t, 64000> capturedScreen{};
+    std::array<std::uint8_t, SCREEN_BYTES + PALETTE_BYTES> capturedScreen{};  // then the palette
     std::atomic<bool> quitWithNextKey{false};
 };
 extern BackendActivity backendActivity;

@@ -8,6 +8,7 @@
 // 0.1 to 1 ms whatever the caller's pace.
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 
@@ -214,7 +215,8 @@ void serviceFromHotLoop()
 void waitForUser()
 {
     if (backendActivity.captureWanted.exchange(false)) {
-        backendActivity.capturedScreen = screenMemory;
+        std::copy(screenMemory.begin(), screenMemory.end(), backendActivity.capturedScreen.begin());
+        std::copy(currentPalette.begin(), currentPalette.end(), backendActivity.capturedScreen.begin() + SCREEN_BYTES);
         videoCapture(backendActivity.captured);
         backendActivity.captureDone = true;
     }
