@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/headless/headless.h"
+#include "platform/typist.h"
 #include "scene/settings.h"
 #include "shell/quarvel.h"
 
@@ -21,18 +22,6 @@ int usage(const std::string& what)
 {
     std::fprintf(stderr, "quarvel-headless: %s\n", what.c_str());
     return 2;
-}
-
-bool parseClock(const std::string& text, ClockTime& time)
-{
-    unsigned h = 0, m = 0, s = 0, c = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%2u:%2u:%2u.%2u%c", &h, &m, &s, &c, &tail) != 4 || h > 23 || m > 59 ||
-        s > 59 || c > 99 || text.size() != 11)
-        return false;
-    time = {static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(s),
-            static_cast<std::uint8_t>(c)};
-    return true;
 }
 
 bool parseBytes(const std::string& text, std::size_t& bytes)

@@ -105,10 +105,10 @@ TEST(FailureBanner, ASaveIntoAReadOnlyFolderIsShownOverThePictureAndNowhereInScr
     const std::string shown = slurp(capture / "screen.bin");
     ASSERT_EQ(shown.size(), static_cast<std::size_t>(SCREEN_BYTES + PALETTE_BYTES));
     const std::string palette = shown.substr(SCREEN_BYTES);
-    const SDL_Rect picture = letterboxRect(width, height, Aspect::Square);
+    const PictureRect picture = letterboxRect(width, height, Aspect::Square);
     ASSERT_EQ(picture.w % SCREEN_WIDTH, 0);
     ASSERT_EQ(picture.h % SCREEN_HEIGHT, 0);
-    const SDL_Rect banner = bannerRect(picture, static_cast<int>(bannerLines(SAVE_FAILURE).size()));
+    const PictureRect banner = bannerRect(picture, static_cast<int>(bannerLines(SAVE_FAILURE).size()));
     ASSERT_GT(banner.h, 0);
     long mismatches = 0;
     long bannerText = 0;

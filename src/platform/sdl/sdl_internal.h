@@ -1,6 +1,7 @@
 // sdl_internal.h -- what the desktop backend's files share with each other
-// and with their tests: the pure key and geometry rules, and the hooks by
-// which the event pump reaches the window and the audio device.
+// and with their tests: SDL's events into the shared key table, the display
+// options, and the hooks by which the event pump reaches the window and the
+// audio device.
 #pragma once
 
 #include <SDL.h>
@@ -14,51 +15,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/keys.h"
+#include "platform/presentation.h"
+
 // ------------------------------------------------------------------- keys
 
-// One entry of the keyboard buffer, as the BIOS kept it: a plain code, or
-// code 0 with the scan code of an extended key.
-struct QueuedKey {
-    std::uint8_t code = 0;
-    std::uint8_t scan = 0;
-};
-
-// The BIOS buffer held 15 keys; typing beyond that was lost.
-inline constexpr int KEY_QUEUE_SIZE = 15;
-
-// The keyboard as the program sees it, filled from SDL events.
-struct KeyboardState {
-    std::array<QueuedKey, KEY_QUEUE_SIZE> keys{};
-    int first = 0;                // index of the oldest key
-    int count = 0;                // keys waiting, 0..KEY_QUEUE_SIZE
-    bool scanPending = false;     // readKey gave the 0 of an extended key
-    std::uint8_t pendingScan = 0; // ... and this scan code comes next
-    std::uint16_t textMod = 0;    // modifiers of the last key-down, for its text
-};
-
-// What a key event asks of the window rather than of the program.
-enum class WindowAction { None, ToggleFullscreen, ToggleAspect, ToggleFilter };
-
-// Append a key; false (and nothing stored) when the buffer is full.
-bool pushKey(KeyboardState& keyboard, QueuedKey key);
-// Take the oldest key; false when none waits.
-bool popKey(KeyboardState& keyboard, QueuedKey& key);
-// Empty the buffer and forget a pending scan code.
-void clearKeys(KeyboardState& keyboard);
-
 // Turn one key-down or text-input event into buffered keys or a window
-// action. Other events are ignored.
+// action through the shared key table. Other events are ignored.
 WindowAction translateKeyEvent(const SDL_Event& event, KeyboardState& keyboard);
 
 // --------------------------------------------------------------- display
-
-// How the 320 x 200 picture is shaped: as the 4:3 monitor showed it (each
-// pixel 5 wide by 6 tall) or with square pixels (8:5).
-enum class Aspect { Monitor, Square };
-
-// How it is enlarged: nearest to an integer multiple, then linear to the
-// window (crisp, even rows), or plain nearest.
-enum class Filter { Sharp, Nearest };
 
 struct DisplayOptions {
     Aspect aspect = Aspect::Monitor;
@@ -78,43 +44,12 @@ DisplayOptions readDisplayOptions(DisplayOptions base, const char* aspect, const
 // line in `rejected`.
 bool readSwitch(const char* name, const char* value, bool fallback, std::vector<std::string>& rejected);
 
-// The picture's rectangle in an output of width x height pixels: the largest
-// one of the aspect that fits, centred, the rest black.
-SDL_Rect letterboxRect(int width, int height, Aspect aspect);
-
-// The size of the integer-multiple image that sharp scaling draws before the
-// linear step into `picture`: each axis the smallest multiple of the screen
-// at least as large as the picture, kept within the renderer's limits.
-SDL_Point sharpTargetSize(SDL_Rect picture, int maxWidth, int maxHeight);
-
-// The frame the window manager puts around a window, in pixels.
-struct WindowBorders {
-    int top = 0, left = 0, bottom = 0, right = 0;
-};
-
-// The window's first size: the largest of 5x, 4x, 3x, 2x and 1x of the
-// aspect's base (320 x 240 or 320 x 200) that fits the usable desktop with
-// the window's borders; 1x when none does, 3x when the desktop is unknown.
-SDL_Point firstWindowSize(SDL_Rect usable, WindowBorders borders, Aspect aspect);
-
-// The banner of a failed file operation: the text broken into lines of at
-// most BANNER_COLUMNS characters at spaces (a longer word is cut), at most
-// BANNER_LINES of them.
-inline constexpr int BANNER_COLUMNS = 38;
-inline constexpr int BANNER_LINES = 4;
-std::vector<std::string> bannerLines(std::string_view text);
-
-// Where the banner of `lines` lines lies over `picture`: across its whole
-// width at the bottom, each line one text cell high plus a margin of half a
-// cell above and below, scaled as the picture is.
-SDL_Rect bannerRect(SDL_Rect picture, int lines);
-
 // ------------------------------------------------------- remembered settings
 
 // What the window keeps between runs.
 struct RememberedSettings {
     DisplayOptions options;
-    SDL_Point window{0, 0};  // the last windowed size; 0 x 0 when none yet
+    PixelSize window{0, 0};  // the last windowed size; 0 x 0 when none yet
 };
 
 // The settings file: $XDG_CONFIG_HOME/quarvel/settings, or

@@ -21,9 +21,6 @@
 
 namespace {
 
-// The picture as the 4:3 monitor showed it: 320 x 240 in square pixels.
-constexpr int BASE_WIDTH = 320;
-constexpr int MONITOR_HEIGHT = 240;
 // The smallest window the user may make.
 constexpr int MINIMUM_WIDTH = 320;
 constexpr int MINIMUM_HEIGHT = 240;
@@ -56,7 +53,7 @@ struct Video {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* screenTexture = nullptr;
     SDL_Texture* scaledTexture = nullptr;
-    SDL_Point scaledSize{0, 0};
+    PixelSize scaledSize{0, 0};
     bool targets = false;  // the renderer can draw into a texture
     int maxTextureWidth = TEXTURE_LIMIT;
     int maxTextureHeight = TEXTURE_LIMIT;
@@ -72,7 +69,7 @@ struct Video {
     std::array<std::uint8_t, PALETTE_BYTES> shownPalette{};
     std::array<std::uint32_t, 256> colours{};  // shownPalette widened to ARGB
     std::string title;              // the title without a notice
-    SDL_Point chosenSize{0, 0};     // the first size, as fitted when shown
+    PixelSize chosenSize{0, 0};     // the first size, as fitted when shown
     // The banner of a failed file operation, while shown.
     std::uint64_t failuresSeen = 0;
     SDL_Texture* bannerTexture = nullptr;
@@ -130,9 +127,9 @@ void dropScaledTexture()
 }
 
 // The integer-multiple image for `picture`, made anew when its size changes.
-bool prepareScaledTexture(SDL_Rect picture)
+bool prepareScaledTexture(PictureRect picture)
 {
-    const SDL_Point size = sharpTargetSize(picture, video.maxTextureWidth, video.maxTextureHeight);
+    const PixelSize size = sharpTargetSize(picture, video.maxTextureWidth, video.maxTextureHeight);
     if (video.scaledTexture != nullptr && size.x == video.scaledSize.x && size.y == video.scaledSize.y)
         return true;
     dropScaledTexture();
@@ -159,7 +156,7 @@ void makeBanner(const std::string& text)
 {
     dropBanner();
     const std::vector<std::string> lines = bannerLines(text);
-    const SDL_Rect area = bannerRect({0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, static_cast<int>(lines.size()));
+    const PictureRect area = bannerRect({0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, static_cast<int>(lines.size()));
     video.bannerTexture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                             area.w, area.h);
     if (video.bannerTexture == nullptr)
@@ -204,7 +201,7 @@ bool caretVisible(std::int64_t now)
 }
 
 // The caret: the bottom two pixel rows of the input cell, in the text colour.
-void drawCaret(SDL_Rect picture)
+void drawCaret(PictureRect picture)
 {
     const auto at = [](int offset, int length, int total, int of) {
         return offset + static_cast<int>(static_cast<std::int64_t>(length) * total / of);
@@ -250,9 +247,10 @@ void drawFrame()
     int height = 0;
     if (SDL_GetRendererOutputSize(video.renderer, &width, &height) != 0)
         return;
-    const SDL_Rect picture = letterboxRect(width, height, video.options.aspect);
+    const PictureRect shape = letterboxRect(width, height, video.options.aspect);
+    const SDL_Rect picture{shape.x, shape.y, shape.w, shape.h};
     SDL_Texture* shown = video.screenTexture;
-    if (video.options.filter == Filter::Sharp && video.targets && prepareScaledTexture(picture) &&
+    if (video.options.filter == Filter::Sharp && video.targets && prepareScaledTexture(shape) &&
         SDL_SetRenderTarget(video.renderer, video.scaledTexture) == 0) {
         SDL_RenderCopy(video.renderer, video.screenTexture, nullptr, nullptr);
         SDL_SetRenderTarget(video.renderer, nullptr);
@@ -263,9 +261,10 @@ void drawFrame()
     SDL_RenderCopy(video.renderer, shown, nullptr, &picture);
     video.caretDrawn = caretVisible(nowNanoseconds());
     if (video.caretDrawn)
-        drawCaret(picture);
+        drawCaret(shape);
     if (video.bannerTexture != nullptr) {
-        const SDL_Rect banner = bannerRect(picture, video.bannerLineCount);
+        const PictureRect place = bannerRect(shape, video.bannerLineCount);
+        const SDL_Rect banner{place.x, place.y, place.w, place.h};
         SDL_RenderCopy(video.renderer, video.bannerTexture, nullptr, &banner);
     }
     video.redraw = false;
@@ -279,9 +278,9 @@ void present()
 
 // The first size: the remembered one where it fits, else the largest
 // multiple that does.
-SDL_Point windowSizeFor(SDL_Rect usable, WindowBorders borders)
+PixelSize windowSizeFor(PictureRect usable, WindowBorders borders)
 {
-    const SDL_Point window = remembered.settings.window;
+    const PixelSize window = remembered.settings.window;
     const bool known = usable.w > 0 && usable.h > 0;
     if (window.x >= MINIMUM_WIDTH && window.y >= MINIMUM_HEIGHT &&
         (!known || (window.x + borders.left + borders.right <= usable.w &&
@@ -357,7 +356,7 @@ bool openVideo()
         usable = {0, 0, 0, 0};
     // The borders are known only once the window is shown; it is fitted
     // again then.
-    const SDL_Point size = windowSizeFor(usable, {});
+    const PixelSize size = windowSizeFor({usable.x, usable.y, usable.w, usable.h}, {});
     video.title = std::string("Quarvel v") + QUARVEL_VERSION;
     video.window = SDL_CreateWindow(video.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
                                     size.y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -444,69 +443,6 @@ bool readSwitch(const char* name, const char* value, bool fallback, std::vector<
     return readWord(name, value, SWITCH_WORDS, fallback, rejected);
 }
 
-SDL_Rect letterboxRect(int width, int height, Aspect aspect)
-{
-    const int across = aspect == Aspect::Monitor ? 4 : 8;
-    const int down = aspect == Aspect::Monitor ? 3 : 5;
-    SDL_Rect picture{0, 0, width, height};
-    // Products in 64 bits: outputs are far below the limit, but cheaply so.
-    if (static_cast<std::int64_t>(width) * down >= static_cast<std::int64_t>(height) * across)
-        picture.w = static_cast<int>((static_cast<std::int64_t>(height) * across + down / 2) / down);
-    else
-        picture.h = static_cast<int>((static_cast<std::int64_t>(width) * down + across / 2) / across);
-    picture.w = std::min(picture.w, width);
-    picture.h = std::min(picture.h, height);
-    picture.x = (width - picture.w) / 2;
-    picture.y = (height - picture.h) / 2;
-    return picture;
-}
-
-SDL_Point sharpTargetSize(SDL_Rect picture, int maxWidth, int maxHeight)
-{
-    int across = std::max(1, (picture.w + SCREEN_WIDTH - 1) / SCREEN_WIDTH);
-    int down = std::max(1, (picture.h + SCREEN_HEIGHT - 1) / SCREEN_HEIGHT);
-    across = std::max(1, std::min(across, maxWidth / SCREEN_WIDTH));
-    down = std::max(1, std::min(down, maxHeight / SCREEN_HEIGHT));
-    return {across * SCREEN_WIDTH, down * SCREEN_HEIGHT};
-}
-
-SDL_Point firstWindowSize(SDL_Rect usable, WindowBorders borders, Aspect aspect)
-{
-    const int baseHeight = aspect == Aspect::Monitor ? MONITOR_HEIGHT : SCREEN_HEIGHT;
-    if (usable.w <= 0 || usable.h <= 0)
-        return {BASE_WIDTH * 3, baseHeight * 3};
-    int scale = 5;
-    while (scale > 1 && (BASE_WIDTH * scale + borders.left + borders.right > usable.w ||
-                         baseHeight * scale + borders.top + borders.bottom > usable.h))
-        --scale;
-    return {BASE_WIDTH * scale, baseHeight * scale};
-}
-
-std::vector<std::string> bannerLines(std::string_view text)
-{
-    std::vector<std::string> lines;
-    while (!text.empty() && static_cast<int>(lines.size()) < BANNER_LINES) {
-        std::size_t length = text.size();
-        std::size_t next = length;
-        if (length > static_cast<std::size_t>(BANNER_COLUMNS)) {
-            // Break at the last space that keeps the line short enough.
-            const std::size_t space = text.rfind(' ', BANNER_COLUMNS);
-            length = space == std::string_view::npos || space == 0 ? BANNER_COLUMNS : space;
-            next = length < text.size() && text[length] == ' ' ? length + 1 : length;
-        }
-        lines.emplace_back(text.substr(0, length));
-        text.remove_prefix(next);
-    }
-    return lines;
-}
-
-SDL_Rect bannerRect(SDL_Rect picture, int lines)
-{
-    const int height = lines * 8 + 8;  // half a cell of margin above and below
-    const int scaled = static_cast<int>(static_cast<std::int64_t>(picture.h) * height / SCREEN_HEIGHT);
-    return {picture.x, picture.y + picture.h - scaled, picture.w, scaled};
-}
-
 // ------------------------------------------------------------------ hooks
 
 bool videoReady() { return video.renderer != nullptr; }
@@ -568,9 +504,9 @@ void rememberWindowSize()
         (SDL_GetWindowFlags(video.window) &
          (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0)
         return;
-    SDL_Point size{0, 0};
+    PixelSize size{0, 0};
     SDL_GetWindowSize(video.window, &size.x, &size.y);
-    const SDL_Point kept = remembered.settings.window;
+    const PixelSize kept = remembered.settings.window;
     // The size the program chose itself is nothing to remember.
     if ((size.x == kept.x && size.y == kept.y) ||
         (kept.x == 0 && size.x == video.chosenSize.x && size.y == video.chosenSize.y))
@@ -756,9 +692,9 @@ void showWindow()
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(video.window), &usable) != 0)
         usable = {0, 0, 0, 0};
-    const SDL_Point size = windowSizeFor(usable, borders);
+    const PixelSize size = windowSizeFor({usable.x, usable.y, usable.w, usable.h}, borders);
     video.chosenSize = size;
-    SDL_Point now{0, 0};
+    PixelSize now{0, 0};
     SDL_GetWindowSize(video.window, &now.x, &now.y);
     if (size.x != now.x || size.y != now.y) {
         SDL_SetWindowSize(video.window, size.x, size.y);
