@@ -70,6 +70,7 @@ struct Video {
     std::array<std::uint32_t, 256> colours{};  // shownPalette widened to ARGB
     std::string title;              // the title without a notice
     PixelSize chosenSize{0, 0};     // the first size, as fitted when shown
+    PixelSize windowedSize{0, 0};   // the size before fullscreen, to return to
     // The banner of a failed file operation, while shown.
     std::uint64_t failuresSeen = 0;
     SDL_Texture* bannerTexture = nullptr;
@@ -623,7 +624,12 @@ void videoAction(WindowAction action)
     case WindowAction::ToggleFullscreen:
         video.fullscreen = !video.fullscreen;
         kept.fullscreen = video.fullscreen;
+        if (video.fullscreen)
+            SDL_GetWindowSize(video.window, &video.windowedSize.x, &video.windowedSize.y);
         SDL_SetWindowFullscreen(video.window, video.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        // Not every video driver gives the window its size back.
+        if (!video.fullscreen && video.windowedSize.x > 0)
+            SDL_SetWindowSize(video.window, video.windowedSize.x, video.windowedSize.y);
         break;
     case WindowAction::ToggleAspect:
         video.options.aspect = video.options.aspect == Aspect::Monitor ? Aspect::Square : Aspect::Monitor;
