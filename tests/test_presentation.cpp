@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/presentation.h"
 
@@ -133,5 +134,52 @@ TEST_P(FirstWindow, IsTheLargestMultipleThatFitsWithItsBorders)
 
 INSTANTIATE_TEST_SUITE_P(Desktops, FirstWindow, ::testing::ValuesIn(windowCases),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+struct BannerCase {
+    const char* name;
+    const char* text;
+    std::vector<std::string> lines;
+};
+
+const BannerCase bannerCases[] = {
+    {"Short", "no picture QUARVEL.RAW", {"no picture QUARVEL.RAW"}},
+    {"BrokenAtSpaces", "cannot save QUARVEL.RAW: Read-only file system; any key retries, Esc gives up",
+     {"cannot save QUARVEL.RAW: Read-only", "file system; any key retries, Esc", "gives up"}},
+    {"ExactlyOneLine", "12345678901234567890123456789012345678", {"12345678901234567890123456789012345678"}},
+    {"ALongWordIsCut", "1234567890123456789012345678901234567890", {"12345678901234567890123456789012345678", "90"}},
+    {"AtMostFourLines", "a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h i j k l m n o p q r s t u v "
+                        "w x y z a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h i j k l m n o p q r",
+     {"a b c d e f g h i j k l m n o p q r s", "t u v w x y z a b c d e f g h i j k l", "m n o p q r s t u v w x y z a b c d e",
+      "f g h i j k l m n o p q r s t u v w x"}},
+};
+
+void PrintTo(const BannerCase& c, std::ostream* os) { *os << c.name; }
+
+class Banner : public ::testing::TestWithParam<BannerCase> {};
+
+TEST_P(Banner, BreaksItsTextIntoLinesOfTheScreensCells)
+{
+    EXPECT_EQ(bannerLines(GetParam().text), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Banner, ::testing::ValuesIn(bannerCases),
+                         [](const ::testing::TestParamInfo<BannerCase>& info) { return std::string(info.param.name); });
+
+TEST(Banner, LiesAcrossTheBottomOfThePictureScaledAsItIs)
+{
+    // 3 lines are 32 of the screen's 200 rows.
+    const PictureRect onScreen = bannerRect({0, 0, 320, 200}, 3);
+    EXPECT_EQ(onScreen.y, 168);
+    EXPECT_EQ(onScreen.h, 32);
+    const PictureRect inWindow = bannerRect({100, 0, 800, 600}, 3);
+    EXPECT_EQ(inWindow.x, 100);
+    EXPECT_EQ(inWindow.w, 800);
+    EXPECT_EQ(inWindow.y, 504);
+    EXPECT_EQ(inWindow.h, 96);
+}
 
 }  // namespace

@@ -9,7 +9,8 @@ WindowNoticesRecord WindowNotices;
 void reportFileFailure(std::string_view text)
 {
     WindowNotices.failure.assign(text);
+    WindowNotices.failing = true;
     ++WindowNotices.failures;
 }
 
-void endFileFailure() { WindowNotices.failure.clear(); }
+void endFileFailure() { WindowNotices.failing = false; }

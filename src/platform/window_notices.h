@@ -8,7 +8,8 @@
 #include <string>
 
 struct WindowNoticesRecord {
-    std::string failure;          // the failure being waited on, "" for none
+    std::string failure;          // the last failure reported
+    bool failing = false;         // ... and the program still beeps or waits on it
     std::uint64_t failures = 0;   // failures reported so far: a change is a new one
     bool lineInput = false;       // readLine is taking a line
     int inputColumn = 1;          // the cell the next typed character goes to,

@@ -2,6 +2,8 @@
 // and its settings file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -78,6 +80,137 @@ TEST(Switch, NoConfigTakesTheYesAndNoWords)
     EXPECT_FALSE(readSwitch("QUARVEL_NO_CONFIG", "please", false, rejected));
     EXPECT_EQ(rejected, std::vector<std::string>{
                             "QUARVEL_NO_CONFIG=please is not understood; it takes 1, yes, on, true, 0, no, off or false"});
+}
+
+}  // namespace
+
+namespace {
+
+struct PathCase {
+    const char* name;
+    const char* configHome;
+    const char* home;
+    const char* path;
+};
+
+const PathCase pathCases[] = {
+    {"ConfigHome", "/cfg", "/home/u", "/cfg/quarvel/settings"},
+    {"HomeWhenUnset", nullptr, "/home/u", "/home/u/.config/quarvel/settings"},
+    {"HomeWhenEmpty", "", "/home/u", "/home/u/.config/quarvel/settings"},
+    {"RelativeConfigHomeIsIgnored", "cfg", "/home/u", "/home/u/.config/quarvel/settings"},
+    {"NeitherKnown", nullptr, nullptr, ""},
+    {"RelativeHomeIsNoHome", nullptr, "home", ""},
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsPath : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(SettingsPath, FollowsTheUsualConfigurationHome)
+{
+    const PathCase& c = GetParam();
+    EXPECT_EQ(settingsPath(c.configHome, c.home), c.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Homes, SettingsPath, ::testing::ValuesIn(pathCases),
+                         [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+bool same(const RememberedSettings& a, const RememberedSettings& b)
+{
+    return a.options.aspect == b.options.aspect && a.options.filter == b.options.filter &&
+           a.options.fullscreen == b.options.fullscreen && a.window.x == b.window.x && a.window.y == b.window.y;
+}
+
+TEST(SettingsFile, RoundTripsEveryCombination)
+{
+    for (const Aspect aspect : {Aspect::Monitor, Aspect::Square}) {
+        for (const Filter filter : {Filter::Sharp, Filter::Nearest}) {
+            for (const bool fullscreen : {false, true}) {
+                for (const PixelSize window : {PixelSize{0, 0}, PixelSize{320, 240}, PixelSize{1283, 977}}) {
+                    const RememberedSettings written{{aspect, filter, fullscreen}, window};
+                    RememberedSettings read;
+                    ASSERT_TRUE(parseSettings(formatSettings(written), read)) << formatSettings(written);
+                    EXPECT_TRUE(same(read, written)) << formatSettings(written);
+                }
+            }
+        }
+    }
+}
+
+struct DamageCase {
+    const char* name;
+    const char* text;
+};
+
+const DamageCase damageCases[] = {
+    {"UnknownName", "colour red\n"},
+    {"BadAspect", "aspect wide\n"},
+    {"BadSwitch", "fullscreen maybe\n"},
+    {"NoValue", "filter\n"},
+    {"EmptyValue", "filter \n"},
+    {"WindowTooSmall", "window 100x100\n"},
+    {"WindowTooLarge", "window 99999x600\n"},
+    {"WindowNotANumber", "window widex600\n"},
+    {"WindowWithoutHeight", "window 800\n"},
+    {"GoodLinesThenABadOne", "aspect 8:5\nfilter nearest\nwindow 1x1\n"},
+    {"Binary", "\x01\x02\x03"},
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+class DamagedSettings : public ::testing::TestWithParam<DamageCase> {};
+
+// A damaged file changes nothing, not even its good lines.
+TEST_P(DamagedSettings, AreRefusedWhole)
+{
+    RememberedSettings settings;
+    EXPECT_FALSE(parseSettings(GetParam().text, settings));
+    EXPECT_TRUE(same(settings, RememberedSettings{}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DamagedSettings, ::testing::ValuesIn(damageCases),
+                         [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST(SettingsFile, CommentsBlankLinesAndMissingNamesKeepWhatWasThere)
+{
+    RememberedSettings settings{{Aspect::Square, Filter::Sharp, false}, {800, 600}};
+    ASSERT_TRUE(parseSettings("# a comment\n\nfilter nearest", settings));
+    EXPECT_TRUE(same(settings, RememberedSettings{{Aspect::Square, Filter::Nearest, false}, {800, 600}}));
+}
+
+TEST(SettingsFile, IsWrittenWholeIntoAFolderMadeForItAndReadBack)
+{
+    char pattern[] = "/tmp/quarvel-settings-XXXXXX";
+    const std::string root = mkdtemp(pattern);
+    const std::string path = root + "/deeper/quarvel/settings";
+    const RememberedSettings written{{Aspect::Square, Filter::Nearest, true}, {1000, 700}};
+    ASSERT_EQ(saveSettings(path, written), FILE_OK);
+    RememberedSettings read;
+    std::string complaint;
+    loadSettings(path, read, complaint);
+    EXPECT_EQ(complaint, "");
+    EXPECT_TRUE(same(read, written));
+    // Nothing else beside it: the temporary file was renamed into place.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root + "/deeper/quarvel"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"settings"});
+    std::filesystem::remove_all(root);
+}
+
+TEST(SettingsFile, AMissingFileIsNoComplaintAnUnreadableOneIs)
+{
+    char pattern[] = "/tmp/quarvel-settings-XXXXXX";
+    const std::string root = mkdtemp(pattern);
+    RememberedSettings read;
+    std::string complaint;
+    loadSettings(root + "/none", read, complaint);
+    EXPECT_EQ(complaint, "");
+    std::filesystem::create_directory(root + "/settings");
+    loadSettings(root + "/settings", read, complaint);
+    EXPECT_EQ(complaint, "ignoring the settings in " + root + "/settings: Is a directory");
+    EXPECT_TRUE(same(read, RememberedSettings{}));
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

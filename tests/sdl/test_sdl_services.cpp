@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -165,6 +166,7 @@ protected:
         soundShutdown();
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
+        unsetenv("ALSA_CARD");
     }
 };
 
@@ -223,6 +225,24 @@ TEST_F(Beep, WithoutAudioIsASilentHalfSecond)
     EXPECT_GE(waited, 0.5);
     EXPECT_LT(waited, 1.0);
     EXPECT_EQ(printed, "");
+}
+
+// ALSA with a card that is not there: its library would print eight lines
+// of its own; the program says one, once.
+TEST_F(Beep, WithoutASoundDeviceOneLineOfOursAndNoneOfAlsas)
+{
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("ALSA_CARD", "QuarvelNoSuchCard", 1);
+    ::testing::internal::CaptureStderr();
+    beep();
+    beep();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    if (soundDevice() != 0)
+        GTEST_SKIP() << "ALSA's default device plays through a sound server here";
+    EXPECT_EQ(said.rfind("quarvel: no sound device (", 0), 0u) << said;
+    EXPECT_NE(said.find("); the beep is a silent pause\n"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
 }
 
 TEST_F(Beep, ARemovedDeviceIsClosedAndLaterBeepsAreSilent)

@@ -20,15 +20,16 @@ constexpr std::string_view FOLDER = "/quarvel";
 constexpr std::string_view FILE_NAME = "/settings";
 // A settings file is a few dozen bytes; anything this large is not one.
 constexpr std::size_t LARGEST_FILE = 4096;
-// A remembered window side beyond these is not believed.
-constexpr int SMALLEST_SIDE = 320;
+// A remembered window smaller than the window may be, or beyond this, is
+// not believed.
+constexpr int SMALLEST_WIDTH = 320;
+constexpr int SMALLEST_HEIGHT = 240;
 constexpr int LARGEST_SIDE = 16384;
 
-bool readSide(std::string_view word, int& side)
+bool readSide(std::string_view word, int smallest, int& side)
 {
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), side);
-    return error == std::errc{} && end == word.data() + word.size() && side >= SMALLEST_SIDE &&
-           side <= LARGEST_SIDE;
+    return error == std::errc{} && end == word.data() + word.size() && side >= smallest && side <= LARGEST_SIDE;
 }
 
 // One "name value" line into `settings`; false when it is not understood.
@@ -42,8 +43,9 @@ bool readLine(std::string_view line, RememberedSettings& settings)
     std::vector<std::string> rejected;
     if (name == "window") {
         const auto by = value.find('x');
-        return by != std::string::npos && readSide(std::string_view(value).substr(0, by), settings.window.x) &&
-               readSide(std::string_view(value).substr(by + 1), settings.window.y);
+        return by != std::string::npos &&
+               readSide(std::string_view(value).substr(0, by), SMALLEST_WIDTH, settings.window.x) &&
+               readSide(std::string_view(value).substr(by + 1), SMALLEST_HEIGHT, settings.window.y);
     }
     if (name == "aspect")
         settings.options = readDisplayOptions(settings.options, value.c_str(), nullptr, nullptr, rejected);

@@ -387,6 +387,8 @@ bool openVideo()
     video.shownPalette = currentPalette;
     video.shownPalette[0] ^= 0x40;
     video.redraw = true;
+    // Only failures from now on are news.
+    video.failuresSeen = WindowNotices.failures;
     return true;
 }
 
@@ -535,7 +537,7 @@ void followFailure(std::int64_t now)
         makeBanner(WindowNotices.failure);
         video.bannerSince = now;
         video.redraw = true;
-    } else if (video.bannerLineCount > 0 && WindowNotices.failure.empty() &&
+    } else if (video.bannerLineCount > 0 && !WindowNotices.failing &&
                now - video.bannerSince >= BANNER_MINIMUM_NANOSECONDS) {
         dropBanner();
         setTitle("");
