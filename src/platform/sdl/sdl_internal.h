@@ -129,6 +129,9 @@ void catchHangUp();
 // its message among SDL's window-system events.
 void watchWindowDestruction(SDL_Window* window);
 bool windowDestroyed(const SDL_SysWMEvent& event);
+// Whether the window was destroyed from outside; nothing of it is then
+// closed.
+bool windowGone();
 
 // The desktop's time of day, fixed by the end-to-end driver so that its
 // screens can be compared with a headless run's.

@@ -666,6 +666,11 @@ void videoShutdown()
 {
     if (remembered.dirty)
         writeSettings();
+    if (windowGone()) {
+        // Destroyed from outside: its handles are forgotten, not closed.
+        video = Video{};
+        return;
+    }
     dropScaledTexture();
     dropBanner();
     if (video.pointerHidden)

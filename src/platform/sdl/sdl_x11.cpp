@@ -4,8 +4,9 @@
 // SDL sees no close request then: the window is simply gone, and Xlib's
 // default error handler would end the process (status 1) at the next call
 // that names it. The window's DestroyNotify, and any X error about it, is
-// taken as the user's quit instead; its later errors are ignored until the
-// program has closed the window itself.
+// taken as the user's quit instead, and its later errors are ignored. The
+// program then leaves SDL's window and video as they are: closing them would
+// send requests about the window after SDL has put Xlib's handler back.
 // Our names first: X11's headers define macros such as None.
 #include "platform/sdl/sdl_internal.h"
 
@@ -18,12 +19,16 @@ namespace {
 // The X window of ours, 0 when none is watched.
 Window watched = 0;
 
+// Set once the window is known to be gone.
+bool gone = false;
+
 // Xlib's handler before ours, for errors that are not about our window.
 XErrorHandler previousHandler = nullptr;
 
 int onXError(Display* display, XErrorEvent* error)
 {
     if (watched != 0 && error->resourceid == watched) {
+        gone = true;
         requestQuit();
         return 0;
     }
@@ -39,6 +44,7 @@ void watchWindowDestruction(SDL_Window* window)
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
         return;
     watched = info.info.x11.window;
+    gone = false;
     previousHandler = XSetErrorHandler(onXError);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
@@ -46,13 +52,19 @@ void watchWindowDestruction(SDL_Window* window)
 bool windowDestroyed(const SDL_SysWMEvent& event)
 {
     const SDL_SysWMmsg* message = event.msg;
-    return message != nullptr && message->subsystem == SDL_SYSWM_X11 && watched != 0 &&
-           message->msg.x11.event.type == DestroyNotify && message->msg.x11.event.xdestroywindow.window == watched;
+    if (message != nullptr && message->subsystem == SDL_SYSWM_X11 && watched != 0 &&
+        message->msg.x11.event.type == DestroyNotify && message->msg.x11.event.xdestroywindow.window == watched)
+        gone = true;
+    return gone;
 }
+
+bool windowGone() { return gone; }
 
 #else
 
 void watchWindowDestruction(SDL_Window*) {}
+
+bool windowGone() { return false; }
 
 bool windowDestroyed(const SDL_SysWMEvent&) { return false; }
 
