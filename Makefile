@@ -11,7 +11,7 @@ run: deps
 	build/release/src/quarvel
 
 # The whole suite twice: the optimised build, then the same tests under the
-# address and undefined-behaviour sanitizers (docs/reliability.md).
+# address and undefined-behaviour sanitizers (README: "Tests, sanitizers, fuzzing").
 test: deps
 	cmake --preset release
 	cmake --build --preset release
@@ -27,7 +27,7 @@ bench: deps
 
 # Coverage-guided fuzzing with libFuzzer, FUZZ_SECONDS (60) per target, all
 # targets or those named in FUZZ_TARGETS; not part of `make test`. Findings
-# land in build/fuzz/artifacts/ (docs/reliability.md).
+# land in build/fuzz/artifacts/ (README: "Fuzzing").
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 fuzz:
