@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-  libx11-dev libasound2-dev xvfb xdotool)
+  libx11-dev libasound2-dev xvfb xdotool x11-utils)
 packages+=("$@")
 
 missing=()

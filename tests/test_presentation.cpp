@@ -120,7 +120,10 @@ const WindowCase windowCases[] = {
     {"SquarePixels1366x728FramedGets3x", {0, 0, 1366, 728}, FRAMED, Aspect::Square, {960, 600}},
 };
 
-void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WindowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FirstWindow : public ::testing::TestWithParam<WindowCase> {};
 
@@ -133,7 +136,9 @@ TEST_P(FirstWindow, IsTheLargestMultipleThatFitsWithItsBorders)
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, FirstWindow, ::testing::ValuesIn(windowCases),
-                         [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<WindowCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 
@@ -147,17 +152,24 @@ struct BannerCase {
 
 const BannerCase bannerCases[] = {
     {"Short", "no picture QUARVEL.RAW", {"no picture QUARVEL.RAW"}},
-    {"BrokenAtSpaces", "cannot save QUARVEL.RAW: Read-only file system; any key retries, Esc gives up",
+    {"BrokenAtSpaces",
+     "cannot save QUARVEL.RAW: Read-only file system; any key retries, Esc gives up",
      {"cannot save QUARVEL.RAW: Read-only", "file system; any key retries, Esc", "gives up"}},
     {"ExactlyOneLine", "12345678901234567890123456789012345678", {"12345678901234567890123456789012345678"}},
-    {"ALongWordIsCut", "1234567890123456789012345678901234567890", {"12345678901234567890123456789012345678", "90"}},
-    {"AtMostFourLines", "a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h i j k l m n o p q r s t u v "
-                        "w x y z a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h i j k l m n o p q r",
-     {"a b c d e f g h i j k l m n o p q r s", "t u v w x y z a b c d e f g h i j k l", "m n o p q r s t u v w x y z a b c d e",
-      "f g h i j k l m n o p q r s t u v w x"}},
+    {"ALongWordIsCut",
+     "1234567890123456789012345678901234567890",
+     {"12345678901234567890123456789012345678", "90"}},
+    {"AtMostFourLines",
+     "a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h i j k l m n o p q r s t u v "
+     "w x y z a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h i j k l m n o p q r",
+     {"a b c d e f g h i j k l m n o p q r s", "t u v w x y z a b c d e f g h i j k l",
+      "m n o p q r s t u v w x y z a b c d e", "f g h i j k l m n o p q r s t u v w x"}},
 };
 
-void PrintTo(const BannerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BannerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Banner : public ::testing::TestWithParam<BannerCase> {};
 
@@ -167,7 +179,9 @@ TEST_P(Banner, BreaksItsTextIntoLinesOfTheScreensCells)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, Banner, ::testing::ValuesIn(bannerCases),
-                         [](const ::testing::TestParamInfo<BannerCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BannerCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(Banner, LiesAcrossTheBottomOfThePictureScaledAsItIs)
 {

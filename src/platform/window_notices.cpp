@@ -13,4 +13,7 @@ void reportFileFailure(std::string_view text)
     ++WindowNotices.failures;
 }
 
-void endFileFailure() { WindowNotices.failing = false; }
+void endFileFailure()
+{
+    WindowNotices.failing = false;
+}

@@ -61,12 +61,13 @@ bool makeReadOnly(const fs::path& directory)
             return false;
     }
     struct statvfs below {};
-    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 || statvfs(directory.c_str(), &below) != 0 ||
+    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        statvfs(directory.c_str(), &below) != 0 ||
         mount(directory.c_str(), directory.c_str(), nullptr, MS_BIND, nullptr) != 0)
         return false;
     unsigned long flags = MS_BIND | MS_REMOUNT | MS_RDONLY;
     const std::pair<unsigned long, unsigned long> kept[] = {
-        {ST_NOSUID, MS_NOSUID},   {ST_NODEV, MS_NODEV},         {ST_NOEXEC, MS_NOEXEC},
+        {ST_NOSUID, MS_NOSUID},   {ST_NODEV, MS_NODEV},           {ST_NOEXEC, MS_NOEXEC},
         {ST_NOATIME, MS_NOATIME}, {ST_NODIRATIME, MS_NODIRATIME}, {ST_RELATIME, MS_RELATIME},
     };
     for (const auto& [statFlag, mountFlag] : kept) {

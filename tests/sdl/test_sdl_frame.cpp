@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/window_notices.h"
+#include "sdl_events.h"
 
 namespace {
 
@@ -39,11 +40,7 @@ std::uint32_t at(const Frame& frame, int x, int y)
 
 void pushKeyDown(SDL_Scancode scancode, Uint16 mod)
 {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.mod = mod;
+    SDL_Event event = keyDownEvent(scancode, mod);
     ASSERT_EQ(SDL_PushEvent(&event), 1);
 }
 
@@ -69,7 +66,7 @@ Frame capture()
 // where the two filters differ), in a 1000 x 600 window: a 4:3 picture of
 // 800 x 600 with 100 black columns each side.
 class DrawnWindow : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(detectVga());
@@ -134,7 +131,10 @@ const WindowKeyCase windowKeyCases[] = {
     {"AltEnterFullscreen", SDL_SCANCODE_RETURN, KMOD_LALT},
 };
 
-void PrintTo(const WindowKeyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WindowKeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WindowKey : public DrawnWindow, public ::testing::WithParamInterface<WindowKeyCase> {};
 
@@ -148,7 +148,8 @@ TEST_P(WindowKey, ChangesThePictureAndPressedAgainChangesItBack)
     const Frame changed = capture();
     pushKeyDown(c.scancode, c.mod);
     const Frame after = capture();
-    EXPECT_FALSE(changed.width == before.width && changed.height == before.height && changed.pixels == before.pixels);
+    EXPECT_FALSE(changed.width == before.width && changed.height == before.height &&
+                 changed.pixels == before.pixels);
     EXPECT_EQ(after.width, before.width);
     EXPECT_EQ(after.height, before.height);
     EXPECT_TRUE(after.pixels == before.pixels);
@@ -156,7 +157,9 @@ TEST_P(WindowKey, ChangesThePictureAndPressedAgainChangesItBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, WindowKey, ::testing::ValuesIn(windowKeyCases),
-                         [](const ::testing::TestParamInfo<WindowKeyCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<WindowKeyCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(DrawnWindow, SquarePixelsLeaveBlackBandsAboveAndBelowIn960x720)
 {
@@ -233,7 +236,8 @@ TEST_F(DrawnWindow, TheBannerStaysAWhileAfterAFailureThatDoesNotWaitThenGoes)
     EXPECT_EQ(at(shown, banner.x + 1, banner.y + 1), 0xFF900000u);
     Frame gone = capture();
     const auto start = std::chrono::steady_clock::now();
-    while (gone.title != "Quarvel v1.1" && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    while (gone.title != "Quarvel v1.1" &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
         SDL_Delay(50);
         gone = capture();
     }
@@ -249,7 +253,8 @@ TEST_F(DrawnWindow, ThePointerHidesWhenIdleAndShowsWhenTheMouseMoves)
     settle();
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
     const auto start = std::chrono::steady_clock::now();
-    while (SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+    while (SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
         settle();
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/sdl/sdl_internal.h"
+#include "sdl_events.h"
 
 namespace {
 
@@ -23,24 +24,6 @@ struct KeyCase {
     std::vector<int> bytes;  // what readKey would return, in order
     WindowAction action;
 };
-
-SDL_Event keyDownEvent(SDL_Scancode scancode, Uint16 mod)
-{
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.mod = mod;
-    return event;
-}
-
-SDL_Event textEvent(const char* text)
-{
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    SDL_strlcpy(event.text.text, text, sizeof event.text.text);
-    return event;
-}
 
 // Feed a stroke; the window action of its key-down.
 WindowAction type(KeyboardState& keyboard, const Stroke& stroke)

@@ -17,6 +17,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
+#include "sdl_events.h"
 #include "sdl_process.h"
 
 namespace fs = std::filesystem;
@@ -30,11 +31,7 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 
 void pushKeyDown(SDL_Scancode scancode, Uint16 mod = KMOD_NONE)
 {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.mod = mod;
+    SDL_Event event = keyDownEvent(scancode, mod);
     ASSERT_EQ(SDL_PushEvent(&event), 1);
 }
 
@@ -49,9 +46,7 @@ void pushAudioDeviceRemoved(SDL_AudioDeviceID device, bool capture)
 
 void pushText(const char* text)
 {
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    SDL_strlcpy(event.text.text, text, sizeof event.text.text);
+    SDL_Event event = textEvent(text);
     ASSERT_EQ(SDL_PushEvent(&event), 1);
 }
 

@@ -3,7 +3,6 @@
 // over the picture (and nowhere in screen memory); the display variables;
 // the settings it remembers between runs.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <algorithm>
@@ -57,12 +56,14 @@ std::vector<std::string> programLines(const std::string& err)
 std::uint32_t widened(const std::string& palette, std::uint8_t index)
 {
     const auto component = [&](int c) {
-        return std::uint32_t{widenComponent(static_cast<std::uint8_t>(palette[index * 3u + static_cast<unsigned>(c)]))};
+        return std::uint32_t{
+            widenComponent(static_cast<std::uint8_t>(palette[index * 3u + static_cast<unsigned>(c)]))};
     };
     return 0xFF000000u | component(0) << 16 | component(1) << 8 | component(2);
 }
 
-const std::string SAVE_FAILURE = "cannot save QUARVEL.RAW: Read-only file system; any key retries, Esc gives up";
+const std::string SAVE_FAILURE =
+    "cannot save QUARVEL.RAW: Read-only file system; any key retries, Esc gives up";
 
 // The keys of the driver's savereadonly scenario, as quarvel-headless reads them.
 std::string saveKeys()
@@ -79,10 +80,10 @@ TEST(FailureBanner, ASaveIntoAReadOnlyFolderIsShownOverThePictureAndNowhereInScr
     const fs::path capture = freshSdlDirectory();
     // Square pixels and nearest: the picture is an exact multiple of the
     // screen, so every window pixel has one screen pixel behind it.
-    const pid_t child = startProcess(directory, {QUARVEL_SDL_DRIVER, "savereadonly", "close", capture.string()},
-                                     with(DUMMY_DISPLAY, {"QUARVEL_NO_CONFIG=1", "QUARVEL_ASPECT=8:5",
-                                                          "QUARVEL_FILTER=nearest"}),
-                                     {}, true);
+    const pid_t child = startProcess(
+        directory, {QUARVEL_SDL_DRIVER, "savereadonly", "close", capture.string()},
+        with(DUMMY_DISPLAY, {"QUARVEL_NO_CONFIG=1", "QUARVEL_ASPECT=8:5", "QUARVEL_FILTER=nearest"}), {},
+        true);
     const ProcessRun run = finishProcess(child, directory, 60.0);
     ASSERT_TRUE(run.finished) << run.err;
     if (run.status == READ_ONLY_UNAVAILABLE)
@@ -114,9 +115,10 @@ TEST(FailureBanner, ASaveIntoAReadOnlyFolderIsShownOverThePictureAndNowhereInScr
     long bannerText = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const std::uint32_t pixel = pixels[static_cast<std::size_t>(y) * size[0] + static_cast<std::size_t>(x)];
-            const bool inPicture = x >= picture.x && x < picture.x + picture.w && y >= picture.y &&
-                                   y < picture.y + picture.h;
+            const std::uint32_t pixel =
+                pixels[static_cast<std::size_t>(y) * size[0] + static_cast<std::size_t>(x)];
+            const bool inPicture =
+                x >= picture.x && x < picture.x + picture.w && y >= picture.y && y < picture.y + picture.h;
             const bool inBanner = inPicture && y >= banner.y;
             std::uint32_t expected = 0xFF000000u;
             if (inBanner) {
@@ -126,7 +128,8 @@ TEST(FailureBanner, ASaveIntoAReadOnlyFolderIsShownOverThePictureAndNowhereInScr
             if (inPicture) {
                 const int sx = (x - picture.x) * SCREEN_WIDTH / picture.w;
                 const int sy = (y - picture.y) * SCREEN_HEIGHT / picture.h;
-                expected = widened(palette, static_cast<std::uint8_t>(shown[static_cast<std::size_t>(sy * SCREEN_WIDTH + sx)]));
+                expected = widened(palette, static_cast<std::uint8_t>(
+                                                shown[static_cast<std::size_t>(sy * SCREEN_WIDTH + sx)]));
             }
             mismatches += pixel != expected;
         }
@@ -138,11 +141,13 @@ TEST(FailureBanner, ASaveIntoAReadOnlyFolderIsShownOverThePictureAndNowhereInScr
     const fs::path headless = freshSdlDirectory();
     fs::create_directory(headless / "QUARVEL.RAW");
     std::ofstream(capture / "keys", std::ios::binary) << saveKeys();
-    const pid_t reference = startProcess(headless, {QUARVEL_HEADLESS, "--keys", (capture / "keys").string(),
-                                                    "--dump-screen", (capture / "headless.bin").string()},
+    const pid_t reference = startProcess(headless,
+                                         {QUARVEL_HEADLESS, "--keys", (capture / "keys").string(),
+                                          "--dump-screen", (capture / "headless.bin").string()},
                                          {}, {});
     const ProcessRun referenceRun = finishProcess(reference, headless, 60.0);
-    ASSERT_EQ(referenceRun.status, 3) << referenceRun.err;  // waiting at the failed save when the keys ran out
+    ASSERT_EQ(referenceRun.status, 3)
+        << referenceRun.err;  // waiting at the failed save when the keys ran out
     EXPECT_TRUE(slurp(capture / "headless.bin") == shown) << "screen memory differs from the headless run's";
 }
 
@@ -170,15 +175,17 @@ TEST(DisplayVariables, EachBadValueIsNamedOnALineOfItsOwn)
 {
     const fs::path directory = freshSdlDirectory();
     const ProcessRun run = runAtThePanel(
-        directory, with(DUMMY_DISPLAY, {"QUARVEL_NO_CONFIG=1", "QUARVEL_ASPECT=wide", "QUARVEL_FILTER=blurry"}));
+        directory,
+        with(DUMMY_DISPLAY, {"QUARVEL_NO_CONFIG=1", "QUARVEL_ASPECT=wide", "QUARVEL_FILTER=blurry"}));
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "quarvel: QUARVEL_ASPECT=wide is not understood; it takes 4:3, 8:5, 16:10 or square\n"
-                       "quarvel: QUARVEL_FILTER=blurry is not understood; it takes sharp or nearest\n");
+    EXPECT_EQ(run.err,
+              "quarvel: QUARVEL_ASPECT=wide is not understood; it takes 4:3, 8:5, 16:10 or square\n"
+              "quarvel: QUARVEL_FILTER=blurry is not understood; it takes sharp or nearest\n");
 }
 
 class RememberedSettingsRun : public ::testing::Test {
-protected:
+   protected:
     fs::path config = freshSdlDirectory();
     fs::path file = config / "quarvel" / "settings";
 
@@ -236,7 +243,7 @@ TEST_F(RememberedSettingsRun, NoConfigStartsFromTheDefaultsAndWritesNothing)
     std::ofstream(file) << "garbage\n";
     run = drive("aspectkey", {"QUARVEL_NO_CONFIG=1"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(slurp(file), "garbage\n");                   // neither read (no complaint) nor written
+    EXPECT_EQ(slurp(file), "garbage\n");  // neither read (no complaint) nor written
     EXPECT_EQ(programLines(run.err), std::vector<std::string>{});
 }
 

@@ -71,6 +71,33 @@ def start_quarvel(program, work, display):
     return process, read_only
 
 
+def start_server():
+    """An 800 x 600 Xvfb on a free display, and a connection to it. Xvfb
+    started at the same moment by someone else may take the display it chose,
+    so a start that fails is tried again."""
+    for _ in range(5):
+        read_fd, write_fd = os.pipe()
+        log = tempfile.TemporaryFile(mode="w+")
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "800x600x24", "-nolisten",
+                                   "tcp"], pass_fds=(write_fd,), stderr=log)
+        os.close(write_fd)
+        number = os.read(read_fd, 16).decode().strip()
+        os.close(read_fd)
+        display = ":" + number
+        for _ in range(100):
+            x = shots.x11.XOpenDisplay(display.encode()) if number else None
+            if x or server.poll() is not None:
+                break
+            time.sleep(0.05)
+        if x:
+            return server, display, x
+        server.kill()
+        server.wait(timeout=5)
+        log.seek(0)
+        print("Xvfb did not start on %r: %s" % (display, log.read().strip()))
+    sys.exit("no X server")
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -79,24 +106,10 @@ def main():
         sys.exit(77)
     program = os.path.abspath(sys.argv[1])
     output = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
-    read_fd, write_fd = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
-                              pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    number = os.read(read_fd, 16).decode().strip()
-    os.close(read_fd)
-    display = ":" + number
+    server, display, x = start_server()
     work = tempfile.mkdtemp(prefix="quarvel-xvfb-")
     quarvel = None
     try:
-        x = None
-        for _ in range(100):
-            x = shots.x11.XOpenDisplay(display.encode())
-            if x:
-                break
-            time.sleep(0.05)
-        if not x:
-            sys.exit("no X server")
         quarvel, read_only = start_quarvel(program, work, display)
         window = 0
         for _ in range(200):

@@ -29,7 +29,8 @@ constexpr int LARGEST_SIDE = 16384;
 bool readSide(std::string_view word, int smallest, int& side)
 {
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), side);
-    return error == std::errc{} && end == word.data() + word.size() && side >= smallest && side <= LARGEST_SIDE;
+    return error == std::errc{} && end == word.data() + word.size() && side >= smallest &&
+           side <= LARGEST_SIDE;
 }
 
 // One "name value" line into `settings`; false when it is not understood.
@@ -62,7 +63,8 @@ bool readLine(std::string_view line, RememberedSettings& settings)
 // configuration folders are.
 int makeFolders(const std::string& path)
 {
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
         const std::string folder = path.substr(0, slash);
         if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
             return errno;
@@ -102,7 +104,8 @@ std::string formatSettings(const RememberedSettings& settings)
 {
     std::string text = "# The quarvel window as last left; rewritten by quarvel when it changes.\n";
     if (settings.window.x > 0 && settings.window.y > 0)
-        text += "window " + std::to_string(settings.window.x) + "x" + std::to_string(settings.window.y) + "\n";
+        text +=
+            "window " + std::to_string(settings.window.x) + "x" + std::to_string(settings.window.y) + "\n";
     text += std::string("fullscreen ") + (settings.options.fullscreen ? "yes" : "no") + "\n";
     text += std::string("aspect ") + (settings.options.aspect == Aspect::Monitor ? "4:3" : "8:5") + "\n";
     text += std::string("filter ") + (settings.options.filter == Filter::Sharp ? "sharp" : "nearest") + "\n";

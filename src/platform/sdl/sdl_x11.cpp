@@ -7,10 +7,12 @@
 // taken as the user's quit instead, and its later errors are ignored. The
 // program then leaves SDL's window and video as they are: closing them would
 // send requests about the window after SDL has put Xlib's handler back.
-// Our names first: X11's headers define macros such as None.
-#include "platform/sdl/sdl_internal.h"
 
+// Our names first: X11's headers define macros such as None.
+// clang-format off
+#include "platform/sdl/sdl_internal.h"
 #include <SDL_syswm.h>
+// clang-format on
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 
@@ -53,19 +55,29 @@ bool windowDestroyed(const SDL_SysWMEvent& event)
 {
     const SDL_SysWMmsg* message = event.msg;
     if (message != nullptr && message->subsystem == SDL_SYSWM_X11 && watched != 0 &&
-        message->msg.x11.event.type == DestroyNotify && message->msg.x11.event.xdestroywindow.window == watched)
+        message->msg.x11.event.type == DestroyNotify &&
+        message->msg.x11.event.xdestroywindow.window == watched)
         gone = true;
     return gone;
 }
 
-bool windowGone() { return gone; }
+bool windowGone()
+{
+    return gone;
+}
 
 #else
 
 void watchWindowDestruction(SDL_Window*) {}
 
-bool windowGone() { return false; }
+bool windowGone()
+{
+    return false;
+}
 
-bool windowDestroyed(const SDL_SysWMEvent&) { return false; }
+bool windowDestroyed(const SDL_SysWMEvent&)
+{
+    return false;
+}
 
 #endif
