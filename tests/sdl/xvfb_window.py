@@ -56,6 +56,10 @@ def normal_hints_minimum(display, window):
 def start_quarvel(program, work, display):
     """The program in `work`, seen read-only where a mount namespace can be had."""
     environment = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", QUARVEL_NO_CONFIG="1")
+    # Under the sanitizers: the X11, D-Bus and GL libraries SDL loads keep
+    # some memory to the end of the process; the program's own leaks are
+    # the dummy-driver tests' to find.
+    environment["ASAN_OPTIONS"] = environment.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
     for name in ("QUARVEL_ASPECT", "QUARVEL_FILTER", "QUARVEL_FULLSCREEN", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"):
         environment.pop(name, None)
     probe = subprocess.run(["unshare", "--mount", "--map-root-user", "true"], capture_output=True, check=False)
