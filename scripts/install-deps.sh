@@ -2,8 +2,13 @@
 # install-deps.sh -- install the Debian packages the build needs, when missing.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-  libx11-dev libasound2-dev xvfb xdotool x11-utils)
+packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
+# The install, the package and their checks: manual page linters, the
+# launcher's and metadata's validators, dpkg-shlibdeps and lintian, bash
+# (with bash-completion) and zsh for the completions' tests.
+packages+=(groff-base mandoc desktop-file-utils appstream dpkg-dev lintian bash-completion zsh)
+# The desktop window's own libraries, and the X screen and tools its tests drive.
+packages+=(libx11-dev libasound2-dev xvfb xdotool x11-utils)
 packages+=("$@")
 
 missing=()

@@ -362,6 +362,7 @@ bool openVideo()
     video.window = SDL_CreateWindow(video.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
                                     size.y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (video.window != nullptr) {
+        setWindowIcon(video.window);
         video.renderer = SDL_CreateRenderer(video.window, -1, 0);
         if (video.renderer == nullptr)
             video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_SOFTWARE);
