@@ -95,6 +95,8 @@ const std::vector<Scenario> scenarios = {
     // ... and inside a full-detail render, after a map has been made.
     {"quitinrender", join({repeat(DOWN, 3), {ENTER, ENTER}, repeat(UP, 7), {ENTER, DOWN, ENTER}}),
      Moment::NextKeyTest},
+    // The window as it first shows the panel.
+    {"panelcapture", {}, Moment::Capture},
     // "L" with no picture of the name.
     {"loadmissing", {{SDL_SCANCODE_L, "L"}}, Moment::Waiting},
     // The window's keys: square pixels, and nearest on top of it.

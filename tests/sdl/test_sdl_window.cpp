@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/sdl/sdl_internal.h"
@@ -189,12 +190,15 @@ class RememberedSettingsRun : public ::testing::Test {
     fs::path config = freshSdlDirectory();
     fs::path file = config / "quarvel" / "settings";
 
+    fs::path capture = freshSdlDirectory();
+
     ProcessRun drive(const char* scenario, std::vector<std::string> extra = {})
     {
         const fs::path directory = freshSdlDirectory();
         extra.push_back("XDG_CONFIG_HOME=" + config.string());
         const pid_t child =
-            startProcess(directory, {QUARVEL_SDL_DRIVER, scenario, "close"}, with(DUMMY_DISPLAY, extra),
+            startProcess(directory, {QUARVEL_SDL_DRIVER, scenario, "close", capture.string()},
+                         with(DUMMY_DISPLAY, extra),
                          {"QUARVEL_NO_CONFIG", "QUARVEL_ASPECT", "QUARVEL_FILTER", "QUARVEL_FULLSCREEN"});
         return finishProcess(child, directory, 60.0);
     }
@@ -217,6 +221,30 @@ TEST_F(RememberedSettingsRun, AWindowKeyIsKeptAndTheNextRunStartsFromIt)
     for (const auto& entry : fs::directory_iterator(config / "quarvel"))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"settings"});
+}
+
+// The size of the window as the driver captured it.
+std::pair<std::uint32_t, std::uint32_t> capturedSize(const fs::path& capture)
+{
+    const std::string frame = slurp(capture / "frame.argb");
+    std::uint32_t size[2] = {0, 0};
+    if (frame.size() >= sizeof size)
+        std::memcpy(size, frame.data(), sizeof size);
+    return {size[0], size[1]};
+}
+
+TEST_F(RememberedSettingsRun, TheRememberedWindowSizeIsTheFirstWhereItFits)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "window 700x500\n";
+    ProcessRun run = drive("panelcapture");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(capturedSize(capture), std::make_pair(700u, 500u));
+    // Larger than the dummy display's 1024 x 768: the largest multiple that fits.
+    std::ofstream(file) << "window 2000x1500\n";
+    run = drive("panelcapture");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(capturedSize(capture), std::make_pair(960u, 720u));
 }
 
 TEST_F(RememberedSettingsRun, ADamagedFileIsIgnoredWithOneLineAndReplacedAtTheNextChange)

@@ -76,13 +76,14 @@ def start_quarvel(program, work, display):
 
 
 def start_server():
-    """An 800 x 600 Xvfb on a free display, and a connection to it. Xvfb
+    """An 800 x 600 Xvfb (white, so that the window shows against it) on a
+    free display, and a connection to it. Xvfb
     started at the same moment by someone else may take the display it chose,
     so a start that fails is tried again."""
     for _ in range(5):
         read_fd, write_fd = os.pipe()
         log = tempfile.TemporaryFile(mode="w+")
-        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "800x600x24", "-nolisten",
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "800x600x24", "-wr", "-nolisten",
                                    "tcp"], pass_fds=(write_fd,), stderr=log)
         os.close(write_fd)
         number = os.read(read_fd, 16).decode().strip()
