@@ -11,7 +11,8 @@ run: deps
 	build/release/src/quarvel
 
 # The whole suite twice: the optimised build, then the same tests under the
-# address and undefined-behaviour sanitizers (README: "Tests, sanitizers, fuzzing").
+# address and undefined-behaviour sanitizers (README: "Tests, sanitizers, fuzzing"); then
+# the reference scenes on quarvel-headless cross-built for ARM64, under qemu-user.
 test: deps
 	cmake --preset release
 	cmake --build --preset release
@@ -19,6 +20,7 @@ test: deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize
+	scripts/arm64-check.sh
 
 bench: deps
 	cmake --preset release

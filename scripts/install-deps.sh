@@ -10,18 +10,37 @@ packages+=(groff-base mandoc desktop-file-utils appstream dpkg-dev lintian bash-
 # The desktop window's own libraries, and the X screen and tools its tests drive.
 packages+=(libx11-dev libasound2-dev xvfb xdotool x11-utils)
 packages+=("$@")
+# The ARM64 check of `make test` (scripts/arm64-check.sh): a cross compiler
+# and qemu-user. Wanted, not needed: where they cannot be had the check is
+# skipped, so a failure to install them fails nothing.
+optional=()
+if [[ $(uname -m) != aarch64 ]]; then optional=(g++-aarch64-linux-gnu qemu-user); fi
 
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
-((${#missing[@]} == 0)) && exit 0
+missing_of() {
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      echo "$package"
+    fi
+  done
+}
+mapfile -t missing < <(missing_of "${packages[@]}")
+mapfile -t missing_optional < <(missing_of "${optional[@]}")
+((${#missing[@]} + ${#missing_optional[@]} == 0)) && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo=()
 if [[ $(id -u) != 0 ]]; then sudo=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+install=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends)
+if ! "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q && ((${#missing[@]} == 0)); then
+  echo "install-deps: could not update the package lists; the ARM64 check will be skipped"
+  exit 0
+fi
+if ((${#missing[@]} > 0)); then
+  echo "Installing: ${missing[*]}"
+  "${install[@]}" "${missing[@]}"
+fi
+if ((${#missing_optional[@]} > 0)); then
+  echo "Installing (optional): ${missing_optional[*]}"
+  "${install[@]}" "${missing_optional[@]}" ||
+    echo "install-deps: could not install ${missing_optional[*]}; the ARM64 check will be skipped"
+fi
