@@ -110,6 +110,7 @@ const WindowCase windowCases[] = {
     {"Laptop1366x768LessPanelBareGets3x", {0, 0, 1366, 728}, BARE, Aspect::Monitor, {960, 720}},
     {"Laptop1366x768LessPanelFramedGets2x", {0, 0, 1366, 728}, FRAMED, Aspect::Monitor, {640, 480}},
     {"Desktop1920x1080Gets4x", {0, 0, 1920, 1040}, FRAMED, Aspect::Monitor, {1280, 960}},
+    {"Desktop2560x1440Gets5x", {0, 0, 2560, 1410}, FRAMED, Aspect::Monitor, {1600, 1200}},
     {"Desktop3840x2160Gets5x", {0, 0, 3840, 2120}, FRAMED, Aspect::Monitor, {1600, 1200}},
     {"Desktop1920x1200Exactly5xBare", {0, 0, 1920, 1200}, BARE, Aspect::Monitor, {1600, 1200}},
     {"Desktop1920x1200FramedGets4x", {0, 0, 1920, 1200}, FRAMED, Aspect::Monitor, {1280, 960}},
