@@ -3,6 +3,8 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
+# Flythrough films: giflib, FFmpeg's libraries, and ffprobe for their tests.
+packages+=(libgif-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg)
 # The install, the package and their checks: manual page linters, the
 # launcher's and metadata's validators, dpkg-shlibdeps and lintian, bash
 # (with bash-completion) and zsh for the completions' tests.

@@ -9,6 +9,7 @@
 // | group    | operations                                                      |
 // |----------|-----------------------------------------------------------------|
 // | display  | detectVga setGraphicsMode restoreTextMode loadPalette screenMemory |
+// |          | presentFrame setTitleNote                                       |
 // | text     | gotoCell writeText writeChar writeInteger writeReal readLine    |
 // | keyboard | keyPressed keyFreeFor readKey discardKeys idle quitRequested   |
 // | speaker  | beep                                                            |
@@ -60,6 +61,14 @@ std::uint8_t widenComponent(std::uint8_t component);
 
 // Load all 256 entries; the table is copied, the caller may reuse it.
 void loadPalette(std::span<const std::uint8_t, PALETTE_BYTES> palette);
+
+// A live flight has finished a frame: show the screen now, ahead of the
+// keys that may be waiting. Headless shows nothing.
+void presentFrame();
+
+// A short note after the program's name in the window title ("" for none),
+// such as the eye position while flying. Headless keeps it for its tests.
+void setTitleNote(std::string_view note);
 
 // ------------------------------------------------------------------- text
 

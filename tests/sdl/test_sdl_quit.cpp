@@ -44,6 +44,7 @@ struct QuitCase {
     const char* how;  // close: the window's close button; term, int, hup: signals
     bool inOperation;  // the request lands while keyPressed is polled in a loop
     bool failingSave;  // QUARVEL.RAW is a directory, so saving it fails
+    bool rendered = false;  // a finished render saved QUARVEL.RAW before the request
 };
 
 const QuitCase quitCases[] = {
@@ -56,13 +57,15 @@ const QuitCase quitCases[] = {
     {"filename", "term", false, false},    {"savebeep", "close", false, true},
     {"savebeep", "term", false, true},     {"saveretry", "close", false, true},
     {"saveretry", "term", false, true},
+    {"flight", "close", false, false, true},  {"flight", "term", false, false, true},
 };
 
 void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.scenario << "/" << c.how; }
 
 // The run ended as Quit does: status 0 and the closing line soon after the
 // request; no picture and no temporary file (a failing target as it was).
-void expectEndedAsQuit(const ProcessRun& run, const fs::path& directory, bool inOperation, bool failingSave)
+void expectEndedAsQuit(const ProcessRun& run, const fs::path& directory, bool inOperation, bool failingSave,
+                       bool rendered)
 {
     ASSERT_TRUE(run.finished) << run.err;
     EXPECT_EQ(run.status, 0) << run.err;
@@ -78,6 +81,10 @@ void expectEndedAsQuit(const ProcessRun& run, const fs::path& directory, bool in
     if (failingSave) {
         EXPECT_EQ(left, std::vector<std::string>{"QUARVEL.RAW"});
         EXPECT_TRUE(fs::is_empty(directory / "QUARVEL.RAW"));
+    } else if (rendered) {
+        // The held render's picture only: flying saves nothing.
+        EXPECT_EQ(left, std::vector<std::string>{"QUARVEL.RAW"});
+        EXPECT_EQ(fs::file_size(directory / "QUARVEL.RAW"), 64000u);
     } else {
         EXPECT_EQ(left, std::vector<std::string>{});
     }
@@ -92,7 +99,7 @@ TEST_P(QuitAnywhere, EndsAsQuitDoesWithinASecondLeavingNoFile)
     if (c.failingSave)
         fs::create_directory(directory / "QUARVEL.RAW");
     const pid_t child = startProcess(directory, {QUARVEL_SDL_DRIVER, c.scenario, c.how}, DUMMY_DISPLAY, {});
-    expectEndedAsQuit(finishProcess(child, directory, 60.0), directory, c.inOperation, c.failingSave);
+    expectEndedAsQuit(finishProcess(child, directory, 60.0), directory, c.inOperation, c.failingSave, c.rendered);
 }
 
 // A map is made in about a millisecond, too fast to close the window in;
@@ -101,7 +108,7 @@ TEST(DesktopQuit, DuringAGenerationStopsItAtItsNextKeyboardTest)
 {
     const fs::path directory = freshSdlDirectory();
     const pid_t child = startProcess(directory, {QUARVEL_SDL_DRIVER, "quitingeneration", "close"}, DUMMY_DISPLAY, {});
-    expectEndedAsQuit(finishProcess(child, directory, 60.0), directory, true, false);
+    expectEndedAsQuit(finishProcess(child, directory, 60.0), directory, true, false, false);
 }
 
 // The same at the first keyboard test of a full-detail render: no picture.
@@ -109,7 +116,7 @@ TEST(DesktopQuit, DuringARenderStopsItAndWritesNoPicture)
 {
     const fs::path directory = freshSdlDirectory();
     const pid_t child = startProcess(directory, {QUARVEL_SDL_DRIVER, "quitinrender", "close"}, DUMMY_DISPLAY, {});
-    expectEndedAsQuit(finishProcess(child, directory, 60.0), directory, true, false);
+    expectEndedAsQuit(finishProcess(child, directory, 60.0), directory, true, false, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, QuitAnywhere, ::testing::ValuesIn(quitCases),

@@ -68,7 +68,6 @@ struct Video {
     std::array<std::uint8_t, SCREEN_BYTES> shownScreen{};
     std::array<std::uint8_t, PALETTE_BYTES> shownPalette{};
     std::array<std::uint32_t, 256> colours{};  // shownPalette widened to ARGB
-    std::string title;              // the title without a notice
     PixelSize chosenSize{0, 0};     // the first size, as fitted when shown
     PixelSize windowedSize{0, 0};   // the size before fullscreen, to return to
     // The banner of a failed file operation, while shown.
@@ -105,6 +104,15 @@ void widenPalette()
             0xFF000000u | std::uint32_t{widenComponent(rgb[0])} << 16 | std::uint32_t{widenComponent(rgb[1])} << 8 |
             widenComponent(rgb[2]);
     }
+}
+
+// The program's name and version, then the note if there is one.
+std::string windowTitle(std::string_view note)
+{
+    std::string title = std::string("Quarvel v") + QUARVEL_VERSION;
+    if (!note.empty())
+        title.append(" - ").append(note);
+    return title;
 }
 
 bool sameText(const char* a, const char* b) { return SDL_strcasecmp(a, b) == 0; }
@@ -187,12 +195,6 @@ void makeBanner(const std::string& text)
     }
     SDL_UnlockTexture(video.bannerTexture);
     video.bannerLineCount = static_cast<int>(lines.size());
-}
-
-void setTitle(const std::string& notice)
-{
-    const std::string title = notice.empty() ? video.title : video.title + " - " + notice;
-    SDL_SetWindowTitle(video.window, title.c_str());
 }
 
 bool caretVisible(std::int64_t now)
@@ -358,8 +360,7 @@ bool openVideo()
     // The borders are known only once the window is shown; it is fitted
     // again then.
     const PixelSize size = windowSizeFor({usable.x, usable.y, usable.w, usable.h}, {});
-    video.title = std::string("Quarvel v") + QUARVEL_VERSION;
-    video.window = SDL_CreateWindow(video.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+    video.window = SDL_CreateWindow(windowTitle("").c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
                                     size.y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (video.window != nullptr) {
         setWindowIcon(video.window);
@@ -534,14 +535,14 @@ void followFailure(std::int64_t now)
     if (WindowNotices.failures != video.failuresSeen) {
         video.failuresSeen = WindowNotices.failures;
         consoleError("quarvel: " + WindowNotices.failure);
-        setTitle(WindowNotices.failure);
+        SDL_SetWindowTitle(video.window, windowTitle(WindowNotices.failure).c_str());
         makeBanner(WindowNotices.failure);
         video.bannerSince = now;
         video.redraw = true;
     } else if (video.bannerLineCount > 0 && !WindowNotices.failing &&
                now - video.bannerSince >= BANNER_MINIMUM_NANOSECONDS) {
         dropBanner();
-        setTitle("");
+        SDL_SetWindowTitle(video.window, windowTitle("").c_str());
         video.redraw = true;
     }
 }
@@ -735,6 +736,23 @@ void setGraphicsMode()
     // Shown at the next chance: at once when the program waits, or within
     // the present budget of the operation that follows.
     video.redraw = true;
+}
+
+void presentFrame()
+{
+    if (!video.shown || video.minimised || video.renderer == nullptr)
+        return;
+    // A flight frame is shown as it is made, not at the 60 Hz ceiling of
+    // the waits: the user flies at the render's pace.
+    present();
+    video.lastPresent = nowNanoseconds();
+    video.lastCheck = video.lastPresent;
+}
+
+void setTitleNote(std::string_view note)
+{
+    if (video.window != nullptr)
+        SDL_SetWindowTitle(video.window, windowTitle(note).c_str());
 }
 
 void restoreTextMode()
