@@ -7,6 +7,9 @@
 // picture, so a failed or abandoned save leaves the earlier picture whole.
 #include "picture/picture_file.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/platform.h"
 #include "render/render_palette.h"
 #include "scene/settings.h"
@@ -37,19 +40,31 @@ std::uint8_t readWholeKey()
     return key;
 }
 
-// One attempt at the save: false when the target could not be replaced.
-bool writePicture(const std::string& target)
+// One attempt at the save: FILE_OK, or the reason the target could not be
+// replaced.
+int writePicture(const std::string& target)
 {
     FileHandle file;
-    if (createTemporary(target, file) != FILE_OK)
-        return false;
+    const int created = createTemporary(target, file);
+    if (created != FILE_OK)
+        return created;
     std::size_t moved = 0;
-    const int status = writeBlock(file, screenMemory, moved);
-    if (status != FILE_OK || moved != SCREEN_BYTES) {
+    int status = writeBlock(file, screenMemory, moved);
+    if (status == FILE_OK && moved != SCREEN_BYTES)
+        status = EIO;
+    if (status != FILE_OK) {
         discardFile(file);
-        return false;
+        return status;
     }
-    return commitFile(file, target) == FILE_OK;
+    return commitFile(file, target);
+}
+
+// Say what failed before the beep, so the user sees why the program waits.
+void loadFailed(const std::string& text)
+{
+    reportFileFailure(text);
+    beep();
+    endFileFailure();
 }
 
 }  // namespace
@@ -67,27 +82,40 @@ bool savePicture()
 {
     for (;;) {
         // Looked up on every attempt: the user may have cleared the way.
-        if (writePicture(picturePath(SceneSettings.fileName)))
+        const std::string path = picturePath(SceneSettings.fileName);
+        const int status = writePicture(path);
+        if (status == FILE_OK)
             return true;
+        reportFileFailure("cannot save " + path + ": " + std::strerror(status) +
+                          "; any key retries, Esc gives up");
         beep();
         // Esc gives the save up; any other key tries again.
-        if (readWholeKey() == KEY_ESC || quitRequested())
+        const bool givenUp = readWholeKey() == KEY_ESC || quitRequested();
+        endFileFailure();
+        if (givenUp)
             return false;
     }
 }
 
 void loadPicture()
 {
+    const std::string path = picturePath(SceneSettings.fileName);
     FileHandle file;
-    if (openForReading(picturePath(SceneSettings.fileName), file) != FILE_OK) {
-        beep();
+    const int opened = openForReading(path, file);
+    if (opened == ENOENT) {
+        loadFailed("no picture " + path);
+    } else if (opened != FILE_OK) {
+        loadFailed("cannot load " + path + ": " + std::strerror(opened));
     } else {
         // Straight into the screen, under the panel's palette until loaded.
         std::size_t moved = 0;
         const int status = readBlock(file, screenMemory, moved);
         closeFile(file);
-        if (status != FILE_OK || moved < SCREEN_BYTES) {
-            beep();
+        if (status != FILE_OK) {
+            loadFailed("cannot load " + path + ": " + std::strerror(status));
+        } else if (moved < SCREEN_BYTES) {
+            loadFailed(path + " is not a picture: " + std::to_string(moved) + " bytes, a picture has " +
+                       std::to_string(SCREEN_BYTES));
         } else {
             loadRenderPalette();
             readWholeKey();

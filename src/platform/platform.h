@@ -16,7 +16,8 @@
 // | clock    | readClock                                                       |
 // | memory   | maxAvail allocateBlock freeBlock                                |
 // | files    | findPicture openForReading readBlock closeFile createTemporary  |
-// |          | writeBlock commitFile discardFile                               |
+// |          | writeBlock commitFile discardFile reportFileFailure          |
+// |          | endFileFailure                                                  |
 // | console  | consoleLine consoleError                                        |
 #pragma once
 
@@ -212,6 +213,17 @@ int commitFile(FileHandle& file, const std::string& target);
 
 // Close and remove a temporary file that will not be committed.
 void discardFile(FileHandle& file);
+
+// A save or load failed and the program beeps (and, for a save, waits for a
+// key). `text` names the file and the reason, without the program's name.
+// The desktop writes it as one line on standard error and shows it in its
+// title and in a banner over the picture until endFileFailure (a short
+// failure stays up a moment longer); screen memory is never touched.
+// Headless only keeps it (window_notices.h).
+void reportFileFailure(std::string_view text);
+
+// The beep, and the wait for a key if any, after the failure are over.
+void endFileFailure();
 
 // ---------------------------------------------------------------- console
 
