@@ -1,6 +1,6 @@
 # A thin façade over the CMake presets: each target installs what is missing,
 # configures, builds and then runs.
-.PHONY: run test bench deps fuzz
+.PHONY: run test bench deps fuzz web
 
 deps:
 	@scripts/install-deps.sh
@@ -19,6 +19,11 @@ test: deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize
+
+# The browser page: build/web/ (index.html, index.js, index.wasm), served
+# by any static server, e.g. python3 -m http.server -d build/web.
+web: deps
+	scripts/build-web.sh
 
 bench: deps
 	cmake --preset release

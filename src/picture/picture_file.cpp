@@ -36,13 +36,13 @@ std::uint8_t readWholeKey()
 }
 
 // One attempt at the save: false when the target could not be replaced.
-bool writePicture(const std::string& target)
+bool writePicture(const std::string& target, std::span<const std::uint8_t, SCREEN_BYTES> bytes)
 {
     FileHandle file;
     if (createTemporary(target, file) != FILE_OK)
         return false;
     std::size_t moved = 0;
-    const int status = writeBlock(file, screenMemory, moved);
+    const int status = writeBlock(file, bytes, moved);
     if (status != FILE_OK || moved != SCREEN_BYTES) {
         discardFile(file);
         return false;
@@ -65,7 +65,7 @@ bool savePicture()
 {
     for (;;) {
         // Looked up on every attempt: the user may have cleared the way.
-        if (writePicture(picturePath(SceneSettings.fileName)))
+        if (writePicture(picturePath(SceneSettings.fileName), screenMemory))
             return true;
         beep();
         // Esc gives the save up; any other key tries again.
@@ -74,21 +74,29 @@ bool savePicture()
     }
 }
 
-void loadPicture()
+bool readPicture(std::string_view name, std::span<std::uint8_t, SCREEN_BYTES> bytes)
 {
     FileHandle file;
-    if (openForReading(picturePath(SceneSettings.fileName), file) != FILE_OK) {
+    if (openForReading(picturePath(name), file) != FILE_OK)
+        return false;
+    std::size_t moved = 0;
+    const int status = readBlock(file, bytes, moved);
+    closeFile(file);
+    return status == FILE_OK && moved == SCREEN_BYTES;
+}
+
+bool storePicture(std::string_view name, std::span<const std::uint8_t, SCREEN_BYTES> bytes)
+{
+    return writePicture(picturePath(name), bytes);
+}
+
+void loadPicture()
+{
+    // Straight into the screen, under the panel's palette until loaded.
+    if (!readPicture(SceneSettings.fileName, screenMemory)) {
         beep();
-    } else {
-        // Straight into the screen, under the panel's palette until loaded.
-        std::size_t moved = 0;
-        const int status = readBlock(file, screenMemory, moved);
-        closeFile(file);
-        if (status != FILE_OK || moved < SCREEN_BYTES) {
-            beep();
-        } else {
-            loadRenderPalette();
-            readWholeKey();
-        }
+        return;
     }
+    loadRenderPalette();
+    readWholeKey();
 }

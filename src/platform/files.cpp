@@ -15,6 +15,9 @@
 
 #include "platform/file_faults.h"
 #include "platform/platform.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web.h"
+#endif
 
 namespace {
 
@@ -165,6 +168,11 @@ int commitFile(FileHandle& file, const std::string& target)
     if (error != FILE_OK)
         unlink(file.temporaryPath.c_str());
     file.temporaryPath.clear();
+#ifdef __EMSCRIPTEN__
+    // The page's storage lives in memory until written through.
+    if (error == FILE_OK)
+        webPicturesChanged();
+#endif
     return error;
 }
 
