@@ -10,11 +10,13 @@ run: deps
 	cmake --build --preset release
 	build/release/src/quarvel
 
-# The whole suite twice: the optimised build, then the same tests under the
-# address and undefined-behaviour sanitizers (docs/reliability.md).
+# The whole suite twice: the optimised build (with the browser build in
+# headless chromium), then the same tests under the address and
+# undefined-behaviour sanitizers (docs/reliability.md).
 test: deps
 	cmake --preset release
 	cmake --build --preset release
+	scripts/build-web.sh
 	ctest --preset release
 	cmake --preset sanitize
 	cmake --build --preset sanitize

@@ -42,6 +42,20 @@ struct WriteFaultState {
 // Set only by tests, through injectWriteFault.
 WriteFaultState writeFault;
 
+// The file's bytes on the disk. In the browser there is no disk below the
+// file system: its storage is written through after the rename instead
+// (webPicturesChanged), and fsync there would suspend the program to write
+// the storage before the picture has its name.
+bool flushToDisk(int descriptor)
+{
+#ifdef __EMSCRIPTEN__
+    (void)descriptor;
+    return true;
+#else
+    return fsync(descriptor) == 0;
+#endif
+}
+
 }  // namespace
 
 void injectWriteFault(std::size_t bytes, bool crash)
@@ -158,7 +172,7 @@ int commitFile(FileHandle& file, const std::string& target)
     const mode_t mask = umask(0);
     umask(mask);
     int error = FILE_OK;
-    if (fchmod(file.descriptor, 0666 & ~mask) != 0 || fsync(file.descriptor) != 0)
+    if (fchmod(file.descriptor, 0666 & ~mask) != 0 || !flushToDisk(file.descriptor))
         error = errno;
     if (close(file.descriptor) != 0 && error == FILE_OK)
         error = errno;

@@ -98,6 +98,9 @@ EM_JS(void, jsWait, (int milliseconds), {
     });
 });
 
+// Stop here for good: the run is over but the page stays.
+EM_JS(void, jsHalt, (), { Asyncify.handleSleep(function(wakeUp) {}); });
+
 // Called from an event handler: the sleeping program wakes once the handler
 // has returned.
 EM_JS(void, jsWakeSoon, (), {
@@ -292,7 +295,8 @@ void report(int status, const char* error)
 [[noreturn]] void keysRanOut()
 {
     report(3, "");
-    emscripten_force_exit(3);
+    for (;;)
+        jsHalt();
 }
 
 int hexDigit(char c)
