@@ -1,0 +1,341 @@
+// options.cpp -- quarvel-render's options: getopt_long over the long
+// options, each value checked against its range, then the combinations.
+#include "options.h"
+
+#include <getopt.h>
+#include <strings.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Beyond this the map is nothing but folded noise; the bound keeps every
+// intermediate height far inside the integer range the generator truncates to.
+constexpr double GRAIN_LIMIT = 100.0;
+
+// More presses than this change nothing: after 249 every height is water.
+constexpr long PREPARE_LIMIT = 255;
+
+enum OptionId {
+    OPT_SEED = 256,
+    OPT_GRAIN,
+    OPT_INTERACTIVE_GRAIN,
+    OPT_WATER,
+    OPT_PREPARE,
+    OPT_MODE,
+    OPT_NIGHT,
+    OPT_LIGHT,
+    OPT_EYE_X,
+    OPT_EYE_Y,
+    OPT_EYE_LEVEL,
+    OPT_JITTER,
+    OPT_ASPECT,
+    OPT_HEIGHTMAP,
+    OPT_HEIGHTMAP_FORMAT,
+    OPT_HEIGHTMAP_SIZE,
+    OPT_FLIP_Y,
+    OPT_FROM_RAW,
+    OPT_VERSION,
+};
+
+// The long options; -o and -h are their short forms.
+const option LONG_OPTIONS[] = {
+    {"seed", required_argument, nullptr, OPT_SEED},
+    {"grain", required_argument, nullptr, OPT_GRAIN},
+    {"interactive-grain", no_argument, nullptr, OPT_INTERACTIVE_GRAIN},
+    {"water", required_argument, nullptr, OPT_WATER},
+    {"prepare", required_argument, nullptr, OPT_PREPARE},
+    {"mode", required_argument, nullptr, OPT_MODE},
+    {"night", no_argument, nullptr, OPT_NIGHT},
+    {"light", required_argument, nullptr, OPT_LIGHT},
+    {"eye-x", required_argument, nullptr, OPT_EYE_X},
+    {"eye-y", required_argument, nullptr, OPT_EYE_Y},
+    {"eye-level", required_argument, nullptr, OPT_EYE_LEVEL},
+    {"jitter", required_argument, nullptr, OPT_JITTER},
+    {"output", required_argument, nullptr, 'o'},
+    {"aspect", no_argument, nullptr, OPT_ASPECT},
+    {"heightmap", required_argument, nullptr, OPT_HEIGHTMAP},
+    {"heightmap-format", required_argument, nullptr, OPT_HEIGHTMAP_FORMAT},
+    {"heightmap-size", required_argument, nullptr, OPT_HEIGHTMAP_SIZE},
+    {"flip-y", no_argument, nullptr, OPT_FLIP_Y},
+    {"from-raw", required_argument, nullptr, OPT_FROM_RAW},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, OPT_VERSION},
+    {nullptr, 0, nullptr, 0},
+};
+
+// A whole decimal integer in [low, high], nothing around it.
+bool parseInteger(std::string_view text, long long low, long long high, long long& value)
+{
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+')
+        ++first;
+    const auto [end, error] = std::from_chars(first, last, value);
+    return first != last && error == std::errc{} && end == last && value >= low && value <= high;
+}
+
+// A finite real in [-limit, limit], nothing around it.
+bool parseReal(const std::string& text, double limit, double& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text.c_str(), &end);
+    return errno == 0 && *end == '\0' && std::isfinite(value) && std::fabs(value) <= limit;
+}
+
+bool parseLight(const std::string& text, LightVector& light)
+{
+    const auto firstComma = text.find(',');
+    const auto secondComma = text.find(',', firstComma == std::string::npos ? 0 : firstComma + 1);
+    if (firstComma == std::string::npos || secondComma == std::string::npos)
+        return false;
+    const std::string_view all{text};
+    long long x = 0, y = 0, e = 0;
+    if (!parseInteger(all.substr(0, firstComma), -2, 2, x) ||
+        !parseInteger(all.substr(firstComma + 1, secondComma - firstComma - 1), -2, 2, y) ||
+        !parseInteger(all.substr(secondComma + 1), 1, 3, e))
+        return false;
+    light = {static_cast<std::int8_t>(x), static_cast<std::int8_t>(y), static_cast<std::int8_t>(e)};
+    return true;
+}
+
+}  // namespace
+
+const std::string_view HELP_TEXT =
+    R"(Usage: quarvel-render [OPTIONS] -o FILE
+       quarvel-render --from-raw PICTURE.RAW [--aspect] -o FILE.png
+Render a Quarvel landscape without a window: the same picture, byte for byte,
+that the interactive program saves after Create Map, "P" K times and Render
+LandScape with the same settings.
+
+Scene (unset seed and grain come from the clock, as at start-up; the values
+used are printed on standard error):
+      --seed N              generator state, 0..4294967295
+      --grain X             roughness, a real in -100..100 (the panel: 0.5..3.5)
+      --interactive-grain   the grain follows the heights as the map grows
+      --water N             water level, 0..255 (default 90)
+      --prepare K           apply the water level K times, 0..255 (default 1)
+      --mode MODE           quick, polygon or full (default full)
+      --night               night: stars, light 0,1,2
+      --light X,Y,E         light vector, X and Y -2..2, E 1..3 (default 1,-1,1)
+      --eye-x N             eye column, 5..507 (default 256)
+      --eye-y N             eye row, 5..507 (default 20)
+      --eye-level N         eye height above the sea, 5..300 (default 50)
+      --jitter N            shade noise, 0..15 (default 2)
+
+Output:
+  -o, --output FILE         FILE.png: indexed PNG under the render palette;
+                            FILE.raw: the 64,000-byte picture file; -: PNG on
+                            standard output
+      --aspect              PNG at 1600 x 1200 (each pixel 5 x 6, the 4:3 look)
+      --heightmap FILE      the generated (and prepared) height map
+      --heightmap-format F  png16 (h x 257, default), png8 or r16 (raw 16-bit
+                            little-endian, h x 257)
+      --heightmap-size N    512, or 513 repeating the last row and column
+      --flip-y              put map row 512 at the top of the height map
+      --from-raw FILE       turn an existing picture file into a PNG
+
+  -h, --help                show this help and exit
+      --version             show the version and exit
+
+Exit status: 0 done, 1 a file could not be read or written, 2 a bad option.
+)";
+
+std::string realText(double value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+bool endsWithNoCase(std::string_view text, std::string_view tail)
+{
+    return text.size() > tail.size() &&
+           strncasecmp(text.data() + text.size() - tail.size(), tail.data(), tail.size()) == 0;
+}
+
+// Read the command line into `request`; a usage error returns its exit
+// status, success 0.
+int parseOptions(int argc, char** argv, RenderRequest& request)
+{
+    opterr = 0;  // our own messages
+    optind = 1;
+    int id = 0;
+    while ((id = getopt_long(argc, argv, ":o:h", LONG_OPTIONS, nullptr)) != -1) {
+        const std::string value = optarg != nullptr ? optarg : "";
+        const std::string flag = argv[optind - 1];
+        long long number = 0;
+        const auto integer = [&](long long low, long long high, std::string_view name) {
+            if (parseInteger(value, low, high, number))
+                return true;
+            usage(std::string(name) + " wants a whole number " + std::to_string(low) + ".." +
+                  std::to_string(high) + ", not '" + value + "'");
+            return false;
+        };
+        switch (id) {
+            case OPT_SEED:
+                if (!integer(0, 4294967295LL, "--seed"))
+                    return EXIT_USAGE;
+                request.seed = static_cast<std::uint32_t>(number);
+                request.sceneGiven = true;
+                break;
+            case OPT_GRAIN: {
+                double grain = 0;
+                if (!parseReal(value, GRAIN_LIMIT, grain))
+                    return usage("--grain wants a real number -100..100, not '" + value + "'");
+                request.grain = grain;
+                request.sceneGiven = true;
+                break;
+            }
+            case OPT_INTERACTIVE_GRAIN:
+                request.interactiveGrain = true;
+                request.sceneGiven = true;
+                break;
+            case OPT_WATER:
+                if (!integer(0, 255, "--water"))
+                    return EXIT_USAGE;
+                request.waterLevel = static_cast<std::uint8_t>(number);
+                request.sceneGiven = true;
+                break;
+            case OPT_PREPARE:
+                if (!integer(0, PREPARE_LIMIT, "--prepare"))
+                    return EXIT_USAGE;
+                request.prepareCount = static_cast<long>(number);
+                request.sceneGiven = true;
+                break;
+            case OPT_MODE:
+                if (value == "quick")
+                    request.mode = RenderMode::quick;
+                else if (value == "polygon")
+                    request.mode = RenderMode::polygon;
+                else if (value == "full")
+                    request.mode = RenderMode::full;
+                else
+                    return usage("--mode wants quick, polygon or full, not '" + value + "'");
+                request.sceneGiven = true;
+                break;
+            case OPT_NIGHT:
+                request.night = true;
+                request.sceneGiven = true;
+                break;
+            case OPT_LIGHT: {
+                LightVector light{};
+                if (!parseLight(value, light))
+                    return usage("--light wants X,Y,E with X and Y in -2..2 and E in 1..3, not '" + value +
+                                 "'");
+                request.light = light;
+                request.sceneGiven = true;
+                break;
+            }
+            case OPT_EYE_X:
+                if (!integer(5, 507, "--eye-x"))
+                    return EXIT_USAGE;
+                request.eyeX = static_cast<std::int16_t>(number);
+                request.sceneGiven = true;
+                break;
+            case OPT_EYE_Y:
+                if (!integer(5, 507, "--eye-y"))
+                    return EXIT_USAGE;
+                request.eyeY = static_cast<std::int16_t>(number);
+                request.sceneGiven = true;
+                break;
+            case OPT_EYE_LEVEL:
+                if (!integer(5, 300, "--eye-level"))
+                    return EXIT_USAGE;
+                request.eyeLevel = static_cast<std::int16_t>(number);
+                request.sceneGiven = true;
+                break;
+            case OPT_JITTER:
+                if (!integer(0, 15, "--jitter"))
+                    return EXIT_USAGE;
+                request.jitter = static_cast<std::uint8_t>(number);
+                request.sceneGiven = true;
+                break;
+            case 'o':
+                if (value.empty())
+                    return usage("-o wants a file name");
+                request.output = value;
+                break;
+            case OPT_ASPECT:
+                request.aspect = true;
+                break;
+            case OPT_HEIGHTMAP:
+                if (value.empty() || value == "-")
+                    return usage("--heightmap wants a file name");
+                request.heightMap = value;
+                break;
+            case OPT_HEIGHTMAP_FORMAT:
+                if (value == "png16")
+                    request.heightFormat = HeightFormat::png16;
+                else if (value == "png8")
+                    request.heightFormat = HeightFormat::png8;
+                else if (value == "r16")
+                    request.heightFormat = HeightFormat::r16;
+                else
+                    return usage("--heightmap-format wants png16, png8 or r16, not '" + value + "'");
+                request.heightFormatGiven = true;
+                break;
+            case OPT_HEIGHTMAP_SIZE:
+                if (value == "512")
+                    request.heightSide = HEIGHT_SIDE_PLAIN;
+                else if (value == "513")
+                    request.heightSide = HEIGHT_SIDE_EXTENDED;
+                else
+                    return usage("--heightmap-size wants 512 or 513, not '" + value + "'");
+                request.heightSideGiven = true;
+                break;
+            case OPT_FLIP_Y:
+                request.flipY = true;
+                break;
+            case OPT_FROM_RAW:
+                if (value.empty())
+                    return usage("--from-raw wants a file name");
+                request.fromRaw = value;
+                break;
+            case 'h':
+                request.help = true;
+                break;
+            case OPT_VERSION:
+                request.version = true;
+                break;
+            case ':':
+                return usage("option '" + flag + "' needs a value");
+            default:
+                return usage("unknown option '" + flag + "'");
+        }
+    }
+    if (optind < argc)
+        return usage("unexpected argument '" + std::string(argv[optind]) + "'");
+    return 0;
+}
+
+// The combinations that make no sense, each named; 0 when the request holds.
+int checkRequest(const RenderRequest& request)
+{
+    if (request.night && request.light)
+        return usage("--light cannot be given with --night (the night light is 0,1,2)");
+    if (request.output.empty() && request.heightMap.empty())
+        return usage("nothing to write: give -o FILE (or --heightmap FILE)");
+    const bool pngOutput = request.output == "-" || endsWithNoCase(request.output, ".png");
+    if (!request.output.empty() && !pngOutput && !endsWithNoCase(request.output, ".raw"))
+        return usage("-o wants a name ending in .png or .raw, or -, not '" + request.output + "'");
+    if (request.aspect && !pngOutput)
+        return usage("--aspect needs a PNG output");
+    if (request.heightMap.empty() && (request.heightFormatGiven || request.heightSideGiven || request.flipY))
+        return usage("--heightmap-format, --heightmap-size and --flip-y need --heightmap");
+    if (!request.output.empty() && request.output == request.heightMap)
+        return usage("-o and --heightmap name the same file");
+    if (!request.fromRaw.empty()) {
+        if (request.sceneGiven || !request.heightMap.empty())
+            return usage("--from-raw takes no scene or height map options");
+        if (!pngOutput)
+            return usage("--from-raw writes a PNG: give -o FILE.png or -o -");
+    }
+    return 0;
+}

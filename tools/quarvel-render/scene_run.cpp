@@ -1,0 +1,82 @@
+// scene_run.cpp -- quarvel-render's scene: the program's own operations in
+// the program's order, so the picture is the one it would save.
+#include "scene_run.h"
+
+#include <cstdio>
+
+#include "options.h"
+#include "outputs.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "render/perspective.h"
+#include "render/quick_view.h"
+#include "scene/settings.h"
+#include "terrain/fractal_map.h"
+#include "terrain/water_level.h"
+
+bool setUpScene(const RenderRequest& request)
+{
+    headlessReset();
+    if (!allocateBuffers())
+        return false;
+    headlessSetClock(localClock());
+    setDefaults();
+
+    if (request.seed)
+        SceneSettings.seed = static_cast<std::int32_t>(*request.seed);  // all 32 bits go to the state
+    if (request.grain)
+        SceneSettings.grain = *request.grain;
+    SceneSettings.interactiveGrain = request.interactiveGrain;
+    SceneSettings.waterLevel = request.waterLevel;
+    SceneSettings.detailedRender = request.mode != RenderMode::quick;
+    SceneSettings.fullDetail = request.mode == RenderMode::full;
+    if (request.night) {
+        // As the Day/Night row sets it.
+        SceneSettings.nightTime = true;
+        SceneSettings.lightX = 0;
+        SceneSettings.lightY = 1;
+        SceneSettings.lightElevation = 2;
+    } else if (request.light) {
+        SceneSettings.lightX = request.light->x;
+        SceneSettings.lightY = request.light->y;
+        SceneSettings.lightElevation = request.light->elevation;
+    }
+    if (request.eyeX)
+        SceneSettings.eyeX = *request.eyeX;
+    if (request.eyeY)
+        SceneSettings.eyeY = *request.eyeY;
+    if (request.eyeLevel)
+        SceneSettings.eyeLevel = *request.eyeLevel;
+    if (request.jitter)
+        SceneSettings.jitter = *request.jitter;
+    return true;
+}
+
+int renderScene(const RenderRequest& request)
+{
+    if (!setUpScene(request))
+        return failure("not enough memory for the map");
+    const std::string grainText = request.interactiveGrain ? "interactive" : realText(SceneSettings.grain);
+    std::fprintf(stderr, "%.*s: seed %u, grain %s\n", static_cast<int>(PROGRAM.size()), PROGRAM.data(),
+                 static_cast<std::uint32_t>(SceneSettings.seed), grainText.c_str());
+
+    // Generation, preparation and drawing continue one random sequence, as
+    // in the program: the render's noise and stars follow the generator's draws.
+    createMap();
+    for (long k = 0; k < request.prepareCount; ++k)
+        prepareData();
+    // The map does not depend on the render, so a height map alone skips it.
+    if (!request.output.empty()) {
+        const bool drawn = request.mode == RenderMode::quick ? drawQuickView() : drawPerspective();
+        if (!drawn)
+            return failure("the render stopped before the end");
+    }
+
+    const std::vector<PngText> texts = sceneTexts(request);
+    if (!request.output.empty())
+        if (const int status = writePicture(request, texts); status != 0)
+            return status;
+    if (!request.heightMap.empty())
+        return writeHeightMap(request, texts);
+    return 0;
+}

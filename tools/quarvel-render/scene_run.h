@@ -1,0 +1,14 @@
+// scene_run.h -- a scene made as the interactive program makes it: start-up
+// defaults, the options over them, Create Map, "P" K times, the render.
+#pragma once
+
+#include "render_request.h"
+
+// Start-up as the program makes it: buffers, the clock read once, defaults
+// (the seed and then the grain drawn from it); then the options over them.
+// False when the buffers cannot be had.
+bool setUpScene(const RenderRequest& request);
+
+// The whole run for a scene: set up, generate, prepare, draw, then every
+// output asked for. Returns the exit status.
+int renderScene(const RenderRequest& request);
