@@ -1,6 +1,6 @@
 # A thin façade over the CMake presets: each target installs what is missing,
 # configures, builds and then runs.
-.PHONY: run test bench deps fuzz web
+.PHONY: run test bench bench-web deps fuzz web
 
 deps:
 	@scripts/install-deps.sh
@@ -31,6 +31,13 @@ bench: deps
 	cmake --preset release
 	cmake --build --preset release
 	build/release/bench/quarvel-bench
+
+# The browser build against the native program (bench/web/bench_browser.mjs).
+bench-web: deps
+	cmake --preset release
+	cmake --build --preset release
+	scripts/build-web.sh
+	node bench/web/bench_browser.mjs $(CURDIR)/build/web $(CURDIR)/build/release/src/quarvel-headless
 
 # Coverage-guided fuzzing with libFuzzer, FUZZ_SECONDS (60) per target, all
 # targets or those named in FUZZ_TARGETS; not part of `make test`. Findings

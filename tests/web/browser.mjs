@@ -46,6 +46,9 @@ export async function launch() {
   const profile = mkdtempSync(join(tmpdir(), 'quarvel-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+  // More flags for a measurement (say --js-flags=--no-liftoff), space-separated.
+  if (process.env.QUARVEL_CHROMIUM_FLAGS)
+    args.push(...process.env.QUARVEL_CHROMIUM_FLAGS.split(' '));
   // Chromium's sandbox refuses to run as root; anyone else keeps it.
   if (process.getuid && process.getuid() === 0)
     args.push('--no-sandbox');

@@ -250,12 +250,15 @@ bool keyWaiting()
     return web.keyboard.count > 0 || web.keyboard.scanPending || web.quit;
 }
 
-// Give the browser a turn when one is due: present, then let it run.
+// Give the browser a turn when one is due: present, then let it run. A
+// scripted run, like quarvel-headless, shows its screen only at the end:
+// painting (in software, in a headless browser) costs more than a quick view.
 void yieldIfDue(double now)
 {
     if (now - web.lastYield < YIELD_MILLISECONDS)
         return;
-    presentIfDue(false);
+    if (!web.scripted)
+        presentIfDue(false);
     jsWait(-1);
     web.lastYield = emscripten_get_now();
 }
