@@ -125,6 +125,20 @@ describe('the page with a user', () => {
 
   before(async () => {
     page = await openPage();
+    // Every tone the page starts: its frequency and length in seconds.
+    await page.evaluateOnNewDocument(() => {
+      window.tones = [];
+      const start = OscillatorNode.prototype.start;
+      const stop = OscillatorNode.prototype.stop;
+      OscillatorNode.prototype.start = function (when) {
+        this.startedAt = this.context.currentTime;
+        return start.call(this, when);
+      };
+      OscillatorNode.prototype.stop = function (when) {
+        window.tones.push({ hertz: this.frequency.value, seconds: when - this.startedAt });
+        return stop.call(this, when);
+      };
+    });
     const session = await page.createCDPSession();
     await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
     await page.goto(`${server.url}index.html`);
@@ -156,6 +170,15 @@ describe('the page with a user', () => {
       return wrong;
     });
     assert.equal(mismatches, 0);
+  });
+
+  test('a failed load beeps 500 Hz for half a second, then the panel is back', async () => {
+    // No picture is stored yet: L fails and beeps.
+    await page.keyboard.press('l');
+    await page.waitForFunction(() => window.tones.length > 0, { timeout: 5000, polling: 10 });
+    assert.deepEqual(await page.evaluate(() => window.tones), [{ hertz: 500, seconds: 0.5 }]);
+    // The panel is drawn again once the beep is over.
+    await screenChangedFrom(page, await screen(page));
   });
 
   test('arrow keys move the panel cursor', async () => {
