@@ -213,18 +213,9 @@ std::uint8_t readKey()
     for (;;) {
         if (quit)
             return KEY_ESC;
-        if (keyboard.scanPending) {
-            keyboard.scanPending = false;
-            return keyboard.pendingScan;
-        }
-        QueuedKey key;
-        if (popKey(keyboard, key)) {
-            if (key.code == KEY_EXTENDED) {
-                keyboard.scanPending = true;
-                keyboard.pendingScan = key.scan;
-            }
-            return key.code;
-        }
+        std::uint8_t code = 0;
+        if (takeKey(keyboard, code))
+            return code;
         pumpEvents();
         if (!keyWaiting())
             waitForUser();

@@ -474,18 +474,9 @@ std::uint8_t readKey()
     for (;;) {
         if (web.quit)
             return KEY_ESC;
-        if (web.keyboard.scanPending) {
-            web.keyboard.scanPending = false;
-            return web.keyboard.pendingScan;
-        }
-        QueuedKey key;
-        if (popKey(web.keyboard, key)) {
-            if (key.code == KEY_EXTENDED) {
-                web.keyboard.scanPending = true;
-                web.keyboard.pendingScan = key.scan;
-            }
-            return key.code;
-        }
+        std::uint8_t code = 0;
+        if (takeKey(web.keyboard, code))
+            return code;
         waitForUser();
     }
 }
