@@ -1,6 +1,6 @@
 # A thin façade over the CMake presets: each target installs what is missing,
 # configures, builds and then runs.
-.PHONY: run test bench bench-web deps fuzz web
+.PHONY: run test bench bench-web deps fuzz web install uninstall package
 
 deps:
 	@scripts/install-deps.sh
@@ -12,7 +12,8 @@ run: deps
 
 # The whole suite twice: the optimised build (with the browser build in
 # headless chromium), then the same tests under the address and
-# undefined-behaviour sanitizers (docs/reliability.md).
+# undefined-behaviour sanitizers (docs/reliability.md); then the reference
+# scenes on quarvel-headless cross-built for ARM64, under qemu-user.
 test: deps
 	cmake --preset release
 	cmake --build --preset release
@@ -21,6 +22,7 @@ test: deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize
+	scripts/arm64-check.sh
 
 # The browser page: build/web/ (index.html, index.js, index.wasm), served
 # by any static server, e.g. python3 -m http.server -d build/web.
@@ -49,3 +51,25 @@ fuzz:
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# Install the release build under PREFIX (DESTDIR is put in front of every
+# path, for staging); the files are listed in build/install-manifest.txt,
+# which `make uninstall` (with the same DESTDIR) removes again. The tests
+# install too, into folders of their own, and overwrite CMake's own manifest,
+# hence the copy.
+PREFIX ?= /usr/local
+install: deps
+	cmake --preset release
+	cmake --build --preset release
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+	cp build/release/install_manifest.txt build/install-manifest.txt
+
+uninstall:
+	DESTDIR="$(DESTDIR)" scripts/uninstall.sh build/install-manifest.txt
+	rm build/install-manifest.txt
+
+# The Debian package, build/release/quarvel_<version>_<arch>.deb.
+package: deps
+	cmake --preset release
+	cmake --build --preset release
+	cd build/release && cpack

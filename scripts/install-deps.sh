@@ -4,30 +4,57 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
+# The install, the package and their checks: manual page linters, the
+# launcher's and metadata's validators, dpkg-shlibdeps and lintian, bash
+# (with bash-completion) and zsh for the completions' tests.
+packages+=(groff-base mandoc desktop-file-utils appstream dpkg-dev lintian bash-completion zsh)
 # The browser build and its tests in a real browser.
 packages+=(emscripten nodejs node-acorn chromium)
 # npm fetches the pinned browser driver; some node builds carry their own.
 command -v npm >/dev/null || packages+=(npm)
 packages+=("$@")
+# The ARM64 check of `make test` (scripts/arm64-check.sh): a cross compiler
+# and qemu-user. Wanted, not needed: where they cannot be had the check is
+# skipped, so a failure to install them fails nothing.
+optional=()
+if [[ $(uname -m) != aarch64 ]]; then optional=(g++-aarch64-linux-gnu qemu-user); fi
 
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
-if ((${#missing[@]} > 0)); then
-  echo "Installing: ${missing[*]}"
-  sudo=()
+missing_of() {
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      echo "$package"
+    fi
+  done
+}
+install_packages() {
+  local missing missing_optional
+  mapfile -t missing < <(missing_of "${packages[@]}")
+  mapfile -t missing_optional < <(missing_of "${optional[@]}")
+  ((${#missing[@]} + ${#missing_optional[@]} == 0)) && return 0
+
+  local sudo=()
   if [[ $(id -u) != 0 ]]; then sudo=(sudo); fi
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -q
-  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+  local install=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends)
+  if ! "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q && ((${#missing[@]} == 0)); then
+    echo "install-deps: could not update the package lists; the ARM64 check will be skipped"
+    return 0
+  fi
+  if ((${#missing[@]} > 0)); then
+    echo "Installing: ${missing[*]}"
+    "${install[@]}" "${missing[@]}"
+  fi
+  if ((${#missing_optional[@]} > 0)); then
+    echo "Installing (optional): ${missing_optional[*]}"
+    "${install[@]}" "${missing_optional[@]}" ||
+      echo "install-deps: could not install ${missing_optional[*]}; the ARM64 check will be skipped"
+  fi
+  return 0
+}
+install_packages
 
 # The browser tests' driver, at the versions its lock file pins.
-here=$(cd "$(dirname "$0")/.." && pwd)
-web_tests=$here/tests/web
+web_tests=$(cd "$(dirname "$0")/.." && pwd)/tests/web
 if [[ ! -f $web_tests/node_modules/.package-lock.json ||
       $web_tests/package-lock.json -nt $web_tests/node_modules/.package-lock.json ]]; then
   npm ci --prefix "$web_tests" --no-audit --no-fund --ignore-scripts

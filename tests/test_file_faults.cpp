@@ -167,9 +167,6 @@ const SaveFault SAVE_FAULTS[] = {
          writeBytes(root / "QUARVEL.RAW" / "inside", {1, 2, 3});
      },
      [](const fs::path& root) { fs::remove_all(root / "QUARVEL.RAW"); }},
-    {"DirectoryNamedInAnotherCase", "QUARVEL", "QUARVEL.RAW", false,
-     [](const fs::path& root) { fs::create_directory(root / "quarvel.raw"); },
-     [](const fs::path& root) { fs::remove(root / "quarvel.raw"); }},
     {"PathUnderARegularFile", "F/PIC", "F/PIC.RAW", false,
      [](const fs::path& root) {
          writeBytes(root / "F", {7, 7});

@@ -1,7 +1,6 @@
 // headless_main.cpp -- quarvel-headless: the program with scripted keys and no window.
 //
-// quarvel-headless [--clock HH:MM:SS.CC] [--keys FILE] [--dump-screen FILE]
-//                  [--dump-map FILE] [--memory BYTES] [--no-vga]
+// quarvel-headless [OPTIONS] [< KEYS], the options in HELP_TEXT.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "platform/headless/headless.h"
 #include "platform/typist.h"
@@ -18,10 +18,37 @@
 
 namespace {
 
+constexpr std::string_view HELP_TEXT =
+    R"(Usage: quarvel-headless [OPTIONS] [< KEYS]
+Run Quarvel with no window: the keys come from a key script (one byte per key
+code, an extended key as 0 and its scan code), the screen stays in memory, and
+the run ends at Quit or with status 3 when the script runs out.
+
+      --keys FILE          read the key script from FILE, not standard input
+      --clock HH:MM:SS.CC  the time of day the seed and grain are drawn from
+                           (default 00:00:00.00)
+      --memory BYTES       the free memory the program finds (default: enough)
+      --no-vga             run as on a machine without VGA
+      --dump-screen FILE   at the end write the screen (64,000 bytes) and the
+                           palette last loaded (768 bytes) to FILE
+      --dump-map FILE      at the end write the height map (262,144 bytes)
+  -h, --help               show this help and exit
+      --version            show the version and exit
+
+Exit status: the program's own (0), 2 a bad option, 3 the key script ran out.
+)";
+
 int usage(const std::string& what)
 {
-    std::fprintf(stderr, "quarvel-headless: %s\n", what.c_str());
+    std::fprintf(stderr, "quarvel-headless: %s. Try 'quarvel-headless --help'\n",
+                 what.c_str());
     return 2;
+}
+
+int printAndExit(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 bool parseBytes(const std::string& text, std::size_t& bytes)
@@ -44,7 +71,11 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (option == "--no-vga") {
+        if (option == "--help" || option == "-h") {
+            return printAndExit(HELP_TEXT);
+        } else if (option == "--version") {
+            return printAndExit("quarvel-headless " QUARVEL_VERSION "\n");
+        } else if (option == "--no-vga") {
             headlessSetVga(false);
         } else if (option == "--clock" || option == "--keys" || option == "--dump-screen" ||
                    option == "--dump-map" || option == "--memory") {

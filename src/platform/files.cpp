@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/file_faults.h"
 #include "platform/platform.h"
@@ -56,6 +57,14 @@ bool flushToDisk(int descriptor)
 #endif
 }
 
+// A plain file, or a link to one: what a load can open. A folder or a FIFO
+// of a picture's name is passed over.
+bool isPlainFile(const char* path)
+{
+    struct stat status {};
+    return stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 }  // namespace
 
 void injectWriteFault(std::size_t bytes, bool crash)
@@ -73,12 +82,14 @@ bool findPicture(std::string_view name, std::string& found)
     const std::string wanted{name};
     bool match = false;
     while (const dirent* entry = readdir(directory)) {
-        if (strcasecmp(entry->d_name, wanted.c_str()) == 0) {
+        if (strcasecmp(entry->d_name, wanted.c_str()) != 0 || !isPlainFile(entry->d_name))
+            continue;
+        // The exact spelling wins, else the first in byte order: the same
+        // choice whatever order the folder lists its names in.
+        if (!match || entry->d_name == wanted ||
+            (found != wanted && std::strcmp(entry->d_name, found.c_str()) < 0)) {
             found = entry->d_name;
             match = true;
-            // An exact spelling wins over another case of the same name.
-            if (found == wanted)
-                break;
         }
     }
     closedir(directory);

@@ -176,8 +176,10 @@ struct FileHandle {
     std::string temporaryPath;  // set for a file made by createTemporary
 };
 
-// Find the entry of the current directory whose name equals `name` without
-// regard to case; on success `found` holds its real name.
+// Find the plain file of the current directory whose name equals `name`
+// without regard to case; on success `found` holds its real name. Of several
+// spellings, `name` itself wins, else the first in byte order (strcmp), so
+// the answer never depends on the order of the directory's listing.
 bool findPicture(std::string_view name, std::string& found);
 
 // Open an existing regular file for reading without blocking (a FIFO or a

@@ -140,10 +140,12 @@ void editLightVector()
             return;
         bool increase = false;
         bool decrease = false;
+        bool extended = false;
         drawMark(LIGHT_MARK_COLUMN);
         idle();
         if (keyPressed()) {
-            if (readMenuKey(LIGHT_MARK_COLUMN)) {
+            extended = readMenuKey(LIGHT_MARK_COLUMN);
+            if (extended) {
                 takeArrow(increase, decrease);
             } else if (menu.lastKey == '+' || menu.lastKey == KEY_ENTER) {
                 increase = true;
@@ -167,7 +169,9 @@ void editLightVector()
 
         for (int row = FIRST_LIGHT_ROW; row <= LAST_LIGHT_ROW; ++row)
             drawPanelRow(row);
-        if (menu.lastKey == KEY_ESC)
+        // Only Esc itself leaves: an extended key's scan code 27 is the last
+        // key too, but never Esc.
+        if (menu.lastKey == KEY_ESC && !extended)
             return;
     }
 }

@@ -119,7 +119,7 @@ TEST(DesktopProgram, IdleAtThePanelThenTerminated)
 TEST(DesktopProgram, WithoutADisplayTakesTheNoVgaPath)
 {
     const fs::path directory = freshSdlDirectory();
-    const pid_t child = startProcess(directory, {QUARVEL_DESKTOP_PROGRAM, "ignored-argument"}, {},
+    const pid_t child = startProcess(directory, {QUARVEL_DESKTOP_PROGRAM}, {},
                                      {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
     const ProcessRun run = finishProcess(child, directory, 10.0);
     ASSERT_TRUE(run.finished);

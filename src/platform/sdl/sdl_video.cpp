@@ -203,6 +203,7 @@ bool openVideo()
                                     size.y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (video.window != nullptr) {
         SDL_SetWindowMinimumSize(video.window, MINIMUM_WIDTH, MINIMUM_HEIGHT);
+        setWindowIcon(video.window);
         video.renderer = SDL_CreateRenderer(video.window, -1, 0);
         if (video.renderer == nullptr)
             video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_SOFTWARE);
