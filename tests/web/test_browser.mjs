@@ -181,6 +181,15 @@ describe('the page with a user', () => {
     await screenChangedFrom(page, await screen(page));
   });
 
+  test('F11 takes the page to fullscreen and back, and the program sees no key', async () => {
+    const before = await screen(page);
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 10000 });
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 10000 });
+    assert.ok(same(await screen(page), before));
+  });
+
   test('arrow keys move the panel cursor', async () => {
     const before = await screen(page);
     await page.keyboard.press('ArrowUp');
