@@ -380,8 +380,6 @@ void webFinish(int status)
         jsEnded();
 }
 
-bool webScripted() { return web.scripted; }
-
 void webOfferPng(std::span<const std::uint8_t> rgba, int width, int height, std::string_view name)
 {
     jsOfferPng(rgba.data(), width, height, std::string(name).c_str());

@@ -16,9 +16,6 @@ bool webStart();
 // result, an interactive one tells the user and offers to start again.
 void webFinish(int status);
 
-// Whether this is a scripted run (no user, no storage of the user's own).
-bool webScripted();
-
 // Hand the browser an image to save as a PNG file of that name: rgba holds
 // width x height pixels of 4 bytes, row by row.
 void webOfferPng(std::span<const std::uint8_t> rgba, int width, int height, std::string_view name);
