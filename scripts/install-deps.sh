@@ -4,10 +4,14 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
+# Flythrough films: giflib, FFmpeg's libraries, and ffprobe for their tests.
+packages+=(libgif-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg)
 # The install, the package and their checks: manual page linters, the
 # launcher's and metadata's validators, dpkg-shlibdeps and lintian, bash
 # (with bash-completion) and zsh for the completions' tests.
 packages+=(groff-base mandoc desktop-file-utils appstream dpkg-dev lintian bash-completion zsh)
+# The desktop window's own libraries, and the X screen and tools its tests drive.
+packages+=(libx11-dev libasound2-dev xvfb xdotool x11-utils)
 # The browser build and its tests in a real browser.
 packages+=(emscripten nodejs node-acorn chromium)
 # npm fetches the pinned browser driver; some node builds carry their own.

@@ -18,7 +18,10 @@ _quarvel_render()
             COMPREPLY=($(compgen -W '512 513' -- "$cur"))
             return ;;
         -o | --output)
-            _filedir '@(png|raw|RAW)'
+            _filedir '@(png|raw|RAW|gif|mp4|webm)'
+            return ;;
+        --path)
+            _filedir
             return ;;
         --from-raw)
             _filedir '@(raw|RAW)'
@@ -26,7 +29,8 @@ _quarvel_render()
         --heightmap)
             _filedir '@(png|r16)'
             return ;;
-        --seed | --grain | --water | --prepare | --light | --eye-x | --eye-y | --eye-level | --jitter)
+        --seed | --grain | --water | --prepare | --light | --eye-x | --eye-y | --eye-level | --jitter | \
+        --fly-to | --frames | --follow-ground | --fps | -j | --jobs)
             return ;;
     esac
 

@@ -7,6 +7,9 @@
 // picture, so a failed or abandoned save leaves the earlier picture whole.
 #include "picture/picture_file.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/platform.h"
 #include "render/render_palette.h"
 #include "scene/settings.h"
@@ -37,19 +40,31 @@ std::uint8_t readWholeKey()
     return key;
 }
 
-// One attempt at the save: false when the target could not be replaced.
-bool writePicture(const std::string& target, std::span<const std::uint8_t, SCREEN_BYTES> bytes)
+// One attempt at writing a picture: FILE_OK, or the reason the target could
+// not be replaced.
+int writePicture(const std::string& target, std::span<const std::uint8_t, SCREEN_BYTES> bytes)
 {
     FileHandle file;
-    if (createTemporary(target, file) != FILE_OK)
-        return false;
+    const int created = createTemporary(target, file);
+    if (created != FILE_OK)
+        return created;
     std::size_t moved = 0;
-    const int status = writeBlock(file, bytes, moved);
-    if (status != FILE_OK || moved != SCREEN_BYTES) {
+    int status = writeBlock(file, bytes, moved);
+    if (status == FILE_OK && moved != SCREEN_BYTES)
+        status = EIO;
+    if (status != FILE_OK) {
         discardFile(file);
-        return false;
+        return status;
     }
-    return commitFile(file, target) == FILE_OK;
+    return commitFile(file, target);
+}
+
+// Say what failed before the beep, so the user sees why the program waits.
+void loadFailed(const std::string& text)
+{
+    reportFileFailure(text);
+    beep();
+    endFileFailure();
 }
 
 }  // namespace
@@ -67,11 +82,17 @@ bool savePicture()
 {
     for (;;) {
         // Looked up on every attempt: the user may have cleared the way.
-        if (writePicture(picturePath(SceneSettings.fileName), screenMemory))
+        const std::string path = picturePath(SceneSettings.fileName);
+        const int status = writePicture(path, screenMemory);
+        if (status == FILE_OK)
             return true;
+        reportFileFailure("cannot save " + path + ": " + std::strerror(status) +
+                          "; any key retries, Esc gives up");
         beep();
         // Esc gives the save up; any other key tries again.
-        if (readWholeKey() == KEY_ESC || quitRequested())
+        const bool givenUp = readWholeKey() == KEY_ESC || quitRequested();
+        endFileFailure();
+        if (givenUp)
             return false;
     }
 }
@@ -89,16 +110,31 @@ bool readPicture(std::string_view name, std::span<std::uint8_t, SCREEN_BYTES> by
 
 bool storePicture(std::string_view name, std::span<const std::uint8_t, SCREEN_BYTES> bytes)
 {
-    return writePicture(picturePath(name), bytes);
+    return writePicture(picturePath(name), bytes) == FILE_OK;
 }
 
 void loadPicture()
 {
-    // Straight into the screen, under the panel's palette until loaded.
-    if (!readPicture(SceneSettings.fileName, screenMemory)) {
-        beep();
-        return;
+    const std::string path = picturePath(SceneSettings.fileName);
+    FileHandle file;
+    const int opened = openForReading(path, file);
+    if (opened == ENOENT) {
+        loadFailed("no picture " + path);
+    } else if (opened != FILE_OK) {
+        loadFailed("cannot load " + path + ": " + std::strerror(opened));
+    } else {
+        // Straight into the screen, under the panel's palette until loaded.
+        std::size_t moved = 0;
+        const int status = readBlock(file, screenMemory, moved);
+        closeFile(file);
+        if (status != FILE_OK) {
+            loadFailed("cannot load " + path + ": " + std::strerror(status));
+        } else if (moved < SCREEN_BYTES) {
+            loadFailed(path + " is not a picture: " + std::to_string(moved) + " bytes, a picture has " +
+                       std::to_string(SCREEN_BYTES));
+        } else {
+            loadRenderPalette();
+            readWholeKey();
+        }
     }
-    loadRenderPalette();
-    readWholeKey();
 }

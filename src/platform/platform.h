@@ -11,13 +11,15 @@
 // | group    | operations                                                      |
 // |----------|-----------------------------------------------------------------|
 // | display  | detectVga setGraphicsMode restoreTextMode loadPalette screenMemory |
+// |          | presentFrame setTitleNote                                       |
 // | text     | gotoCell writeText writeChar writeInteger writeReal readLine    |
 // | keyboard | keyPressed keyFreeFor readKey discardKeys idle quitRequested   |
 // | speaker  | beep                                                            |
 // | clock    | readClock                                                       |
 // | memory   | maxAvail allocateBlock freeBlock                                |
 // | files    | findPicture openForReading readBlock closeFile createTemporary  |
-// |          | writeBlock commitFile discardFile                               |
+// |          | writeBlock commitFile discardFile reportFileFailure          |
+// |          | endFileFailure                                                  |
 // | console  | consoleLine consoleError                                        |
 #pragma once
 
@@ -61,6 +63,14 @@ std::uint8_t widenComponent(std::uint8_t component);
 
 // Load all 256 entries; the table is copied, the caller may reuse it.
 void loadPalette(std::span<const std::uint8_t, PALETTE_BYTES> palette);
+
+// A live flight has finished a frame: show the screen now, ahead of the
+// keys that may be waiting. Headless shows nothing.
+void presentFrame();
+
+// A short note after the program's name in the window title ("" for none),
+// such as the eye position while flying. Headless keeps it for its tests.
+void setTitleNote(std::string_view note);
 
 // ------------------------------------------------------------------- text
 
@@ -205,6 +215,17 @@ int commitFile(FileHandle& file, const std::string& target);
 
 // Close and remove a temporary file that will not be committed.
 void discardFile(FileHandle& file);
+
+// A save or load failed and the program beeps (and, for a save, waits for a
+// key). `text` names the file and the reason, without the program's name.
+// The desktop writes it as one line on standard error and shows it in its
+// title and in a banner over the picture until endFileFailure (a short
+// failure stays up a moment longer); screen memory is never touched.
+// Headless only keeps it (window_notices.h).
+void reportFileFailure(std::string_view text);
+
+// The beep, and the wait for a key if any, after the failure are over.
+void endFileFailure();
 
 // ---------------------------------------------------------------- console
 

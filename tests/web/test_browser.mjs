@@ -214,6 +214,23 @@ describe('the page with a user', () => {
     await screenChangedFrom(page, picture);
   });
 
+  test('a flight from the picture moves with the arrow keys and Esc gives the picture back', async () => {
+    await page.keyboard.press('Enter');  // the cursor is on Render LandScape
+    await page.waitForFunction(() => FS.stat('/pictures/QUARVEL.RAW').mtime > Date.now() - 5000, { timeout: 60000 });
+    const picture = await screenChangedFrom(page, []);
+    await page.keyboard.press('f');
+    await page.keyboard.press('ArrowUp');
+    await screenChangedFrom(page, picture);
+    assert.match(await page.title(), /^Quarvel v\d+\.\d+ - ./);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction((bytes) => {
+      const now = HEAPU8.subarray(Module._webScreenAddress(), Module._webScreenAddress() + 64000);
+      return now.every((v, i) => v === bytes[i]);
+    }, { timeout: 10000, polling: 50 }, picture);
+    await page.keyboard.press('x');
+    await screenChangedFrom(page, picture);
+  });
+
   test('the download buttons give the picture as 320 x 200 and 1600 x 1200 PNG and as .RAW', async () => {
     for (const id of ['png', 'png43', 'raw'])
       await page.click(`#${id}`);

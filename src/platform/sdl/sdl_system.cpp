@@ -5,10 +5,21 @@
 // reported and every block is granted.
 #include <ctime>
 #include <limits>
+#include <optional>
 
 #include "platform/platform.h"
+#include "platform/sdl/sdl_internal.h"
 
-ClockTime readClock() { return localClock(); }
+namespace {
+
+// Set only by the end-to-end driver.
+std::optional<ClockTime> fixedClock;
+
+}  // namespace
+
+void fixClock(ClockTime time) { fixedClock = time; }
+
+ClockTime readClock() { return fixedClock.value_or(localClock()); }
 
 std::size_t maxAvail() { return std::numeric_limits<std::size_t>::max(); }
 

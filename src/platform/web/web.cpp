@@ -21,6 +21,7 @@
 #include "platform/presentation.h"
 #include "platform/typist.h"
 #include "platform/web/web.h"
+#include "platform/window_notices.h"
 
 namespace {
 
@@ -64,6 +65,9 @@ struct WebState {
     std::array<std::uint8_t, PALETTE_BYTES> shownPalette{};
     std::array<std::uint32_t, 256> colours{};  // shownPalette as canvas RGBA words
     std::array<std::uint32_t, SCREEN_BYTES> pixels{};
+    // The file failure the page's notice line shows, if any.
+    std::uint64_t shownFailures = 0;
+    bool failureShown = false;
 };
 WebState web;
 
@@ -140,6 +144,7 @@ EM_JS(void, jsOfferFile, (const void* bytes, int size, const char* name), {
     quarvelPage.offerFile(HEAPU8.slice(bytes, bytes + size), UTF8ToString(name));
 });
 EM_JS(void, jsNotice, (const char* text), { quarvelPage.notice(UTF8ToString(text)); });
+EM_JS(void, jsTitle, (const char* text), { document.title = UTF8ToString(text); });
 
 // ----------------------------------------------------------------- display
 
@@ -173,12 +178,25 @@ void present()
     web.redraw = false;
 }
 
+// A file failure the program waits on shows in the notice line until it is
+// over, as the desktop shows it in a banner.
+void showFailure()
+{
+    const bool failing = WindowNotices.failing;
+    if (failing == web.failureShown && WindowNotices.failures == web.shownFailures)
+        return;
+    jsNotice(failing ? WindowNotices.failure.c_str() : "");
+    web.failureShown = failing;
+    web.shownFailures = WindowNotices.failures;
+}
+
 // Show the screen if it changed; `waiting` lifts the frame-rate ceiling, as
 // the program then sleeps anyway.
 void presentIfDue(bool waiting)
 {
     if (!web.graphics)
         return;
+    showFailure();
     const double now = emscripten_get_now();
     if (!waiting && now - web.lastPresent < FRAME_MILLISECONDS)
         return;
@@ -438,6 +456,26 @@ void restoreTextMode()
 void loadPalette(std::span<const std::uint8_t, PALETTE_BYTES> palette)
 {
     std::copy(palette.begin(), palette.end(), currentPalette.begin());
+}
+
+void presentFrame()
+{
+    // A flight frame shows as it is made: the user flies at the render's pace.
+    if (web.graphics && !web.scripted) {
+        present();
+        web.lastPresent = emscripten_get_now();
+    }
+}
+
+void setTitleNote(std::string_view note)
+{
+    // A scripted run's title is its state: "quarvel: done" at the end.
+    if (web.scripted)
+        return;
+    std::string title = std::string("Quarvel v") + QUARVEL_VERSION;
+    if (!note.empty())
+        title.append(" - ").append(note);
+    jsTitle(title.c_str());
 }
 
 bool keyPressed()
