@@ -1,8 +1,12 @@
 // picture_file.h -- pictures on disk: the 64,000 screen bytes, no header.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/platform.h"
 
 inline constexpr std::string_view PICTURE_EXTENSION = ".RAW";
 
@@ -15,6 +19,14 @@ bool pictureExists(std::string_view name);
 // leaves a partial picture or destroys the earlier one. Returns true when the
 // picture was written.
 bool savePicture();
+
+// The first 64,000 bytes of the picture of `name` (name + ".RAW", any case);
+// false, with `bytes` unspecified, when it is missing, unreadable or shorter.
+bool readPicture(std::string_view name, std::span<std::uint8_t, SCREEN_BYTES> bytes);
+
+// Store `bytes` as the picture of `name`, replacing one of that name whole;
+// false when it could not be written. Nothing beeps.
+bool storePicture(std::string_view name, std::span<const std::uint8_t, SCREEN_BYTES> bytes);
 
 // Read fileName + ".RAW" into the screen and show it under the render palette
 // until a key is pressed. A missing or short file beeps once and returns at

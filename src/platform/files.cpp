@@ -16,6 +16,9 @@
 
 #include "platform/file_faults.h"
 #include "platform/platform.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web.h"
+#endif
 
 namespace {
 
@@ -39,6 +42,20 @@ struct WriteFaultState {
 
 // Set only by tests, through injectWriteFault.
 WriteFaultState writeFault;
+
+// The file's bytes on the disk. In the browser there is no disk below the
+// file system: its storage is written through after the rename instead
+// (webPicturesChanged), and fsync there would suspend the program to write
+// the storage before the picture has its name.
+bool flushToDisk(int descriptor)
+{
+#ifdef __EMSCRIPTEN__
+    (void)descriptor;
+    return true;
+#else
+    return fsync(descriptor) == 0;
+#endif
+}
 
 // A plain file, or a link to one: what a load can open. A folder or a FIFO
 // of a picture's name is passed over.
@@ -166,7 +183,7 @@ int commitFile(FileHandle& file, const std::string& target)
     const mode_t mask = umask(0);
     umask(mask);
     int error = FILE_OK;
-    if (fchmod(file.descriptor, 0666 & ~mask) != 0 || fsync(file.descriptor) != 0)
+    if (fchmod(file.descriptor, 0666 & ~mask) != 0 || !flushToDisk(file.descriptor))
         error = errno;
     if (close(file.descriptor) != 0 && error == FILE_OK)
         error = errno;
@@ -176,6 +193,11 @@ int commitFile(FileHandle& file, const std::string& target)
     if (error != FILE_OK)
         unlink(file.temporaryPath.c_str());
     file.temporaryPath.clear();
+#ifdef __EMSCRIPTEN__
+    // The page's storage lives in memory until written through.
+    if (error == FILE_OK)
+        webPicturesChanged();
+#endif
     return error;
 }
 
