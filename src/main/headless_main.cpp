@@ -2,15 +2,10 @@
 //
 // quarvel-headless [--clock HH:MM:SS.CC] [--keys FILE] [--dump-screen FILE]
 //                  [--dump-map FILE] [--memory BYTES] [--no-vga]
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
+#include "main/headless_options.h"
 #include "platform/headless/headless.h"
 #include "scene/settings.h"
 #include "shell/quarvel.h"
@@ -20,89 +15,39 @@ namespace {
 int usage(const std::string& what)
 {
     std::fprintf(stderr, "quarvel-headless: %s\n", what.c_str());
-    return 2;
-}
-
-bool parseClock(const std::string& text, ClockTime& time)
-{
-    unsigned h = 0, m = 0, s = 0, c = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%2u:%2u:%2u.%2u%c", &h, &m, &s, &c, &tail) != 4 || h > 23 || m > 59 ||
-        s > 59 || c > 99 || text.size() != 11)
-        return false;
-    time = {static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(s),
-            static_cast<std::uint8_t>(c)};
-    return true;
-}
-
-bool parseBytes(const std::string& text, std::size_t& bytes)
-{
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    errno = 0;
-    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
-    bytes = static_cast<std::size_t>(value);
-    return errno == 0;
+    return HEADLESS_USAGE;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    protectFiles(true);
     headlessReset();
-    std::string keysPath, screenPath, mapPath;
-    bool keysFromFile = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (option == "--no-vga") {
-            headlessSetVga(false);
-        } else if (option == "--clock" || option == "--keys" || option == "--dump-screen" ||
-                   option == "--dump-map" || option == "--memory") {
-            if (!hasValue)
-                return usage(option + " needs a value");
-            const std::string value = argv[++i];
-            if (option == "--clock") {
-                ClockTime time{};
-                if (!parseClock(value, time))
-                    return usage("--clock wants HH:MM:SS.CC, not '" + value + "'");
-                headlessSetClock(time);
-            } else if (option == "--memory") {
-                std::size_t bytes = 0;
-                if (!parseBytes(value, bytes))
-                    return usage("--memory wants a number of bytes, not '" + value + "'");
-                headlessSetMemory(bytes);
-            } else if (option == "--keys") {
-                keysPath = value;
-                keysFromFile = true;
-            } else if (option == "--dump-screen") {
-                screenPath = value;
-            } else {
-                mapPath = value;
-            }
-        } else {
-            return usage("unknown option '" + option + "'");
-        }
-    }
+    HeadlessOptions options;
+    std::string message;
+    if (parseHeadlessOptions(argc, argv, options, message) != 0)
+        return usage(message);
+    if (options.noVga)
+        headlessSetVga(false);
+    if (options.clock)
+        headlessSetClock(*options.clock);
+    if (options.memory)
+        headlessSetMemory(*options.memory);
 
     std::string keys;
-    if (keysFromFile) {
-        std::ifstream file(keysPath, std::ios::binary);
-        if (!file)
-            return usage("cannot read the key file '" + keysPath + "'");
-        keys.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        if (file.bad())
-            return usage("cannot read the key file '" + keysPath + "'");
-    } else {
-        keys.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    }
+    if (readKeyScript(options.keysPath, keys, message) != 0)
+        return usage(message);
     headlessSetKeys(keys);
-    headlessSetDumps(screenPath, mapPath,
+    headlessSetDumps(options.screenPath, options.mapPath,
                      {reinterpret_cast<const std::uint8_t*>(HeightMap.data()), sizeof HeightMap});
     headlessExitWhenKeysRunOut(true);
 
     const int status = quarvelMain();
-    if (!headlessWriteDumps())
-        std::fprintf(stderr, "quarvel-headless: cannot write a dump\n");
+    std::string failure;
+    if (!headlessWriteDumps(&failure)) {
+        std::fprintf(stderr, "quarvel-headless: %s\n", failure.c_str());
+        return 1;
+    }
     return status;
 }

@@ -13,6 +13,13 @@
 
 namespace {
 
+// Pictures stay in the current directory: a name holding a '/' (one that
+// climbs out with "..", or starts at the root) names no picture.
+bool isPictureName(std::string_view name)
+{
+    return name.find('/') == std::string_view::npos;
+}
+
 // The file that holds the picture of `name`: the directory entry that matches
 // name + ".RAW" in any case, or name + ".RAW" itself when none does.
 std::string picturePath(std::string_view name)
@@ -36,8 +43,11 @@ std::uint8_t readWholeKey()
 }
 
 // One attempt at the save: false when the target could not be replaced.
-bool writePicture(const std::string& target)
+bool writePicture(std::string_view name)
 {
+    if (!isPictureName(name))
+        return false;
+    const std::string target = picturePath(name);
     FileHandle file;
     if (createTemporary(target, file) != FILE_OK)
         return false;
@@ -47,7 +57,7 @@ bool writePicture(const std::string& target)
         discardFile(file);
         return false;
     }
-    return commitFile(file, target) == FILE_OK;
+    return commitFile(file) == FILE_OK;
 }
 
 }  // namespace
@@ -55,7 +65,7 @@ bool writePicture(const std::string& target)
 bool pictureExists(std::string_view name)
 {
     FileHandle file;
-    if (openForReading(picturePath(name), file) != FILE_OK)
+    if (!isPictureName(name) || openForReading(picturePath(name), file) != FILE_OK)
         return false;
     closeFile(file);
     return true;
@@ -65,7 +75,7 @@ bool savePicture()
 {
     for (;;) {
         // Looked up on every attempt: the user may have cleared the way.
-        if (writePicture(picturePath(SceneSettings.fileName)))
+        if (writePicture(SceneSettings.fileName))
             return true;
         beep();
         // Esc gives the save up; any other key tries again.
@@ -77,7 +87,8 @@ bool savePicture()
 void loadPicture()
 {
     FileHandle file;
-    if (openForReading(picturePath(SceneSettings.fileName), file) != FILE_OK) {
+    if (!isPictureName(SceneSettings.fileName) ||
+        openForReading(picturePath(SceneSettings.fileName), file) != FILE_OK) {
         beep();
     } else {
         // Straight into the screen, under the panel's palette until loaded.

@@ -216,7 +216,7 @@ bool writeFileReplacing(const std::string& path, std::span<const std::uint8_t> b
         discardFile(file);
         return false;
     }
-    status = commitFile(file, path);
+    status = commitFile(file);
     if (status != FILE_OK) {
         error = std::strerror(status);
         return false;

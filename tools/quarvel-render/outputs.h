@@ -11,11 +11,15 @@
 // under "Scene" the options that make it again.
 std::vector<PngText> sceneTexts(const RenderRequest& request);
 
-// Write the screen where -o says: the picture file for .raw, else a PNG.
-int writePicture(const RenderRequest& request, const std::vector<PngText>& texts);
+// -o and --heightmap compared as files, not as spellings: a usage error when
+// they are one file (a link, "./x" and "x", ...); 0 when not.
+int checkOutputFiles(const RenderRequest& request);
 
-// Write the height map where --heightmap says, in its format and size.
-int writeHeightMap(const RenderRequest& request, const std::vector<PngText>& texts);
+// Write every output asked for, all or none: the screen where -o says (the
+// picture file for .raw, else a PNG) and the height map where --heightmap
+// says, in its format and size. Returns the exit status.
+int writeSceneOutputs(const RenderRequest& request);
 
-// --from-raw: the picture file given turned into a PNG at -o.
+// --from-raw: the picture file given (its first 64,000 bytes; "-" standard
+// input) turned into a PNG at -o.
 int convertRaw(const RenderRequest& request);

@@ -72,11 +72,5 @@ int renderScene(const RenderRequest& request)
             return failure("the render stopped before the end");
     }
 
-    const std::vector<PngText> texts = sceneTexts(request);
-    if (!request.output.empty())
-        if (const int status = writePicture(request, texts); status != 0)
-            return status;
-    if (!request.heightMap.empty())
-        return writeHeightMap(request, texts);
-    return 0;
+    return writeSceneOutputs(request);
 }
