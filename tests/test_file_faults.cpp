@@ -404,12 +404,16 @@ TEST_F(PictureFaults, CrashInTheMiddleOfASave)
     }
 }
 
-// The whole program under the file-size limit: a completed render whose save
-// is cut short beeps and waits; a key tries again, Esc gives the save up and
-// the menu carries on. The earlier picture survives, nothing else is left,
-// and a run without the limit saves the whole picture.
-TEST_F(PictureFaults, RenderUnderTheFileSizeLimitThroughTheProgram)
+// The whole program under the file-size limit, SIGXFSZ ignored by its parent
+// or not: a completed render whose save is cut short beeps and waits; a key
+// tries again, Esc gives the save up and the menu carries on. The earlier
+// picture survives, nothing else is left, and a run without the limit saves
+// the whole picture.
+class FileSizeLimit : public PictureFaults, public testing::WithParamInterface<bool> {};
+
+TEST_P(FileSizeLimit, RenderThroughTheProgramBeepsAndWaits)
 {
+    const bool ignoredByParent = GetParam();
     const Bytes earlier = oldPicture(SCREEN_BYTES);
     writeBytes(root / "QUARVEL.RAW", earlier);
     auto run = [&](const std::string& keys, bool limited) {
@@ -417,7 +421,7 @@ TEST_F(PictureFaults, RenderUnderTheFileSizeLimitThroughTheProgram)
         const pid_t child = fork();
         if (child == 0) {
             if (limited) {
-                signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec
+                signal(SIGXFSZ, ignoredByParent ? SIG_IGN : SIG_DFL);  // the disposition crosses exec
                 rlimit limit{};
                 getrlimit(RLIMIT_FSIZE, &limit);
                 limit.rlim_cur = 30000;
@@ -453,6 +457,9 @@ TEST_F(PictureFaults, RenderUnderTheFileSizeLimitThroughTheProgram)
     EXPECT_EQ(fs::file_size(root / "QUARVEL.RAW"), std::uintmax_t{SCREEN_BYTES});
     EXPECT_NE(after.at("QUARVEL.RAW"), fileEntry(earlier));
 }
+
+INSTANTIATE_TEST_SUITE_P(Signal, FileSizeLimit, testing::Bool(),
+                         [](const auto& info) { return info.param ? "IgnoredByTheParent" : "Default"; });
 
 // ---------------------------------------------------------------- loads
 

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/platform.h"
+
 namespace {
 
 // Beyond this the map is nothing but folded noise; the bound keeps every
@@ -322,7 +324,9 @@ int checkRequest(const RenderRequest& request)
         return usage("--light cannot be given with --night (the night light is 0,1,2)");
     if (request.output.empty() && request.heightMap.empty())
         return usage("nothing to write: give -o FILE (or --heightmap FILE)");
-    const bool pngOutput = request.output == "-" || endsWithNoCase(request.output, ".png");
+    // A FIFO or a device takes the PNG whatever its name.
+    const bool pngOutput = request.output == "-" || endsWithNoCase(request.output, ".png") ||
+                           (!endsWithNoCase(request.output, ".raw") && isStream(request.output));
     if (!request.output.empty() && !pngOutput && !endsWithNoCase(request.output, ".raw"))
         return usage("-o wants a name ending in .png or .raw, or -, not '" + request.output + "'");
     if (request.aspect && !pngOutput)
