@@ -9,6 +9,7 @@
 #include "headless_run.h"
 #include "panel_screen.h"
 #include "platform/headless/headless.h"
+#include "render/render_palette.h"
 #include "scene/random_source.h"
 #include "scene/settings.h"
 #include "shell/control_panel.h"
@@ -253,7 +254,7 @@ TEST_F(MenuLoopTest, EyeStepSequences)
         {14, ENTER, 1, 261}, {14, ENTER, 50, 506}, {14, ENTER, 51, 5},  {14, ENTER, 52, 10},
         {14, LEFT, 1, 251},  {14, LEFT, 50, 6},    {14, LEFT, 51, 507}, {14, LEFT, 52, 502},
         {15, ENTER, 1, 25},  {15, ENTER, 96, 500}, {15, ENTER, 97, 5},  {15, LEFT, 1, 15},
-        {15, LEFT, 3, 5},    {15, LEFT, 4, 507},   {15, LEFT, 5, 502},  {15, LEFT, 4 + 1, 502},
+        {15, LEFT, 3, 5},    {15, LEFT, 4, 507},   {15, LEFT, 5, 502},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -487,6 +488,9 @@ TEST(MenuCommands, FileNameRowSavesThenLoadsThePanel)
     run = runHeadless(again, save + ENTER + "panelsho" + ENTER, {"--dump-screen", "shown.bin"});
     ASSERT_EQ(run.status, 3);
     auto shown = readBytes(again / "shown.bin");
+    const auto renderPalette = buildRenderPalette('G');
+    EXPECT_TRUE(std::equal(renderPalette.begin(), renderPalette.end(), shown.begin() + SCREEN_BYTES))
+        << "shown under the render palette";
     shown.resize(SCREEN_BYTES);
     EXPECT_EQ(shown, picture) << "the picture stays up until a key";
 }

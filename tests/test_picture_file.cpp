@@ -2,11 +2,9 @@
 // consumes, names in either case, and saves that fail (a directory in the
 // way, a write cut short) without losing the earlier picture.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <set>
 
@@ -193,7 +191,8 @@ TEST_F(PictureTest, LoadTakesTheWholeKey)
         std::string keys;
         std::size_t left;
     };
-    const Case cases[] = {{"x", 0}, {"xy", 1}, {RIGHT, 0}, {RIGHT + "y", 1}, {ESC + ESC, 1}};
+    // A plain extended key shown whole is in the file-fault table of loads.
+    const Case cases[] = {{"x", 0}, {"xy", 1}, {RIGHT + "y", 1}, {ESC + ESC, 1}};
     writeBytes(directory / "QUARVEL.RAW", pattern(3));
     for (const Case& c : cases) {
         headlessSetKeys(c.keys);
@@ -204,36 +203,10 @@ TEST_F(PictureTest, LoadTakesTheWholeKey)
     }
 }
 
-TEST_F(PictureTest, LoadFailuresBeepOnceWithoutWaiting)
-{
-    struct Case {
-        const char* what;
-        int size;  // bytes of QUARVEL.RAW; -1 no file, -2 a directory of that name
-    };
-    const Case cases[] = {
-        {"a missing file", -1},
-        {"a file one byte short", 63999},
-        {"an empty file", 0},
-        {"a directory of that name", -2},
-    };
-    for (const Case& c : cases) {
-        for (const auto& name : entries())
-            fs::remove_all(directory / name);
-        if (c.size >= 0)
-            writeBytes(directory / "QUARVEL.RAW", pattern(3, static_cast<std::size_t>(c.size)));
-        else if (c.size == -2)
-            fs::create_directory(directory / "QUARVEL.RAW");
-        headlessReset();
-        headlessSetKeys("x");
-        loadPicture();
-        EXPECT_EQ(headlessBeepCount(), 1) << c.what;
-        EXPECT_EQ(headlessKeysLeft(), 1u) << c.what << ": no wait for a key";
-    }
-}
-
-// A directory takes the picture's name: every attempt fails, beeps and waits;
-// other keys retry, Esc gives up, and nothing is left behind.
-TEST_F(PictureTest, SaveBlockedByADirectory)
+// Every key at a failed save's wait is one more attempt, until Esc or the end
+// of the keys; an extended key is one key. (What each kind of fault leaves on
+// disk is the file-fault table's.)
+TEST_F(PictureTest, EachKeyAtAFailedSaveRetriesUntilEsc)
 {
     struct Case {
         std::string keys;
@@ -247,32 +220,7 @@ TEST_F(PictureTest, SaveBlockedByADirectory)
         EXPECT_FALSE(savePicture()) << "keys of " << c.keys.size();
         EXPECT_EQ(headlessBeepCount(), c.beeps) << "keys of " << c.keys.size();
         EXPECT_EQ(headlessKeysLeft(), 0u);
-        EXPECT_EQ(entries(), std::set<std::string>{"QUARVEL.RAW"});
-        EXPECT_TRUE(fs::is_directory(directory / "QUARVEL.RAW"));
     }
-}
-
-// A child process may write only 30,000 bytes to any file: the write is cut
-// short, the save beeps, Esc gives up, and the earlier picture is whole.
-TEST_F(PictureTest, SaveCutShortKeepsTheEarlierPicture)
-{
-    writeBytes(directory / "QUARVEL.RAW", pattern(11));
-    const int status = inChild([] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 30000;
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return 10;
-        fillScreen(pattern(200));
-        headlessReset();
-        headlessSetKeys("r" + ESC);
-        const bool saved = savePicture();
-        return saved ? 11 : headlessBeepCount();
-    });
-    EXPECT_EQ(status, 2) << "two failed attempts, each beeping";
-    EXPECT_EQ(readBytes(directory / "QUARVEL.RAW"), pattern(11));
-    EXPECT_EQ(entries(), std::set<std::string>{"QUARVEL.RAW"}) << "no temporary file left";
 }
 
 TEST_F(PictureTest, CompletedRenderIsSaved)

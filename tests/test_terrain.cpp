@@ -87,10 +87,13 @@ TEST_F(GeneratorTest, SeedZeroFullMap)
             ASSERT_TRUE(h >= 1 && h <= 249) << int{h};
 }
 
-// The counts follow from two observations: subdivideSquare polls the keyboard
-// once per call, and each computed midpoint draws one random number. Since no
-// stored height is 0, every point is set exactly once: four corners, the
-// computed midpoints, and the averaged centres.
+// Two counts are measured: subdivideSquare polls the keyboard once per call,
+// and each computed midpoint draws one random number. The rest follows from
+// them: each subdividing call makes four more, so (349521 - 1) / 4 = 87380
+// calls subdivide, and 4 x 87380 - 175270 = 174250 midpoints were already
+// set; every point is set exactly once (no stored height is 0), so the
+// averaged centres are 512 x 512 - 4 - 175270 = 86870, and 87380 - 86870 =
+// 510 centres were already set.
 TEST_F(GeneratorTest, VisitingCountsOfAFullMap)
 {
     struct Case {
@@ -105,14 +108,8 @@ TEST_F(GeneratorTest, VisitingCountsOfAFullMap)
         createMap();
         const auto calls = static_cast<std::int64_t>(headlessKeyPressedCalls() - before);
         const std::int64_t draws = randomStepsBetween(static_cast<std::uint32_t>(c.seed), randomState) - 4;
-        const std::int64_t subdividing = (calls - 1) / 4;  // each subdividing call makes four more
-        const std::int64_t averaged = MAP_ROWS * MAP_COLS - 4 - draws;
         EXPECT_EQ(calls, 349521) << c.seed;
-        EXPECT_EQ(subdividing, 87380) << c.seed;
         EXPECT_EQ(draws, 175270) << c.seed;
-        EXPECT_EQ(4 * subdividing - draws, 174250) << "skipped midpoints, seed " << c.seed;
-        EXPECT_EQ(averaged, 86870) << c.seed;
-        EXPECT_EQ(subdividing - averaged, 510) << "centres already set, seed " << c.seed;
         EXPECT_EQ(countHeights(false), 0) << c.seed;
     }
 }

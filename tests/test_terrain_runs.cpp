@@ -28,7 +28,6 @@ const std::string NIGHT_FROM_ROW_2 = repeatKey(DOWN, 6) + ENTER + repeatKey(UP, 
 // eyeX from 256 in steps of 5 wraps past 507 to 5; eyeY from 20 down past 5 to 507.
 const std::string EYE_5_507_FROM_ROW_2 =
     repeatKey(DOWN, 12) + repeatKey(RIGHT, 51) + DOWN + repeatKey(LEFT, 4) + repeatKey(UP, 13);
-const std::string FILENAME_FROM_ROW_2 = repeatKey(DOWN, 11) + ENTER;
 
 struct Dump {
     std::vector<std::uint8_t> screen;
@@ -174,27 +173,4 @@ TEST(QuickViewRun, ViewerTakesAnExtendedKeyWhole)
     ASSERT_EQ(map.size(), std::size_t{MAP_ROWS} * MAP_COLS);
     EXPECT_TRUE(std::all_of(map.begin(), map.end(), [](std::uint8_t h) { return h == 0; }));
     EXPECT_EQ(beeps(run), 0);
-}
-
-TEST(QuickViewRun, FilenameRowSavesThePanel)
-{
-    const fs::path directory = freshDirectory();
-    const Dump panel = runToTheWait(directory, FILENAME_FROM_ROW_2 + "PANEL" + ENTER);
-    const std::vector<std::uint8_t> saved = readBytes(directory / "PANEL.RAW");
-    ASSERT_EQ(saved.size(), std::size_t{SCREEN_BYTES});
-    // The screen at the save is the panel as the menu waits on it, but for
-    // the cursor mark drawn since in the cell of column 17, row 13.
-    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
-        for (int x = 0; x < SCREEN_WIDTH; ++x) {
-            const bool markCell = x >= 128 && x < 136 && y >= 96 && y < 104;
-            const auto at = static_cast<std::size_t>(y * SCREEN_WIDTH + x);
-            if (!markCell) {
-                ASSERT_EQ(saved[at], panel.screen[at]) << x << "," << y;
-            }
-        }
-    }
-    // Typed again, the name now finds the picture and shows it.
-    const Dump shown = runToTheWait(directory, FILENAME_FROM_ROW_2 + "panel" + ENTER);
-    EXPECT_EQ(shown.screen, saved);
-    EXPECT_EQ(shown.palette, renderPalette());
 }

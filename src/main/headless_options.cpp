@@ -10,27 +10,9 @@
 #include <cstring>
 #include <string_view>
 
-namespace {
+#include "platform/typist.h"
 
-// Exactly HH:MM:SS.CC: two digits each, no sign and no spaces.
-bool parseClock(std::string_view text, ClockTime& time)
-{
-    if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.')
-        return false;
-    int fields[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        const char high = text[i * 3];
-        const char low = text[i * 3 + 1];
-        if (high < '0' || high > '9' || low < '0' || low > '9')
-            return false;
-        fields[i] = (high - '0') * 10 + (low - '0');
-    }
-    if (fields[0] > 23 || fields[1] > 59 || fields[2] > 59)
-        return false;
-    time = {static_cast<std::uint8_t>(fields[0]), static_cast<std::uint8_t>(fields[1]),
-            static_cast<std::uint8_t>(fields[2]), static_cast<std::uint8_t>(fields[3])};
-    return true;
-}
+namespace {
 
 bool parseBytes(std::string_view text, std::size_t& bytes)
 {

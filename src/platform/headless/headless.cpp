@@ -1,11 +1,13 @@
 // headless.cpp -- the headless backend: RAM screen, scripted keys, no sound.
 #include "platform/headless/headless.h"
 
+#include "platform/typist.h"
+
 #include <cerrno>
 #include <condition_variable>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -13,9 +15,7 @@ namespace {
 
 // Everything the backend knows, reset by headlessReset.
 struct HeadlessState {
-    std::string keys;                 // the script
-    std::size_t nextKey = 0;          // index of the next byte to type
-    bool keyWaiting = false;          // the byte at nextKey has been typed
+    Typist typist;                    // the script and how far it is typed
     std::uint64_t keyPressedCalls = 0;
     std::uint64_t injectAtCall = 0;   // 0: nothing to inject
     std::uint8_t injectedKey = 0;
@@ -103,9 +103,7 @@ void headlessReset() { state = HeadlessState{}; }
 
 void headlessSetKeys(std::string_view keys)
 {
-    state.keys.assign(keys);
-    state.nextKey = 0;
-    state.keyWaiting = false;
+    state.typist = Typist{std::string(keys)};
 }
 
 void headlessInjectKey(std::uint64_t call, std::uint8_t key)
@@ -114,7 +112,7 @@ void headlessInjectKey(std::uint64_t call, std::uint8_t key)
     state.injectedKey = key;
 }
 
-void headlessAppendKeys(std::string_view keys) { state.keys.append(keys); }
+void headlessAppendKeys(std::string_view keys) { state.typist.keys.append(keys); }
 
 void headlessLockstep(bool on)
 {
@@ -191,7 +189,7 @@ void headlessEchoBeeps(bool echo) { state.echoBeeps = echo; }
 int headlessBeepCount() { return state.beeps; }
 std::uint64_t headlessKeyPressedCalls() { return state.keyPressedCalls; }
 bool headlessInGraphicsMode() { return state.graphicsMode; }
-std::size_t headlessKeysLeft() { return state.keys.size() - state.nextKey; }
+std::size_t headlessKeysLeft() { return state.typist.keys.size() - state.typist.nextKey; }
 
 // ------------------------------------------------------------- display
 
@@ -216,17 +214,17 @@ bool keyPressed()
 {
     ++state.keyPressedCalls;
     if (state.keyPressedCalls == state.injectAtCall) {
-        state.keys.insert(state.nextKey, 1, static_cast<char>(state.injectedKey));
-        state.keyWaiting = true;
+        state.typist.keys.insert(state.typist.nextKey, 1, static_cast<char>(state.injectedKey));
+        state.typist.keyWaiting = true;
     }
-    return state.keyWaiting || state.quit;
+    return state.typist.keyWaiting || state.quit;
 }
 
 // Exactly the calls of keyPressed it stands for, counted alike; a key
 // waiting or due to be injected among them is left to those calls.
 bool keyFreeFor(std::uint32_t polls)
 {
-    if (state.keyWaiting || state.quit)
+    if (state.typist.keyWaiting || state.quit)
         return polls == 0;
     const std::uint64_t last = state.keyPressedCalls + polls;
     if (state.injectAtCall > state.keyPressedCalls && state.injectAtCall <= last)
@@ -237,34 +235,28 @@ bool keyFreeFor(std::uint32_t polls)
 
 std::uint8_t readKey()
 {
-    if (!state.keyWaiting && !state.quit)
+    if (!state.typist.keyWaiting && !state.quit)
         pauseHere(HeadlessPause::readKey);
     if (state.quit)
         return KEY_ESC;
-    if (state.nextKey >= state.keys.size()) {
+    std::uint8_t key = 0;
+    if (!typistRead(state.typist, key)) {
         keysRanOut();
         return KEY_ESC;
     }
-    const auto key = static_cast<std::uint8_t>(state.keys[state.nextKey++]);
-    // The scan code of an extended key waits at once.
-    state.keyWaiting = key == KEY_EXTENDED && state.nextKey < state.keys.size();
     return key;
 }
 
 void discardKeys()
 {
-    while (state.keyWaiting && !state.quit)
+    while (state.typist.keyWaiting && !state.quit)
         readKey();
 }
 
 void idle()
 {
     pauseHere(HeadlessPause::idle);
-    if (state.keyWaiting || state.quit)
-        return;
-    if (state.nextKey < state.keys.size())
-        state.keyWaiting = true;
-    else
+    if (!state.quit && !typistWait(state.typist))
         keysRanOut();
 }
 

@@ -1,5 +1,5 @@
-// sdl_keyboard.cpp -- the desktop keyboard: SDL events into a 15-key buffer
-// of the program's key codes, the event pump, and the user's request to quit.
+// sdl_keyboard.cpp -- the desktop keyboard: SDL events through the shared key
+// table into the 15-key buffer, the event pump, and the user's request to quit.
 //
 // Long operations call keyPressed hundreds of thousands of times, so the
 // common path is a countdown and three loads. Only when the countdown runs
@@ -42,95 +42,29 @@ struct HotLoop {
 };
 HotLoop hot;
 
-// Extended keys by scan code, as the BIOS numbered them.
-struct ExtendedKey {
-    SDL_Scancode scancode;
-    std::uint8_t scan;
-};
-constexpr std::array<ExtendedKey, 20> extendedKeys{{
-    {SDL_SCANCODE_UP, 72},     {SDL_SCANCODE_DOWN, 80},     {SDL_SCANCODE_LEFT, 75},
-    {SDL_SCANCODE_RIGHT, 77},  {SDL_SCANCODE_HOME, 71},     {SDL_SCANCODE_END, 79},
-    {SDL_SCANCODE_PAGEUP, 73}, {SDL_SCANCODE_PAGEDOWN, 81}, {SDL_SCANCODE_INSERT, 82},
-    {SDL_SCANCODE_DELETE, 83}, {SDL_SCANCODE_F1, 59},       {SDL_SCANCODE_F2, 60},
-    {SDL_SCANCODE_F3, 61},     {SDL_SCANCODE_F4, 62},       {SDL_SCANCODE_F5, 63},
-    {SDL_SCANCODE_F6, 64},     {SDL_SCANCODE_F7, 65},       {SDL_SCANCODE_F8, 66},
-    {SDL_SCANCODE_F9, 67},     {SDL_SCANCODE_F10, 68},
-}};
+// SDL's scancodes are the USB keyboard usages the shared key table is keyed by.
+static_assert(SDL_SCANCODE_RETURN == 0x28 && SDL_SCANCODE_UP == 0x52 && SDL_SCANCODE_KP_8 == 0x60 &&
+              SDL_SCANCODE_F12 == 0x45 && SDL_SCANCODE_RETURN2 == 0x9E);
 
-// The keypad with Num Lock off moves the cursor, as on the PC; with it on
-// its digits arrive as text.
-constexpr std::array<ExtendedKey, 10> keypadKeys{{
-    {SDL_SCANCODE_KP_8, 72}, {SDL_SCANCODE_KP_2, 80}, {SDL_SCANCODE_KP_4, 75},
-    {SDL_SCANCODE_KP_6, 77}, {SDL_SCANCODE_KP_7, 71}, {SDL_SCANCODE_KP_1, 79},
-    {SDL_SCANCODE_KP_9, 73}, {SDL_SCANCODE_KP_3, 81}, {SDL_SCANCODE_KP_0, 82},
-    {SDL_SCANCODE_KP_PERIOD, 83},
-}};
-
-WindowAction keyDown(const SDL_Keysym& key, KeyboardState& state)
+// SDL's modifier state in the shared modifier bits.
+std::uint16_t modifiersOf(std::uint16_t mod)
 {
-    state.textMod = key.mod;
-    const bool alt = (key.mod & KMOD_ALT) != 0;
-    switch (key.scancode) {
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_RETURN2:
-    case SDL_SCANCODE_KP_ENTER:
-        if (alt)
-            return WindowAction::ToggleFullscreen;
-        pushKey(state, {KEY_ENTER, 0});
-        return WindowAction::None;
-    case SDL_SCANCODE_F11:
-        return WindowAction::ToggleFullscreen;
-    case SDL_SCANCODE_F12:
-        return (key.mod & KMOD_SHIFT) != 0 ? WindowAction::ToggleFilter : WindowAction::ToggleAspect;
-    case SDL_SCANCODE_ESCAPE:
-        pushKey(state, {KEY_ESC, 0});
-        return WindowAction::None;
-    case SDL_SCANCODE_BACKSPACE:
-        pushKey(state, {KEY_BACKSPACE, 0});
-        return WindowAction::None;
-    case SDL_SCANCODE_TAB:
-        pushKey(state, {9, 0});
-        return WindowAction::None;
-    default:
-        break;
-    }
-    for (const ExtendedKey& extended : extendedKeys) {
-        if (extended.scancode == key.scancode) {
-            pushKey(state, {KEY_EXTENDED, extended.scan});
-            return WindowAction::None;
-        }
-    }
-    if ((key.mod & KMOD_NUM) == 0) {
-        for (const ExtendedKey& extended : keypadKeys) {
-            if (extended.scancode == key.scancode) {
-                pushKey(state, {KEY_EXTENDED, extended.scan});
-                return WindowAction::None;
-            }
-        }
-    }
-    return WindowAction::None;
-}
-
-// Text typed with left Alt, Ctrl or the system key held is a shortcut, not
-// text. AltGr is right Alt (on Windows it also sets left Ctrl), so right Alt
-// lets the text through.
-bool textIsShortcut(std::uint16_t mod)
-{
-    if ((mod & (KMOD_LALT | KMOD_GUI)) != 0)
-        return true;
-    return (mod & KMOD_CTRL) != 0 && (mod & (KMOD_RALT | KMOD_MODE)) == 0;
-}
-
-void textInput(const char* text, KeyboardState& state)
-{
-    if (textIsShortcut(state.textMod))
-        return;
-    // Bytes of a multi-byte character are all 128 or more and fall out here.
-    for (const char* c = text; *c != '\0'; ++c) {
-        const auto code = static_cast<std::uint8_t>(*c);
-        if (code >= 32 && code <= 126)
-            pushKey(state, {code, 0});
-    }
+    std::uint16_t modifiers = 0;
+    if ((mod & KMOD_SHIFT) != 0)
+        modifiers |= MOD_SHIFT;
+    if ((mod & KMOD_LALT) != 0)
+        modifiers |= MOD_LEFT_ALT;
+    if ((mod & KMOD_RALT) != 0)
+        modifiers |= MOD_RIGHT_ALT;
+    if ((mod & KMOD_CTRL) != 0)
+        modifiers |= MOD_CTRL;
+    if ((mod & KMOD_GUI) != 0)
+        modifiers |= MOD_SYSTEM;
+    if ((mod & KMOD_MODE) != 0)
+        modifiers |= MOD_ALTGR;
+    if ((mod & KMOD_NUM) != 0)
+        modifiers |= MOD_NUM_LOCK;
+    return modifiers;
 }
 
 void handleEvent(const SDL_Event& event)
@@ -199,40 +133,15 @@ void waitForUser()
 
 }  // namespace
 
-// ------------------------------------------------------- buffer and mapping
-
-bool pushKey(KeyboardState& state, QueuedKey key)
-{
-    if (state.count == KEY_QUEUE_SIZE)
-        return false;
-    state.keys[(state.first + state.count) % KEY_QUEUE_SIZE] = key;
-    ++state.count;
-    return true;
-}
-
-bool popKey(KeyboardState& state, QueuedKey& key)
-{
-    if (state.count == 0)
-        return false;
-    key = state.keys[state.first];
-    state.first = (state.first + 1) % KEY_QUEUE_SIZE;
-    --state.count;
-    return true;
-}
-
-void clearKeys(KeyboardState& state)
-{
-    state.first = 0;
-    state.count = 0;
-    state.scanPending = false;
-}
+// ------------------------------------------------------------ mapping
 
 WindowAction translateKeyEvent(const SDL_Event& event, KeyboardState& state)
 {
     if (event.type == SDL_KEYDOWN)
-        return keyDown(event.key.keysym, state);
+        return keyDown(static_cast<KeyUsage>(event.key.keysym.scancode), modifiersOf(event.key.keysym.mod),
+                       state);
     if (event.type == SDL_TEXTINPUT)
-        textInput(event.text.text, state);
+        keyText(event.text.text, state);
     return WindowAction::None;
 }
 

@@ -17,9 +17,6 @@
 
 namespace {
 
-// The picture as the 4:3 monitor showed it: 320 x 240 in square pixels.
-constexpr int BASE_WIDTH = 320;
-constexpr int MONITOR_HEIGHT = 240;
 // The smallest window the user may make.
 constexpr int MINIMUM_WIDTH = 320;
 constexpr int MINIMUM_HEIGHT = 240;
@@ -39,7 +36,7 @@ struct Video {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* screenTexture = nullptr;
     SDL_Texture* scaledTexture = nullptr;
-    SDL_Point scaledSize{0, 0};
+    PixelSize scaledSize{0, 0};
     bool targets = false;  // the renderer can draw into a texture
     int maxTextureWidth = TEXTURE_LIMIT;
     int maxTextureHeight = TEXTURE_LIMIT;
@@ -88,9 +85,9 @@ void dropScaledTexture()
 }
 
 // The integer-multiple image for `picture`, made anew when its size changes.
-bool prepareScaledTexture(SDL_Rect picture)
+bool prepareScaledTexture(PictureRect picture)
 {
-    const SDL_Point size = sharpTargetSize(picture, video.maxTextureWidth, video.maxTextureHeight);
+    const PixelSize size = sharpTargetSize(picture, video.maxTextureWidth, video.maxTextureHeight);
     if (video.scaledTexture != nullptr && size.x == video.scaledSize.x && size.y == video.scaledSize.y)
         return true;
     dropScaledTexture();
@@ -131,9 +128,10 @@ void present()
     int height = 0;
     if (SDL_GetRendererOutputSize(video.renderer, &width, &height) != 0)
         return;
-    const SDL_Rect picture = letterboxRect(width, height, video.options.aspect);
+    const PictureRect shape = letterboxRect(width, height, video.options.aspect);
+    const SDL_Rect picture{shape.x, shape.y, shape.w, shape.h};
     SDL_Texture* shown = video.screenTexture;
-    if (video.options.filter == Filter::Sharp && video.targets && prepareScaledTexture(picture) &&
+    if (video.options.filter == Filter::Sharp && video.targets && prepareScaledTexture(shape) &&
         SDL_SetRenderTarget(video.renderer, video.scaledTexture) == 0) {
         SDL_RenderCopy(video.renderer, video.screenTexture, nullptr, nullptr);
         SDL_SetRenderTarget(video.renderer, nullptr);
@@ -199,7 +197,7 @@ bool openVideo()
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
         usable = {0, 0, 0, 0};
-    const SDL_Point size = firstWindowSize(usable, video.options.aspect);
+    const PixelSize size = firstWindowSize({usable.x, usable.y, usable.w, usable.h}, video.options.aspect);
     const std::string title = std::string("Quarvel v") + QUARVEL_VERSION;
     video.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
                                     size.y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -267,42 +265,6 @@ DisplayOptions readDisplayOptions(const char* aspect, const char* filter, const 
             *rejected = "QUARVEL_FULLSCREEN";
     }
     return options;
-}
-
-SDL_Rect letterboxRect(int width, int height, Aspect aspect)
-{
-    const int across = aspect == Aspect::Monitor ? 4 : 8;
-    const int down = aspect == Aspect::Monitor ? 3 : 5;
-    SDL_Rect picture{0, 0, width, height};
-    // Products in 64 bits: outputs are far below the limit, but cheaply so.
-    if (static_cast<std::int64_t>(width) * down >= static_cast<std::int64_t>(height) * across)
-        picture.w = static_cast<int>((static_cast<std::int64_t>(height) * across + down / 2) / down);
-    else
-        picture.h = static_cast<int>((static_cast<std::int64_t>(width) * down + across / 2) / across);
-    picture.w = std::min(picture.w, width);
-    picture.h = std::min(picture.h, height);
-    picture.x = (width - picture.w) / 2;
-    picture.y = (height - picture.h) / 2;
-    return picture;
-}
-
-SDL_Point sharpTargetSize(SDL_Rect picture, int maxWidth, int maxHeight)
-{
-    int across = std::max(1, (picture.w + SCREEN_WIDTH - 1) / SCREEN_WIDTH);
-    int down = std::max(1, (picture.h + SCREEN_HEIGHT - 1) / SCREEN_HEIGHT);
-    across = std::max(1, std::min(across, maxWidth / SCREEN_WIDTH));
-    down = std::max(1, std::min(down, maxHeight / SCREEN_HEIGHT));
-    return {across * SCREEN_WIDTH, down * SCREEN_HEIGHT};
-}
-
-SDL_Point firstWindowSize(SDL_Rect usable, Aspect aspect)
-{
-    const int baseHeight = aspect == Aspect::Monitor ? MONITOR_HEIGHT : SCREEN_HEIGHT;
-    for (int scale = 5; scale > 3; --scale) {
-        if (BASE_WIDTH * scale <= usable.w && baseHeight * scale <= usable.h)
-            return {BASE_WIDTH * scale, baseHeight * scale};
-    }
-    return {BASE_WIDTH * 3, baseHeight * 3};
 }
 
 // ------------------------------------------------------------------ hooks

@@ -1,0 +1,51 @@
+// presentation.cpp -- the shape, enlargement and place of the shown screen.
+#include "platform/presentation.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace {
+
+// The picture as the 4:3 monitor showed it: 320 x 240 in square pixels.
+constexpr int BASE_WIDTH = 320;
+constexpr int MONITOR_HEIGHT = 240;
+
+}  // namespace
+
+PictureRect letterboxRect(int width, int height, Aspect aspect)
+{
+    const int across = aspect == Aspect::Monitor ? 4 : 8;
+    const int down = aspect == Aspect::Monitor ? 3 : 5;
+    PictureRect picture{0, 0, width, height};
+    // Products in 64 bits: outputs are far below the limit, but cheaply so.
+    if (static_cast<std::int64_t>(width) * down >= static_cast<std::int64_t>(height) * across)
+        picture.w = static_cast<int>((static_cast<std::int64_t>(height) * across + down / 2) / down);
+    else
+        picture.h = static_cast<int>((static_cast<std::int64_t>(width) * down + across / 2) / across);
+    picture.w = std::min(picture.w, width);
+    picture.h = std::min(picture.h, height);
+    picture.x = (width - picture.w) / 2;
+    picture.y = (height - picture.h) / 2;
+    return picture;
+}
+
+PixelSize sharpTargetSize(PictureRect picture, int maxWidth, int maxHeight)
+{
+    int across = std::max(1, (picture.w + SCREEN_WIDTH - 1) / SCREEN_WIDTH);
+    int down = std::max(1, (picture.h + SCREEN_HEIGHT - 1) / SCREEN_HEIGHT);
+    across = std::max(1, std::min(across, maxWidth / SCREEN_WIDTH));
+    down = std::max(1, std::min(down, maxHeight / SCREEN_HEIGHT));
+    return {across * SCREEN_WIDTH, down * SCREEN_HEIGHT};
+}
+
+PixelSize firstWindowSize(PictureRect usable, Aspect aspect)
+{
+    const int baseHeight = aspect == Aspect::Monitor ? MONITOR_HEIGHT : SCREEN_HEIGHT;
+    for (int scale = 5; scale > 3; --scale) {
+        if (BASE_WIDTH * scale <= usable.w && baseHeight * scale <= usable.h)
+            return {BASE_WIDTH * scale, baseHeight * scale};
+    }
+    return {BASE_WIDTH * 3, baseHeight * 3};
+}
