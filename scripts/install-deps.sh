@@ -2,7 +2,7 @@
 # install-deps.sh -- install the Debian packages the build needs, when missing.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
+packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev valgrind)
 packages+=("$@")
 
 missing=()
