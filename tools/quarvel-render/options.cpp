@@ -167,7 +167,7 @@ bool endsWithNoCase(std::string_view text, std::string_view tail)
 int parseOptions(int argc, char** argv, RenderRequest& request)
 {
     opterr = 0;  // our own messages
-    optind = 1;
+    optind = 0;  // start afresh, also after a parse that stopped inside a group of short options
     int id = 0;
     while ((id = getopt_long(argc, argv, ":o:h", LONG_OPTIONS, nullptr)) != -1) {
         const std::string value = optarg != nullptr ? optarg : "";
