@@ -7,6 +7,9 @@
 // picture, so a failed or abandoned save leaves the earlier picture whole.
 #include "picture/picture_file.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/platform.h"
 #include "render/render_palette.h"
 #include "scene/settings.h"
@@ -42,22 +45,32 @@ std::uint8_t readWholeKey()
     return key;
 }
 
-// One attempt at the save: false when the target could not be replaced.
-bool writePicture(std::string_view name)
+// One attempt at the save: false, with the reason in `why`, when the
+// target could not be replaced.
+bool writePicture(std::string_view name, std::string& why)
 {
-    if (!isPictureName(name))
-        return false;
-    const std::string target = picturePath(name);
-    FileHandle file;
-    if (createTemporary(target, file) != FILE_OK)
-        return false;
-    std::size_t moved = 0;
-    const int status = writeBlock(file, screenMemory, moved);
-    if (status != FILE_OK || moved != SCREEN_BYTES) {
-        discardFile(file);
+    std::string target{name};
+    target += PICTURE_EXTENSION;
+    if (!isPictureName(name)) {
+        why = "cannot save '" + target + "': a picture name cannot hold '/'";
         return false;
     }
-    return commitFile(file) == FILE_OK;
+    target = picturePath(name);
+    FileHandle file;
+    int status = createTemporary(target, file);
+    if (status == FILE_OK) {
+        std::size_t moved = 0;
+        status = writeBlock(file, screenMemory, moved);
+        if (status == FILE_OK && moved != SCREEN_BYTES)
+            status = EIO;
+        if (status == FILE_OK)
+            status = commitFile(file);
+        else
+            discardFile(file);
+    }
+    if (status != FILE_OK)
+        why = "cannot save '" + target + "': " + std::strerror(status);
+    return status == FILE_OK;
 }
 
 }  // namespace
@@ -75,8 +88,10 @@ bool savePicture()
 {
     for (;;) {
         // Looked up on every attempt: the user may have cleared the way.
-        if (writePicture(SceneSettings.fileName))
+        std::string why;
+        if (writePicture(SceneSettings.fileName, why))
             return true;
+        saveFailed(why);
         beep();
         // Esc gives the save up; any other key tries again.
         if (readWholeKey() == KEY_ESC || quitRequested())

@@ -17,7 +17,7 @@
 // | files    | protectFiles removePendingTemporary findPicture openForReading  |
 // |          | openInput readBlock closeFile createTemporary writeBlock        |
 // |          | commitFile discardFile isStream openStream sameFile             |
-// | console  | consoleLine consoleError                                        |
+// | console  | consoleLine consoleError saveFailed                             |
 #pragma once
 
 #include <array>
@@ -250,3 +250,8 @@ void consoleLine(std::string_view text);
 
 // One line on standard error, flushed.
 void consoleError(std::string_view text);
+
+// A save failed, and why, in one line ("cannot save 'X.RAW': No space left
+// on device"), just before its beep: the desktop prints it on standard error
+// under the program's name; headless keeps quiet, its beeps are its record.
+void saveFailed(std::string_view why);

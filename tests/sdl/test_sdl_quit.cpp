@@ -82,6 +82,8 @@ TEST_P(QuitAnywhere, EndsAsQuitDoesWithinASecondLeavingNoFile)
     if (c.failingSave) {
         EXPECT_EQ(left, std::vector<std::string>{"QUARVEL.RAW"});
         EXPECT_TRUE(fs::is_empty(directory / "QUARVEL.RAW"));
+        // The failed save says why before its beep.
+        EXPECT_NE(run.err.find("quarvel: cannot save 'QUARVEL.RAW': Is a directory\n"), std::string::npos) << run.err;
     } else {
         EXPECT_EQ(left, std::vector<std::string>{});
     }

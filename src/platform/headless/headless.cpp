@@ -271,6 +271,8 @@ void beep()
         consoleError("beep");
 }
 
+void saveFailed(std::string_view) {}
+
 ClockTime readClock() { return state.clock; }
 
 std::size_t maxAvail()
