@@ -22,6 +22,17 @@ bool parseBytes(std::string_view text, std::size_t& bytes)
     return error == std::errc{} && end == text.data() + text.size();
 }
 
+// A word of the command line as a message shows it: control characters
+// (a newline would break the one line) as '?'.
+std::string shown(std::string_view word)
+{
+    std::string text{word};
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            c = '?';
+    return text;
+}
+
 }  // namespace
 
 int parseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& options, std::string& message)
@@ -31,7 +42,7 @@ int parseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& opt
         return HEADLESS_USAGE;
     };
     for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
+        const std::string option = shown(argv[i]);
         if (option == "--no-vga") {
             options.noVga = true;
             continue;
@@ -44,15 +55,16 @@ int parseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& opt
         if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("--"))
             return usage(option + " needs a value");
         const std::string value = argv[++i];
+        const std::string valueShown = shown(value);
         if (option == "--clock") {
             ClockTime time{};
             if (!parseClock(value, time))
-                return usage("--clock wants HH:MM:SS.CC, not '" + value + "'");
+                return usage("--clock wants HH:MM:SS.CC, not '" + valueShown + "'");
             options.clock = time;
         } else if (option == "--memory") {
             std::size_t bytes = 0;
             if (!parseBytes(value, bytes))
-                return usage("--memory wants a number of bytes, not '" + value + "'");
+                return usage("--memory wants a number of bytes, not '" + valueShown + "'");
             options.memory = bytes;
         } else if (option == "--keys") {
             options.keysPath = value;
@@ -67,9 +79,9 @@ int parseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& opt
 
 int readKeyScript(const std::optional<std::string>& path, std::string& keys, std::string& message)
 {
-    const std::string shown = path ? "the key file '" + *path + "'" : std::string("the keys on standard input");
+    const std::string what = path ? "the key file '" + shown(*path) + "'" : std::string("the keys on standard input");
     const auto refuse = [&](const std::string& why) {
-        message = "cannot read " + shown + ": " + why;
+        message = "cannot read " + what + ": " + why;
         return HEADLESS_USAGE;
     };
     int descriptor = STDIN_FILENO;
