@@ -85,6 +85,13 @@ bool nothingLeftTheScratchDirectory()
     return !error && allRootPictures() == rootPictures;
 }
 
+void quietStandardError()
+{
+    static std::FILE* const sink = std::fopen("/dev/null", "w");
+    if (sink != nullptr)
+        stderr = sink;
+}
+
 void fuzzCheck(bool holds, const char* what)
 {
     if (holds)

@@ -16,6 +16,10 @@ void enterScratchDirectory();
 // system or in the temporary folder.
 bool nothingLeftTheScratchDirectory();
 
+// Send what the code under test writes to stderr nowhere (its messages come
+// by the thousand); the descriptor itself stays, for the fuzzer's reports.
+void quietStandardError();
+
 // Stop the process when a property does not hold: the fuzzer keeps the input
 // as a finding, the replay program fails.
 void fuzzCheck(bool holds, const char* what);

@@ -21,12 +21,7 @@ namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static std::FILE* quiet = [] {
-        std::FILE* sink = std::fopen("/dev/null", "w");
-        stderr = sink;
-        return sink;
-    }();
-    (void)quiet;
+    quietStandardError();
     enterScratchDirectory();
     FuzzBytes bytes{{data, size}};
     const std::size_t length = (takeWord(bytes) | (takeByte(bytes) & 1) << 16) % 70001;

@@ -6,7 +6,6 @@
 // request that holds names something to write, a PNG output where --aspect
 // or --from-raw asks for one, and never -o and --heightmap of one spelling;
 // a second parse of the same words gives the same request.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -47,14 +46,7 @@ int parse(const std::vector<std::string>& words, RenderRequest& request)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Usage messages by the thousand: the stream goes nowhere, standard
-    // error itself stays for the fuzzer's own reports.
-    static std::FILE* quiet = [] {
-        std::FILE* sink = std::fopen("/dev/null", "w");
-        stderr = sink;
-        return sink;
-    }();
-    (void)quiet;
+    quietStandardError();
 
     std::vector<std::string> words{"quarvel-render"};
     std::string word;

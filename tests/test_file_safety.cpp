@@ -9,11 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
+#include <thread>
 
 #include "headless_run.h"
 #include "main/headless_options.h"
@@ -370,6 +373,47 @@ TEST(PictureNames, NamesHoldingASlashStayOutOfOtherFolders)
     }
     EXPECT_FALSE(fs::exists("/.RAW"));
     EXPECT_FALSE(fs::exists("/ZZ.RAW"));
+}
+
+// quarvel-headless saving picture after picture from the Filename row,
+// killed at random moments by SIGTERM, SIGINT or SIGHUP: it ends with 128 +
+// the signal (or by the signal itself before main() set its handlers), every
+// file left is a whole picture and no temporary file is left.
+TEST(HeadlessKilled, WhileSavingLeavesWholePicturesOnly)
+{
+    std::string keys = repeatKey(DOWN, 11);
+    for (int i = 0; i < 400; ++i)
+        keys += ENTER + "P" + std::to_string(i) + ENTER;
+    keys += ESC + ESC;
+    std::mt19937 random(0x16);
+    int handled = 0, pictures = 0;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        for (int run = 0; run < 20; ++run) {
+            const fs::path directory = freshDirectory();
+            writeBytes(directory / ".keys", Bytes(keys.begin(), keys.end()));
+            const pid_t child = fork();
+            if (child == 0) {
+                if (chdir(directory.c_str()) != 0 || !freopen("/dev/null", "wb", stderr) ||
+                    !freopen("/dev/null", "wb", stdout))
+                    _exit(127);
+                execl(QUARVEL_HEADLESS, QUARVEL_HEADLESS, "--keys", ".keys", nullptr);
+                _exit(127);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 30000));
+            ::kill(child, signal);
+            const int status = waitFor(child);
+            const bool early = WIFSIGNALED(status) && WTERMSIG(status) == signal;
+            EXPECT_TRUE(early || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal)) << status;
+            handled += !early;
+            fs::remove(directory / ".keys");
+            for (const auto& [name, what] : entries(directory)) {
+                EXPECT_TRUE(name.ends_with(".RAW") && what == "64000 bytes") << name << ": " << what;
+                ++pictures;
+            }
+        }
+    }
+    EXPECT_GT(handled, 0);
+    std::printf("%d of 60 kills went through the handler; %d pictures saved before them\n", handled, pictures);
 }
 
 // ---------------------------------------------- quarvel-headless files
