@@ -464,7 +464,14 @@ TEST(HeadlessCommandLine, KeyScriptsFromPipesAndTheirLimit)
     const fs::path directory = freshDirectory();
     ASSERT_EQ(mkfifo((directory / "keys.fifo").c_str(), 0600), 0);
     const pid_t writer = spawn([&] {
-        const int out = open((directory / "keys.fifo").c_str(), O_WRONLY);
+        // Waits at most 30 s for the reader, so a program that never opens
+        // the FIFO fails the test instead of hanging it.
+        int out = -1;
+        for (int waited = 0; out < 0 && waited < 30000; ++waited) {
+            out = open((directory / "keys.fifo").c_str(), O_WRONLY | O_NONBLOCK);
+            if (out < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         const std::string keys = ESC + ESC;
         return out >= 0 && write(out, keys.data(), keys.size()) == 2 ? 0 : 1;
     });

@@ -3,6 +3,7 @@
 // file-size limit, and kills while it writes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -47,6 +48,55 @@ std::vector<std::string> namesIn(const fs::path& directory)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The test's end of a FIFO, with a deadline: a program that never opens its
+// own end fails the test instead of hanging it. Reading: until the writer
+// closes; writing: the bytes, then close.
+Bytes readFifo(const fs::path& fifo)
+{
+    Bytes received;
+    const int in = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    bool opened = false;  // a writer came
+    for (int waited = 0; in >= 0 && waited < 30000;) {
+        pollfd ready{in, POLLIN, 0};
+        if (poll(&ready, 1, 10) <= 0) {
+            waited += 10;
+            continue;
+        }
+        std::uint8_t buffer[4096];
+        const ssize_t got = read(in, buffer, sizeof buffer);
+        if (got > 0) {
+            received.insert(received.end(), buffer, buffer + got);
+            opened = true;
+        } else if (got == 0 && (opened || (ready.revents & POLLHUP) != 0)) {
+            break;
+        }
+    }
+    if (in >= 0)
+        close(in);
+    return received;
+}
+
+void writeFifo(const fs::path& fifo, const Bytes& bytes)
+{
+    int out = -1;
+    for (int waited = 0; out < 0 && waited < 30000; waited += 1) {
+        out = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (out < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (out < 0)
+        return;
+    fcntl(out, F_SETFL, fcntl(out, F_GETFL) & ~O_NONBLOCK);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = write(out, bytes.data() + done, bytes.size() - done);
+        if (put <= 0)
+            break;
+        done += static_cast<std::size_t>(put);
+    }
+    close(out);
 }
 
 Bytes picturePattern(std::size_t size)
@@ -132,14 +182,7 @@ TEST(RenderToolFiles, FifoAndDeviceOutputsAreWrittenInto)
     const fs::path directory = freshDirectory();
     ASSERT_EQ(mkfifo((directory / "out.png").c_str(), 0600), 0);
     Bytes received;
-    std::thread reader([&] {
-        const int in = open((directory / "out.png").c_str(), O_RDONLY);
-        std::uint8_t buffer[4096];
-        ssize_t got = 0;
-        while ((got = read(in, buffer, sizeof buffer)) > 0)
-            received.insert(received.end(), buffer, buffer + got);
-        close(in);
-    });
+    std::thread reader([&] { received = readFifo(directory / "out.png"); });
     const HeadlessRun run = runRender(directory, with(QUICK_SCENE, {"-o", "out.png"}));
     reader.join();
     EXPECT_EQ(run.status, 0) << run.err;
@@ -204,20 +247,12 @@ TEST(RenderToolFiles, FromRawTakesTheFirstPictureOfAnyInput)
         const fs::path fifo = directory / "in.fifo";
         fs::remove(fifo);
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-        std::thread writer([&] {
-            const int out = open(fifo.c_str(), O_WRONLY);
-            const Bytes bytes = picturePattern(size);
-            std::size_t done = 0;
-            while (done < bytes.size()) {
-                const ssize_t put = write(out, bytes.data() + done, bytes.size() - done);
-                if (put <= 0)
-                    break;
-                done += static_cast<std::size_t>(put);
-            }
-            close(out);
-        });
+        // A reader that stops early must fail the test, not end it.
+        std::signal(SIGPIPE, SIG_IGN);
+        std::thread writer([&] { writeFifo(fifo, picturePattern(size)); });
         const HeadlessRun run = runRender(directory, {"--from-raw", "in.fifo", "-o", "out.png"});
         writer.join();
+        std::signal(SIGPIPE, SIG_DFL);
         if (size > SCREEN_BYTES) {
             EXPECT_EQ(run.status, 0) << run.err;
             EXPECT_NE(run.err.find("the rest was ignored"), std::string::npos) << run.err;
