@@ -1,6 +1,6 @@
 # A thin façade over the CMake presets: each target installs what is missing,
 # configures, builds and then runs.
-.PHONY: run test bench deps fuzz
+.PHONY: run test bench deps fuzz install uninstall package
 
 deps:
 	@scripts/install-deps.sh
@@ -11,7 +11,8 @@ run: deps
 	build/release/src/quarvel
 
 # The whole suite twice: the optimised build, then the same tests under the
-# address and undefined-behaviour sanitizers (docs/reliability.md).
+# address and undefined-behaviour sanitizers (docs/reliability.md); then the
+# reference scenes on quarvel-headless cross-built for ARM64, under qemu-user.
 test: deps
 	cmake --preset release
 	cmake --build --preset release
@@ -19,6 +20,7 @@ test: deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize
+	scripts/arm64-check.sh
 
 bench: deps
 	cmake --preset release
@@ -35,3 +37,25 @@ fuzz:
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# Install the release build under PREFIX (DESTDIR is put in front of every
+# path, for staging); the files are listed in build/install-manifest.txt,
+# which `make uninstall` (with the same DESTDIR) removes again. The tests
+# install too, into folders of their own, and overwrite CMake's own manifest,
+# hence the copy.
+PREFIX ?= /usr/local
+install: deps
+	cmake --preset release
+	cmake --build --preset release
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+	cp build/release/install_manifest.txt build/install-manifest.txt
+
+uninstall:
+	DESTDIR="$(DESTDIR)" scripts/uninstall.sh build/install-manifest.txt
+	rm build/install-manifest.txt
+
+# The Debian package, build/release/quarvel_<version>_<arch>.deb.
+package: deps
+	cmake --preset release
+	cmake --build --preset release
+	cd build/release && cpack

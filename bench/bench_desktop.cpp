@@ -11,8 +11,10 @@
 #ifdef QUARVEL_BENCH_WINDOW
 #include "platform/sdl/sdl_internal.h"
 #endif
+#include "render/flight.h"
 #include "render/perspective.h"
 #include "render/quick_view.h"
+#include "scene/random_source.h"
 #include "scene/settings.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
@@ -70,6 +72,31 @@ void BM_FullDetail(benchmark::State& state)
         benchmark::DoNotOptimize(drawPerspective());
 }
 BENCHMARK(BM_FullDetail)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ComputeStatistics("min",
+                        [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ReportAggregatesOnly(true);
+
+// Live flight in full detail: each frame drawn whole and presented at once,
+// the eye a row further each time (and back).
+void BM_FlightFullDetail(benchmark::State& state)
+{
+    prepareScene(true, true);
+    const std::uint32_t startState = randomState;
+    const std::int16_t firstRow = SceneSettings.eyeY;
+    int step = 1;
+    for (auto _ : state) {
+        if (SceneSettings.eyeY + step > firstRow + 100 || SceneSettings.eyeY + step < firstRow)
+            step = -step;
+        SceneSettings.eyeY = static_cast<std::int16_t>(SceneSettings.eyeY + step);
+        drawFlightFrame(startState);
+        presentFrame();
+    }
+    SceneSettings.eyeY = firstRow;
+    state.SetItemsProcessed(state.iterations());  // items_per_second: frames shown a second
+}
+BENCHMARK(BM_FlightFullDetail)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ComputeStatistics("min",

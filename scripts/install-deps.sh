@@ -2,20 +2,47 @@
 # install-deps.sh -- install the Debian packages the build needs, when missing.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev valgrind)
+packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
+# The memcheck pass of the optimised build's tests.
+packages+=(valgrind)
+# Flythrough films: giflib, FFmpeg's libraries, and ffprobe for their tests.
+packages+=(libgif-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg)
+# The install, the package and their checks: manual page linters, the
+# launcher's and metadata's validators, dpkg-shlibdeps and lintian, bash
+# (with bash-completion) and zsh for the completions' tests.
+packages+=(groff-base mandoc desktop-file-utils appstream dpkg-dev lintian bash-completion zsh)
 packages+=("$@")
+# The ARM64 check of `make test` (scripts/arm64-check.sh): a cross compiler
+# and qemu-user. Wanted, not needed: where they cannot be had the check is
+# skipped, so a failure to install them fails nothing.
+optional=()
+if [[ $(uname -m) != aarch64 ]]; then optional=(g++-aarch64-linux-gnu qemu-user); fi
 
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
-((${#missing[@]} == 0)) && exit 0
+missing_of() {
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      echo "$package"
+    fi
+  done
+}
+mapfile -t missing < <(missing_of "${packages[@]}")
+mapfile -t missing_optional < <(missing_of "${optional[@]}")
+((${#missing[@]} + ${#missing_optional[@]} == 0)) && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo=()
 if [[ $(id -u) != 0 ]]; then sudo=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+install=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends)
+if ! "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q && ((${#missing[@]} == 0)); then
+  echo "install-deps: could not update the package lists; the ARM64 check will be skipped"
+  exit 0
+fi
+if ((${#missing[@]} > 0)); then
+  echo "Installing: ${missing[*]}"
+  "${install[@]}" "${missing[@]}"
+fi
+if ((${#missing_optional[@]} > 0)); then
+  echo "Installing (optional): ${missing_optional[*]}"
+  "${install[@]}" "${missing_optional[@]}" ||
+    echo "install-deps: could not install ${missing_optional[*]}; the ARM64 check will be skipped"
+fi

@@ -169,9 +169,6 @@ const SaveFault SAVE_FAULTS[] = {
          writeBytes(root / "QUARVEL.RAW" / "inside", {1, 2, 3});
      },
      [](const fs::path& root) { fs::remove_all(root / "QUARVEL.RAW"); }},
-    {"DirectoryNamedInAnotherCase", "QUARVEL", "QUARVEL.RAW", false,
-     [](const fs::path& root) { fs::create_directory(root / "quarvel.raw"); },
-     [](const fs::path& root) { fs::remove(root / "quarvel.raw"); }},
     {"LinkIntoAMissingFolder", "QUARVEL", "pics/QUARVEL.RAW", false,
      [](const fs::path& root) { fs::create_symlink("pics/QUARVEL.RAW", root / "QUARVEL.RAW"); },
      [](const fs::path& root) { fs::create_directory(root / "pics"); }},

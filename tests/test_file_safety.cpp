@@ -360,6 +360,8 @@ TEST(PictureNames, NamesHoldingASlashStayOutOfOtherFolders)
     const fs::path work = above / "work";
     fs::create_directory(work);
     writeBytes(above / "ZZ.RAW", screenPattern(1));
+    // Something else may have put these there; they must not change.
+    const bool rootPicture = fs::exists("/.RAW"), rootZz = fs::exists("/ZZ.RAW");
     // Down to the Filename row (row 13), type the name, then at the failed
     // save's wait Esc; "L" loads by the same name; then Quit.
     for (const std::string name : {"../ZZ", "/ZZ", "/", "../../zz", "./ZZ"}) {
@@ -371,8 +373,8 @@ TEST(PictureNames, NamesHoldingASlashStayOutOfOtherFolders)
         EXPECT_EQ(entries(above), (std::map<std::string, std::string>{{"ZZ.RAW", "64000 bytes"}, {"work", "other"}}))
             << name;
     }
-    EXPECT_FALSE(fs::exists("/.RAW"));
-    EXPECT_FALSE(fs::exists("/ZZ.RAW"));
+    EXPECT_EQ(fs::exists("/.RAW"), rootPicture);
+    EXPECT_EQ(fs::exists("/ZZ.RAW"), rootZz);
 }
 
 // quarvel-headless saving picture after picture from the Filename row,

@@ -130,10 +130,12 @@ std::uint64_t screenDigest(std::uint64_t digest)
 
 // What one soak did and saw.
 struct SoakResult {
-    std::uint64_t keys = 0;      // keys from the generator typed, one at each wait that had none
-    std::uint64_t injected = 0;  // injected keys that arrived
-    std::uint64_t stopped = 0;   // ... of them in the middle of a generation or a render
-    std::uint64_t runs = 0;      // program starts (a Quit ends a run; the next starts afresh)
+    std::uint64_t keys = 0;                // keys from the generator typed, one at each wait that had none
+    std::uint64_t injected = 0;            // injected keys that arrived
+    std::uint64_t stopped = 0;             // ... of them in the middle of a generation or a render
+    std::uint64_t generationsStopped = 0;  // ... of those, stopping a generation
+    std::uint64_t rendersStopped = 0;      // ... and stopping a render
+    std::uint64_t runs = 0;                // program starts (a Quit ends a run; the next starts afresh)
     std::uint64_t passes = 0;
     std::uint64_t waits = 0;
     std::uint64_t renders = 0;
@@ -176,8 +178,17 @@ SoakResult soak(std::uint64_t seed, std::uint64_t keys, const fs::path& director
             if (injectAt != 0 && calls >= injectAt) {
                 ++result.injected;
                 // A menu pass makes one call; a long operation thousands.
-                if (injectAt > lastCalls + 1)
+                if (injectAt > lastCalls + 1) {
                     ++result.stopped;
+                    // A generation leaves the key that stopped it for the
+                    // menu's next pass; a render throws it away. The soak
+                    // types its own keys one at a time, only when none is
+                    // left, so a key still unread here is the injected one.
+                    if (headlessKeysLeft() > 0)
+                        ++result.generationsStopped;
+                    else
+                        ++result.rendersStopped;
+                }
                 injectAt = 0;
             }
             lastCalls = calls;
@@ -217,15 +228,19 @@ TEST(KeySoak, EveryPassKeepsItsInvariantsAndTheSeedReplays)
     const std::uint64_t seed = fromEnvironment("QUARVEL_SOAK_SEED", DEFAULT_SEED);
     const SoakResult first = soak(seed, keys, freshDirectory());
     std::printf(
-        "soak: %llu keys and %llu injected (%llu stopping a long operation), %llu runs, %llu passes, "
-        "%llu waits, %llu renders, %zu files, %.1f s\n",
+        "soak: %llu keys and %llu injected (%llu stopping a long operation: %llu generations, %llu "
+        "renders), %llu runs, %llu passes, %llu waits, %llu renders, %zu files, %.1f s\n",
         static_cast<unsigned long long>(first.keys), static_cast<unsigned long long>(first.injected),
-        static_cast<unsigned long long>(first.stopped), static_cast<unsigned long long>(first.runs),
+        static_cast<unsigned long long>(first.stopped),
+        static_cast<unsigned long long>(first.generationsStopped),
+        static_cast<unsigned long long>(first.rendersStopped), static_cast<unsigned long long>(first.runs),
         static_cast<unsigned long long>(first.passes), static_cast<unsigned long long>(first.waits),
         static_cast<unsigned long long>(first.renders), first.files.size(), first.seconds);
     ASSERT_TRUE(first.fault.empty()) << first.fault;
     EXPECT_EQ(first.keys, keys);
     EXPECT_GT(first.renders, 0u) << "the keys should reach every command";
+    EXPECT_GT(first.generationsStopped, 0u) << "injected keys should stop generations";
+    EXPECT_GT(first.rendersStopped, 0u) << "injected keys should stop renders";
     for (const auto& [name, entry] : first.files) {
         EXPECT_TRUE(name.ends_with(".RAW") && entry.starts_with("file of 64000 bytes"))
             << name << ": " << entry;
@@ -239,4 +254,6 @@ TEST(KeySoak, EveryPassKeepsItsInvariantsAndTheSeedReplays)
     EXPECT_EQ(second.renders, first.renders);
     EXPECT_EQ(second.injected, first.injected);
     EXPECT_EQ(second.stopped, first.stopped);
+    EXPECT_EQ(second.generationsStopped, first.generationsStopped);
+    EXPECT_EQ(second.rendersStopped, first.rendersStopped);
 }

@@ -315,6 +315,7 @@ TEST_F(MenuLoopTest, LightEditorKeysAndWraps)
         {"Down from elevation goes to X", UP + DOWN + ENTER, 2, -1, 1},
         {"other keys do nothing", "xL" + std::string{'\0', 'G'}, 1, -1, 1},
         {"Esc leaves; the menu goes on", DOWN + ESC + ENTER + ENTER, 2, -1, 1},
+        {"an extended key's scan code 27 is not Esc", std::string{'\0', '\x1b'} + ENTER, 2, -1, 1},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -2,11 +2,15 @@
 // consumes, names in either case, and saves that fail (a directory in the
 // way, a write cut short) without losing the earlier picture.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "headless_run.h"
 #include "picture/picture_file.h"
@@ -159,6 +163,126 @@ TEST_F(PictureTest, ExistsInEitherCase)
         fs::remove(directory / name);
     fs::create_directory(directory / "QUARVEL.RAW");
     EXPECT_FALSE(pictureExists("QUARVEL")) << "a directory is no picture";
+}
+
+// Several entries match the name in some case: only plain files count, the
+// exact spelling NAME.RAW wins, else the first of the names in byte order
+// (strcmp), and the save replaces the very file the load shows. Each set is
+// made in both orders, since folders list names in the order of creation,
+// its reverse or neither, depending on the file system.
+TEST_F(PictureTest, SpellingChosenWhateverTheListingOrder)
+{
+    enum Kind { picture, folder, fifo };
+    struct Entry {
+        const char* name;
+        Kind kind;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"two spellings: the first in byte order",
+         {{"quarvel.raw", picture}, {"Quarvel.Raw", picture}},
+         "Quarvel.Raw"},
+        {"three spellings: the exact one",
+         {{"quarvel.raw", picture}, {"QUARVEL.RAW", picture}, {"Quarvel.Raw", picture}},
+         "QUARVEL.RAW"},
+        {"a folder beside a picture is passed over",
+         {{"quarvel.raw", folder}, {"Quarvel.Raw", picture}},
+         "Quarvel.Raw"},
+        {"a folder of the exact spelling is passed over",
+         {{"QUARVEL.RAW", folder}, {"quarvel.raw", picture}},
+         "quarvel.raw"},
+        {"a FIFO is passed over", {{"Quarvel.Raw", fifo}, {"quarvel.raw", picture}}, "quarvel.raw"},
+    };
+    const fs::path dump = home / ("spelling-" + std::to_string(getpid()));
+    for (const Case& c : cases) {
+        for (const bool reversed : {false, true}) {
+            const std::string what = std::string(c.what) + (reversed ? ", made in reverse" : "");
+            for (const auto& name : entries())
+                fs::remove_all(directory / name);
+            std::vector<Entry> order = c.entries;
+            if (reversed)
+                std::reverse(order.begin(), order.end());
+            std::map<std::string, std::vector<std::uint8_t>> pictures;
+            for (const Entry& entry : order) {
+                if (entry.kind == picture) {
+                    pictures[entry.name] = pattern(static_cast<std::uint8_t>(pictures.size() * 40 + 1));
+                    writeBytes(directory / entry.name, pictures[entry.name]);
+                } else if (entry.kind == folder) {
+                    fs::create_directory(directory / entry.name);
+                } else {
+                    ASSERT_EQ(mkfifo((directory / entry.name).c_str(), 0600), 0);
+                }
+            }
+            const std::set<std::string> names = entries();
+
+            EXPECT_TRUE(pictureExists("QUARVEL")) << what;
+            const auto shown = screenAtTheViewersWait(dump);
+            fs::remove(dump);
+            ASSERT_GE(shown.size(), std::size_t{SCREEN_BYTES}) << what << ": no picture shown";
+            EXPECT_TRUE(std::equal(pictures[c.chosen].begin(), pictures[c.chosen].end(), shown.begin()))
+                << what << ": L shows another file than " << c.chosen;
+
+            fillScreen(pattern(200));
+            EXPECT_TRUE(savePicture()) << what;
+            EXPECT_EQ(entries(), names) << what << ": the save made no new name";
+            for (const auto& [name, bytes] : pictures)
+                EXPECT_EQ(readBytes(directory / name), name == c.chosen ? pattern(200) : bytes)
+                    << what << ": " << name;
+        }
+    }
+}
+
+// Where only a folder matches, the picture counts as missing and a save
+// writes NAME.RAW beside it.
+TEST_F(PictureTest, NoPlainSpellingSavesUnderTheExactName)
+{
+    fs::create_directory(directory / "quarvel.raw");
+    EXPECT_FALSE(pictureExists("QUARVEL"));
+    fillScreen(pattern(9));
+    headlessSetKeys(ESC);
+    EXPECT_TRUE(savePicture());
+    EXPECT_EQ(headlessBeepCount(), 0);
+    EXPECT_EQ(readBytes(directory / "QUARVEL.RAW"), pattern(9));
+    EXPECT_TRUE(fs::is_directory(directory / "quarvel.raw"));
+}
+
+// Kept as they are: a folder (or anything else that is not a plain file)
+// under the picture's exact name counts as missing for L, one beep and the
+// panel again at once; a save onto it fails like any other, a beep and a wait,
+// where any key tries again and Esc gives up.
+TEST(PictureKept, AFolderUnderTheExactNameIsNoPicture)
+{
+    const auto beeps = [](const HeadlessRun& run) {
+        int count = 0;
+        for (std::size_t at = run.err.find("beep"); at != std::string::npos;
+             at = run.err.find("beep", at + 1))
+            ++count;
+        return count;
+    };
+    const std::string fileNameRow = repeatKey(DOWN, 11) + ENTER + "QUARVEL" + ENTER;
+    struct Case {
+        const char* what;
+        std::string keys;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"L", "L", 1},
+        {"the Filename row saves, Esc gives up", fileNameRow + ESC, 1},
+        {"the Filename row saves, a key tries again", fileNameRow + "x" + ESC, 2},
+    };
+    for (const Case& c : cases) {
+        const auto directory = freshDirectory();
+        fs::create_directory(directory / "QUARVEL.RAW");
+        const auto run = runHeadless(directory, c.keys);
+        EXPECT_EQ(run.status, 3) << c.what << ": back at the menu, waiting for keys";
+        EXPECT_EQ(beeps(run), c.beeps) << c.what;
+        EXPECT_TRUE(fs::is_directory(directory / "QUARVEL.RAW")) << c.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator{}), 1) << c.what;
+    }
 }
 
 TEST_F(PictureTest, LoadShowsThePictureUnderTheRenderPalette)

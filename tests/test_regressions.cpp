@@ -23,3 +23,24 @@ TEST(Regressions, MapDumpNullSecondPart)
     EXPECT_EQ(bytes[0], 7);
     headlessReset();
 }
+
+// A hold on a finished picture ended by the extended key 0 0 (scan code 0):
+// the backend took that second 0 for the start of another extended key and
+// made the next byte wait at once, so the discard after the hold threw away
+// "P", typed later. The map must come out prepared, as after any other key.
+TEST(Regressions, ScanCodeZeroMadeTheNextKeyWait)
+{
+    // Four Up to Create Map, Space makes the map, Down and Right render the
+    // quick view, 0 0 ends the hold, then P.
+    const std::string bytes{"\x00\x48\x00\x48\x00\x48\x00\x48\x20\x00\x50\x00\x4d\x00\x00\x50", 16};
+    const auto mapAfter = [](const std::string& keys) {
+        const auto directory = freshDirectory();
+        const auto run = runHeadless(directory, keys, {"--clock", "00:00:00.00", "--dump-map", "map.bin"});
+        EXPECT_EQ(run.status, 3);
+        return readBytes(directory / "map.bin");
+    };
+    const auto map = mapAfter(bytes);
+    ASSERT_EQ(map.size(), std::size_t{MAP_ROWS} * MAP_COLS);
+    EXPECT_TRUE(map == mapAfter(bytes.substr(0, 13) + "xP")) << "P prepares the map";
+    EXPECT_FALSE(map == mapAfter(bytes.substr(0, 15))) << "the map is not left unprepared";
+}

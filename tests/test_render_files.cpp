@@ -320,7 +320,7 @@ TEST(RenderToolFiles, KilledWhileWritingLeavesWholeFilesOnly)
                 execv(argv[0], argv.data());
                 _exit(127);
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(random() % 12000));
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
             kill(child, signal);
             int status = 0;
             waitpid(child, &status, 0);

@@ -43,6 +43,15 @@ int parseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& opt
     };
     for (int i = 1; i < argc; ++i) {
         const std::string option = shown(argv[i]);
+        // As soon as asked for, as the options before it were good.
+        if (option == "--help" || option == "-h") {
+            options.help = true;
+            return 0;
+        }
+        if (option == "--version") {
+            options.version = true;
+            return 0;
+        }
         if (option == "--no-vga") {
             options.noVga = true;
             continue;

@@ -15,6 +15,8 @@ inline constexpr std::size_t KEY_SCRIPT_LIMIT = std::size_t{64} << 20;
 inline constexpr int HEADLESS_USAGE = 2;
 
 struct HeadlessOptions {
+    bool help = false;     // --help or -h: the rest is not read
+    bool version = false;  // --version: likewise
     std::optional<ClockTime> clock;
     std::optional<std::size_t> memory;
     bool noVga = false;

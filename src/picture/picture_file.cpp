@@ -23,8 +23,10 @@ bool isPictureName(std::string_view name)
     return name.find('/') == std::string_view::npos;
 }
 
-// The file that holds the picture of `name`: the directory entry that matches
-// name + ".RAW" in any case, or name + ".RAW" itself when none does.
+// The file that holds the picture of `name`: the plain file that matches
+// name + ".RAW" in any case (that spelling itself first, else the first in
+// byte order), or name + ".RAW" itself when none does. Load, existence test
+// and save all go through here, so a save replaces the picture L shows.
 std::string picturePath(std::string_view name)
 {
     std::string path{name};

@@ -217,7 +217,7 @@ int linkUnnamed(FileHandle& file)
 {
     if (const int error = stepFault(SaveStep::link); error != FILE_OK)
         return error;
-    const std::string procPath = "/proc/self/fd/" + std::to_string(file.descriptor);
+    const std::string procPath = writablePath(file);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string path = temporaryName(directoryOf(file.destination));
         setPending(path);
@@ -245,6 +245,14 @@ int syncDirectory(const std::string& directory)
         error = FILE_OK;
     close(descriptor);
     return error;
+}
+
+// A plain file, or a link to one: what a load can open. A folder or a FIFO
+// of a picture's name is passed over.
+bool isPlainFile(const char* path)
+{
+    struct stat status {};
+    return stat(path, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 }  // namespace
@@ -292,12 +300,14 @@ bool findPicture(std::string_view name, std::string& found)
     const std::string wanted{name};
     bool match = false;
     while (const dirent* entry = readdir(directory)) {
-        if (strcasecmp(entry->d_name, wanted.c_str()) == 0) {
+        if (strcasecmp(entry->d_name, wanted.c_str()) != 0 || !isPlainFile(entry->d_name))
+            continue;
+        // The exact spelling wins, else the first in byte order: the same
+        // choice whatever order the folder lists its names in.
+        if (!match || entry->d_name == wanted ||
+            (found != wanted && std::strcmp(entry->d_name, found.c_str()) < 0)) {
             found = entry->d_name;
             match = true;
-            // An exact spelling wins over another case of the same name.
-            if (found == wanted)
-                break;
         }
     }
     closedir(directory);
@@ -465,6 +475,11 @@ void discardFile(FileHandle& file)
         unlink(file.temporaryPath.c_str());
     clearPending();
     file.temporaryPath.clear();
+}
+
+std::string writablePath(const FileHandle& file)
+{
+    return file.unnamed ? "/proc/self/fd/" + std::to_string(file.descriptor) : file.temporaryPath;
 }
 
 bool isStream(const std::string& path)

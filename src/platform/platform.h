@@ -9,6 +9,7 @@
 // | group    | operations                                                      |
 // |----------|-----------------------------------------------------------------|
 // | display  | detectVga setGraphicsMode restoreTextMode loadPalette screenMemory |
+// |          | presentFrame setTitleNote                                       |
 // | text     | gotoCell writeText writeChar writeInteger writeReal readLine    |
 // | keyboard | keyPressed keyFreeFor readKey discardKeys idle quitRequested   |
 // | speaker  | beep                                                            |
@@ -60,6 +61,14 @@ std::uint8_t widenComponent(std::uint8_t component);
 
 // Load all 256 entries; the table is copied, the caller may reuse it.
 void loadPalette(std::span<const std::uint8_t, PALETTE_BYTES> palette);
+
+// A live flight has finished a frame: show the screen now, ahead of the
+// keys that may be waiting. Headless shows nothing.
+void presentFrame();
+
+// A short note after the program's name in the window title ("" for none),
+// such as the eye position while flying. Headless keeps it for its tests.
+void setTitleNote(std::string_view note);
 
 // ------------------------------------------------------------------- text
 
@@ -195,8 +204,10 @@ void protectFiles(bool handleTermination);
 // signal handler: for a backend that ends the process from one.
 void removePendingTemporary();
 
-// Find the entry of the current directory whose name equals `name` without
-// regard to case; on success `found` holds its real name.
+// Find the plain file of the current directory whose name equals `name`
+// without regard to case; on success `found` holds its real name. Of several
+// spellings, `name` itself wins, else the first in byte order (strcmp), so
+// the answer never depends on the order of the directory's listing.
 bool findPicture(std::string_view name, std::string& found);
 
 // Open an existing regular file for reading without blocking (a FIFO or a
@@ -231,6 +242,10 @@ int commitFile(FileHandle& file);
 
 // Close and remove a temporary file that will not be committed.
 void discardFile(FileHandle& file);
+
+// A name through which a library that opens files itself may write the
+// temporary file: its temporary name, or /proc/self/fd/N for one without.
+std::string writablePath(const FileHandle& file);
 
 // Whether `path` names (through its links) a FIFO or a character device:
 // something to write into, not to replace.

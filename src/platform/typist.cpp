@@ -18,7 +18,11 @@ bool typistRead(Typist& typist, std::uint8_t& key)
     if (typist.nextKey >= typist.keys.size())
         return false;
     key = static_cast<std::uint8_t>(typist.keys[typist.nextKey++]);
-    typist.keyWaiting = key == KEY_EXTENDED && typist.nextKey < typist.keys.size();
+    // An extended key is typed as one: only its first byte, the 0, makes the
+    // second wait at once; a scan code of 0 is not the start of another key.
+    const bool prefix = key == KEY_EXTENDED && !typist.scanCodeNext;
+    typist.scanCodeNext = prefix;
+    typist.keyWaiting = prefix && typist.nextKey < typist.keys.size();
     return true;
 }
 

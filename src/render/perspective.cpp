@@ -18,6 +18,7 @@
 #include "render/night_sky.h"
 #include "render/render_palette.h"
 #include "render/shaded_polygon.h"
+#include "scene/key_test.h"
 #include "scene/settings.h"
 
 namespace {
@@ -248,7 +249,7 @@ bool drawPerspective()
         const ProjectedRow& far = *farRow;
         const ProjectedRow& near = *nearRow;
         for (std::int32_t col = 2; col <= MAP_COLS - 2; ++col) {
-            if (keyPressed())
+            if (renderStopped())
                 return false;
             if (drawing) {
                 const auto c = static_cast<std::size_t>(col);

@@ -14,6 +14,7 @@
 #include "render/render_palette.h"
 #include "render/row_distance.h"
 #include "render/shading.h"
+#include "scene/key_test.h"
 #include "scene/random_source.h"
 #include "scene/settings.h"
 
@@ -138,7 +139,7 @@ bool drawQuickView()
         RowDistance distance = startRowDistance(first, row);
         for (std::int32_t column = first; column <= last; ++column) {
             // A waiting key ends the render unsaved and stays waiting.
-            if (keyPressed())
+            if (renderStopped())
                 return false;
             const std::int32_t h = heights[static_cast<std::size_t>(column - 1)];
             const std::int32_t xL = xR;

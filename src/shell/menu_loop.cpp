@@ -9,6 +9,7 @@
 #include "scene/random_source.h"
 #include "scene/settings.h"
 #include "shell/control_panel.h"
+#include "shell/live_flight.h"
 #include "shell/render_scene.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
@@ -140,10 +141,12 @@ void editLightVector()
             return;
         bool increase = false;
         bool decrease = false;
+        bool extended = false;
         drawMark(LIGHT_MARK_COLUMN);
         idle();
         if (keyPressed()) {
-            if (readMenuKey(LIGHT_MARK_COLUMN)) {
+            extended = readMenuKey(LIGHT_MARK_COLUMN);
+            if (extended) {
                 takeArrow(increase, decrease);
             } else if (menu.lastKey == '+' || menu.lastKey == KEY_ENTER) {
                 increase = true;
@@ -167,7 +170,9 @@ void editLightVector()
 
         for (int row = FIRST_LIGHT_ROW; row <= LAST_LIGHT_ROW; ++row)
             drawPanelRow(row);
-        if (menu.lastKey == KEY_ESC)
+        // Only Esc itself leaves: an extended key's scan code 27 is the last
+        // key too, but never Esc.
+        if (menu.lastKey == KEY_ESC && !extended)
             return;
     }
 }
@@ -235,14 +240,16 @@ void selectFileName()
         savePicture();
 }
 
-// Render, keep a finished picture up until a key, then back to the panel.
+// Render, keep a finished picture up until a key (or fly from it), then
+// back to the panel.
 void selectRender()
 {
+    // A flight draws every frame from the state this render begins with.
+    const std::uint32_t startState = randomState;
     const bool done = SceneSettings.detailedRender ? renderPerspective() : renderQuickView();
-    // A render stopped by a key does not wait; a finished one waits for a
-    // whole key, the scan code of an extended one included.
-    if (done && readKey() == KEY_EXTENDED)
-        readKey();
+    // A render stopped by a key does not wait; a finished one is held.
+    if (done)
+        holdPicture(startState);
     drawControlPanel();
     drawMapThumbnail();
     discardKeys();  // keys typed during the render are thrown away

@@ -91,6 +91,9 @@ constexpr auto MEANS = [] {
 //   fold come to the least of trunc(v) and trunc(499 - v), raised to 1,
 //   selected without a branch on the noise. Grains within +-100 keep v
 //   far inside the range of an int.
+// The rounding order is the map: the product t, rounded, then the sum v,
+// rounded. A fused multiply-add would round once and now and then change a
+// height, so the build forbids contraction (-ffp-contract=off, CMakeLists.txt).
 inline std::uint8_t displacedHeight(int hA, int hB, int length, std::uint32_t random, double grainPerState)
 {
     const auto centred = static_cast<std::int64_t>(static_cast<std::int32_t>(random ^ 0x80000000u));

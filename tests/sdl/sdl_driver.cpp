@@ -78,6 +78,8 @@ const std::vector<Scenario> scenarios = {
     // The test makes QUARVEL.RAW a directory, so the save fails and retries.
     {"savebeep", join({repeat(DOWN, 11), {ENTER}, FILE_NAME_QUARVEL, {ENTER}}), Moment::AfterDelay},
     {"saveretry", join({repeat(DOWN, 11), {ENTER}, FILE_NAME_QUARVEL, {ENTER}}), Moment::Waiting},
+    // A quick view held, then F and two steps of flight.
+    {"flight", join({TO_CREATE_MAP, {ENTER, DOWN, ENTER, {SDL_SCANCODE_F, "f"}, UP, UP}}), Moment::Waiting},
 };
 
 // When the typist asked the program to end; read by main after the run.

@@ -43,6 +43,7 @@ struct QuitCase {
     const char* how;  // close: the window's close button; term, int: signals
     bool inOperation;  // the request lands while keyPressed is polled in a loop
     bool failingSave;  // QUARVEL.RAW is a directory, so saving it fails
+    bool rendered = false;  // a finished render saved QUARVEL.RAW before the request
 };
 
 const QuitCase quitCases[] = {
@@ -53,6 +54,7 @@ const QuitCase quitCases[] = {
     {"filename", "term", false, false},    {"savebeep", "close", false, true},
     {"savebeep", "term", false, true},     {"saveretry", "close", false, true},
     {"saveretry", "term", false, true},
+    {"flight", "close", false, false, true},  {"flight", "term", false, false, true},
 };
 
 void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.scenario << "/" << c.how; }
@@ -84,6 +86,10 @@ TEST_P(QuitAnywhere, EndsAsQuitDoesWithinASecondLeavingNoFile)
         EXPECT_TRUE(fs::is_empty(directory / "QUARVEL.RAW"));
         // The failed save says why before its beep.
         EXPECT_NE(run.err.find("quarvel: cannot save 'QUARVEL.RAW': Is a directory\n"), std::string::npos) << run.err;
+    } else if (c.rendered) {
+        // The held render's picture only: flying saves nothing.
+        EXPECT_EQ(left, std::vector<std::string>{"QUARVEL.RAW"});
+        EXPECT_EQ(fs::file_size(directory / "QUARVEL.RAW"), 64000u);
     } else {
         EXPECT_EQ(left, std::vector<std::string>{});
     }
@@ -121,7 +127,7 @@ TEST(DesktopProgram, IdleAtThePanelThenTerminated)
 TEST(DesktopProgram, WithoutADisplayTakesTheNoVgaPath)
 {
     const fs::path directory = freshSdlDirectory();
-    const pid_t child = startProcess(directory, {QUARVEL_DESKTOP_PROGRAM, "ignored-argument"}, {},
+    const pid_t child = startProcess(directory, {QUARVEL_DESKTOP_PROGRAM}, {},
                                      {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
     const ProcessRun run = finishProcess(child, directory, 10.0);
     ASSERT_TRUE(run.finished);

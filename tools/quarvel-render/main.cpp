@@ -8,6 +8,7 @@
 // be read or written, 2 a bad option or value.
 #include <cstdio>
 
+#include "flight.h"
 #include "options.h"
 #include "outputs.h"
 #include "platform/platform.h"
@@ -31,5 +32,7 @@ int main(int argc, char** argv)
         return status;
     if (const int status = checkOutputFiles(request); status != 0)
         return status;
+    if (request.flight.requested)
+        return flyScene(request);
     return request.fromRaw.empty() ? renderScene(request) : convertRaw(request);
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "flight.h"
 #include "platform/platform.h"
 
 namespace {
@@ -43,7 +44,7 @@ enum OptionId {
     OPT_VERSION,
 };
 
-// The long options; -o and -h are their short forms.
+// The long options; -o, -h and -j are their short forms.
 const option LONG_OPTIONS[] = {
     {"seed", required_argument, nullptr, OPT_SEED},
     {"grain", required_argument, nullptr, OPT_GRAIN},
@@ -64,21 +65,17 @@ const option LONG_OPTIONS[] = {
     {"heightmap-size", required_argument, nullptr, OPT_HEIGHTMAP_SIZE},
     {"flip-y", no_argument, nullptr, OPT_FLIP_Y},
     {"from-raw", required_argument, nullptr, OPT_FROM_RAW},
+    {"fly-to", required_argument, nullptr, OPT_FLY_TO},
+    {"frames", required_argument, nullptr, OPT_FRAMES},
+    {"path", required_argument, nullptr, OPT_PATH},
+    {"follow-ground", required_argument, nullptr, OPT_FOLLOW_GROUND},
+    {"fps", required_argument, nullptr, OPT_FPS},
+    {"jobs", required_argument, nullptr, OPT_JOBS},
+    {"quiet", no_argument, nullptr, OPT_QUIET},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, OPT_VERSION},
     {nullptr, 0, nullptr, 0},
 };
-
-// A whole decimal integer in [low, high], nothing around it.
-bool parseInteger(std::string_view text, long long low, long long high, long long& value)
-{
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (first != last && *first == '+')
-        ++first;
-    const auto [end, error] = std::from_chars(first, last, value);
-    return first != last && error == std::errc{} && end == last && value >= low && value <= high;
-}
 
 // A finite real in [-limit, limit], nothing around it.
 bool parseReal(const std::string& text, double limit, double& value)
@@ -143,11 +140,42 @@ Output:
       --flip-y              put map row 512 at the top of the height map
       --from-raw FILE       turn an existing picture file into a PNG
 
+Flight (a film of frames, each the picture of one render at that eye):
+      --fly-to X,Y[,LEVEL]  fly from the scene's eye straight to column X,
+                            row Y (5..507) and LEVEL (5..300; default: the
+                            eye's), one frame per row or column of travel
+      --frames N            N frames along --fly-to instead, 1..100000
+      --path FILE           one eye per line instead: X Y LEVEL, # comments
+      --follow-ground C     each level: the highest ground in the 24 rows
+                            ahead (12 columns either side) plus C (0..300),
+                            the largest within 8 frames either side averaged
+                            over them; kept in 5..300
+      --fps N               frames per second, 1..120 (default 30)
+  -j, --jobs N              worker processes, 1..256 (default: every core)
+      --quiet               no progress line on standard error
+  -o FILE                   FILE.gif: animated GIF under the render palette;
+                            FILE.mp4 (H.264) or FILE.webm (VP9): 320 x 200, or
+                            960 x 720 with --aspect; a name with %d (such as
+                            frames/f%04d.png): one indexed PNG per frame,
+                            numbered from 1, 1600 x 1200 with --aspect
+  In a flight --jitter defaults to 0: the noise is drawn anew for every
+  frame and would shimmer; a --jitter given is honoured.
+
   -h, --help                show this help and exit
       --version             show the version and exit
 
 Exit status: 0 done, 1 a file could not be read or written, 2 a bad option.
 )";
+
+bool parseInteger(std::string_view text, long long low, long long high, long long& value)
+{
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+')
+        ++first;
+    const auto [end, error] = std::from_chars(first, last, value);
+    return first != last && error == std::errc{} && end == last && value >= low && value <= high;
+}
 
 std::string realText(double value)
 {
@@ -169,7 +197,7 @@ int parseOptions(int argc, char** argv, RenderRequest& request)
     opterr = 0;  // our own messages
     optind = 0;  // start afresh, also after a parse that stopped inside a group of short options
     int id = 0;
-    while ((id = getopt_long(argc, argv, ":o:h", LONG_OPTIONS, nullptr)) != -1) {
+    while ((id = getopt_long(argc, argv, ":o:hj:", LONG_OPTIONS, nullptr)) != -1) {
         const std::string value = optarg != nullptr ? optarg : "";
         const std::string flag = argv[optind - 1];
         long long number = 0;
@@ -300,6 +328,16 @@ int parseOptions(int argc, char** argv, RenderRequest& request)
                     return usage("--from-raw wants a file name");
                 request.fromRaw = value;
                 break;
+            case OPT_FLY_TO:
+            case OPT_FRAMES:
+            case OPT_PATH:
+            case OPT_FOLLOW_GROUND:
+            case OPT_FPS:
+            case OPT_QUIET:
+            case OPT_JOBS:
+                if (!parseFlightOption(id, value, request.flight))
+                    return EXIT_USAGE;
+                break;
             case 'h':
                 request.help = true;
                 break;
@@ -322,6 +360,8 @@ int checkRequest(const RenderRequest& request)
 {
     if (request.night && request.light)
         return usage("--light cannot be given with --night (the night light is 0,1,2)");
+    if (request.flight.given)
+        return checkFlight(request);
     if (request.output.empty() && request.heightMap.empty())
         return usage("nothing to write: give -o FILE (or --heightmap FILE)");
     // A FIFO or a device takes the PNG whatever its name.

@@ -16,6 +16,9 @@ int parseOptions(int argc, char** argv, RenderRequest& request);
 // The combinations that make no sense, each named; 0 when the request holds.
 int checkRequest(const RenderRequest& request);
 
+// A whole decimal integer in [low, high], nothing around it ("+" allowed).
+bool parseInteger(std::string_view text, long long low, long long high, long long& value);
+
 // The shortest text that reads back as exactly this double.
 std::string realText(double value);
 

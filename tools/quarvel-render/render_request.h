@@ -24,6 +24,27 @@ struct LightVector {
     std::int8_t elevation;
 };
 
+// One eye position of a flight.
+struct EyePoint {
+    std::int16_t x;
+    std::int16_t y;
+    std::int16_t level;
+};
+
+// A flythrough film: --fly-to or --path, and how the film is made.
+struct FlightRequest {
+    bool requested = false;           // --fly-to or --path
+    bool given = false;               // any flight option
+    std::optional<EyePoint> to;       // --fly-to X,Y[,LEVEL]
+    bool toLevelGiven = false;        // LEVEL was given; else the level stays
+    long frames = 0;                  // --frames N; 0: one per row or column of travel
+    std::string pathFile;             // --path FILE
+    std::optional<int> clearance;     // --follow-ground CLEARANCE
+    int fps = 30;                     // --fps N
+    int jobs = 0;                     // -j N; 0: every core
+    bool quiet = false;               // --quiet: no progress line
+};
+
 // Everything the command line asks for; unset scene fields keep the defaults.
 struct RenderRequest {
     std::optional<std::uint32_t> seed;
@@ -50,6 +71,7 @@ struct RenderRequest {
     bool flipY = false;
 
     std::string fromRaw;
+    FlightRequest flight;
     bool help = false;
     bool version = false;
 };

@@ -52,10 +52,8 @@ bool setUpScene(const RenderRequest& request)
     return true;
 }
 
-int renderScene(const RenderRequest& request)
+void makeMap(const RenderRequest& request)
 {
-    if (!setUpScene(request))
-        return failure("not enough memory for the map");
     const std::string grainText = request.interactiveGrain ? "interactive" : realText(SceneSettings.grain);
     std::fprintf(stderr, "%.*s: seed %u, grain %s\n", static_cast<int>(PROGRAM.size()), PROGRAM.data(),
                  static_cast<std::uint32_t>(SceneSettings.seed), grainText.c_str());
@@ -65,6 +63,13 @@ int renderScene(const RenderRequest& request)
     createMap();
     for (long k = 0; k < request.prepareCount; ++k)
         prepareData();
+}
+
+int renderScene(const RenderRequest& request)
+{
+    if (!setUpScene(request))
+        return failure("not enough memory for the map");
+    makeMap(request);
     // The map does not depend on the render, so a height map alone skips it.
     if (!request.output.empty()) {
         const bool drawn = request.mode == RenderMode::quick ? drawQuickView() : drawPerspective();

@@ -9,6 +9,10 @@
 // False when the buffers cannot be had.
 bool setUpScene(const RenderRequest& request);
 
+// Say the seed and grain on standard error, then Create Map and "P" K
+// times; the random state is then where a render begins.
+void makeMap(const RenderRequest& request);
+
 // The whole run for a scene: set up, generate, prepare, draw, then every
 // output asked for. Returns the exit status.
 int renderScene(const RenderRequest& request);

@@ -25,6 +25,7 @@ struct HeadlessState {
     std::size_t memoryLeft = 0;
     int beeps = 0;
     bool graphicsMode = false;
+    std::string titleNote;
     bool quit = false;
     bool exitWhenKeysRunOut = false;
     bool echoBeeps = true;
@@ -189,6 +190,7 @@ void headlessEchoBeeps(bool echo) { state.echoBeeps = echo; }
 int headlessBeepCount() { return state.beeps; }
 std::uint64_t headlessKeyPressedCalls() { return state.keyPressedCalls; }
 bool headlessInGraphicsMode() { return state.graphicsMode; }
+std::string headlessTitleNote() { return state.titleNote; }
 std::size_t headlessKeysLeft() { return state.typist.keys.size() - state.typist.nextKey; }
 
 // ------------------------------------------------------------- display
@@ -207,6 +209,10 @@ void loadPalette(std::span<const std::uint8_t, PALETTE_BYTES> palette)
 {
     std::copy(palette.begin(), palette.end(), currentPalette.begin());
 }
+
+void presentFrame() {}
+
+void setTitleNote(std::string_view note) { state.titleNote.assign(note); }
 
 // ------------------------------------------------------------- keyboard
 

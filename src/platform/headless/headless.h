@@ -74,5 +74,7 @@ void headlessAppendKeys(std::string_view keys);
 int headlessBeepCount();
 std::uint64_t headlessKeyPressedCalls();
 bool headlessInGraphicsMode();
+// The note last given to setTitleNote.
+std::string headlessTitleNote();
 // Script bytes not yet read.
 std::size_t headlessKeysLeft();

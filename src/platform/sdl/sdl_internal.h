@@ -47,6 +47,10 @@ void videoAction(WindowAction action);
 void videoRenderReset(bool deviceLost);
 // Close the window and leave SDL's video (and with it the signal handlers).
 void videoShutdown();
+// The launcher's icon at 64 x 64 as a new surface (nullptr if SDL cannot
+// read it), and the window given it.
+SDL_Surface* loadWindowIcon();
+void setWindowIcon(SDL_Window* window);
 
 // An audio device went away; ours is then closed and counts as none.
 void soundDeviceRemoved(const SDL_AudioDeviceEvent& event);

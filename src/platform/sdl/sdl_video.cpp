@@ -64,6 +64,15 @@ void widenPalette()
     }
 }
 
+// The program's name and version, then the note if there is one.
+std::string windowTitle(std::string_view note)
+{
+    std::string title = std::string("Quarvel v") + QUARVEL_VERSION;
+    if (!note.empty())
+        title.append(" - ").append(note);
+    return title;
+}
+
 bool sameText(const char* a, const char* b) { return SDL_strcasecmp(a, b) == 0; }
 
 bool makeScreenTexture()
@@ -198,11 +207,11 @@ bool openVideo()
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
         usable = {0, 0, 0, 0};
     const PixelSize size = firstWindowSize({usable.x, usable.y, usable.w, usable.h}, video.options.aspect);
-    const std::string title = std::string("Quarvel v") + QUARVEL_VERSION;
-    video.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+    video.window = SDL_CreateWindow(windowTitle("").c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
                                     size.y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (video.window != nullptr) {
         SDL_SetWindowMinimumSize(video.window, MINIMUM_WIDTH, MINIMUM_HEIGHT);
+        setWindowIcon(video.window);
         video.renderer = SDL_CreateRenderer(video.window, -1, 0);
         if (video.renderer == nullptr)
             video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_SOFTWARE);
@@ -385,6 +394,23 @@ void setGraphicsMode()
     // Shown at the next chance: at once when the program waits, or within
     // the present budget of the operation that follows.
     video.redraw = true;
+}
+
+void presentFrame()
+{
+    if (!video.shown || video.minimised || video.renderer == nullptr)
+        return;
+    // A flight frame is shown as it is made, not at the 60 Hz ceiling of
+    // the waits: the user flies at the render's pace.
+    present();
+    video.lastPresent = nowNanoseconds();
+    video.lastCheck = video.lastPresent;
+}
+
+void setTitleNote(std::string_view note)
+{
+    if (video.window != nullptr)
+        SDL_SetWindowTitle(video.window, windowTitle(note).c_str());
 }
 
 void restoreTextMode()

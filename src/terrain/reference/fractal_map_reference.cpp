@@ -28,6 +28,7 @@ void displaceMidpoint(std::uint16_t xa, std::uint16_t ya, std::uint16_t xm, std:
     if (SceneSettings.interactiveGrain)
         SceneSettings.grain = static_cast<double>((hA + hB) / 50);
 
+    // Three roundings in this order, never fused (-ffp-contract=off).
     double t = (randomReal() - 0.5) * length;
     t = t * SceneSettings.grain;
     double v = (hA + hB) / 2.0 + t;

@@ -1,0 +1,57 @@
+// Live flight: frames of a flight drawn one after another on one core, in
+// full detail and in the other two modes, as the menu draws them while the
+// eye moves a row at a time (the window's present not included).
+#include <benchmark/benchmark.h>
+
+#include "platform/headless/headless.h"
+#include "render/flight.h"
+#include "scene/random_source.h"
+#include "scene/settings.h"
+#include "terrain/fractal_map.h"
+#include "terrain/water_level.h"
+
+namespace {
+
+// The eye flies forward a row per frame over 100 rows and back again.
+void flyFrames(benchmark::State& state, bool detailed, bool fullDetail)
+{
+    headlessReset();
+    allocateBuffers();
+    setDefaults();
+    SceneSettings.seed = 1234;
+    SceneSettings.grain = 2.0;
+    createMap();
+    prepareData();
+    SceneSettings.detailedRender = detailed;
+    SceneSettings.fullDetail = fullDetail;
+    const std::uint32_t startState = randomState;
+    int step = 1;
+    for (auto _ : state) {
+        if (SceneSettings.eyeY + step > 120 || SceneSettings.eyeY + step < 20)
+            step = -step;
+        SceneSettings.eyeY = static_cast<std::int16_t>(SceneSettings.eyeY + step);
+        drawFlightFrame(startState);
+        benchmark::DoNotOptimize(screenMemory.data());
+    }
+    state.SetItemsProcessed(state.iterations());  // frames: items_per_second is the frame rate
+    releaseBuffers();
+}
+
+void BM_FlightFullDetail(benchmark::State& state)
+{
+    flyFrames(state, true, true);
+}
+void BM_FlightPolygon(benchmark::State& state)
+{
+    flyFrames(state, true, false);
+}
+void BM_FlightQuickView(benchmark::State& state)
+{
+    flyFrames(state, false, false);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FlightFullDetail)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlightPolygon)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlightQuickView)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,34 @@
+# The Debian package, made by CPack: `make package` writes
+# build/release/quarvel_<version>_<arch>.deb.
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quarvel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Quarvel developers")
+set(CPACK_PACKAGE_CONTACT "Quarvel developers <quarvel@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive fractal landscape generator")
+# The extended description; CPack puts the summary above it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quarvel grows a 512 x 512 height map by midpoint displacement from a seed,
+lowers it to a water level and renders it in perspective in a 320 x 200,
+256-colour picture: a quick view, flat polygons or Gouraud-shaded full
+detail, by day with shadows or by night with stars. Everything is done from
+the keyboard on a control panel, in a window that keeps the 4:3 look of the
+monitors of its day. The same seed and settings always give the same picture,
+byte for byte.
+.
+quarvel-render makes the pictures and height maps from the command line, and
+quarvel-headless replays a session from a key script.")
+# Not "games": Debian keeps those in /usr/games, and this is a picture maker.
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/quarvel/")
+# Dependencies from the libraries the programs link, as dpkg-shlibdeps finds them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+# Directories as Debian wants them, whatever the umask of the one who builds.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
+include(CPack)

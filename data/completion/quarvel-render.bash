@@ -1,0 +1,39 @@
+# bash completion for quarvel-render: its options (read from --help, so a new
+# option completes without a change here), the values of --mode, the height
+# map's formats and sizes, and file names by the extension each option wants.
+
+_quarvel_render()
+{
+    local cur prev words cword
+    _init_completion -s || return
+
+    case $prev in
+        --mode)
+            COMPREPLY=($(compgen -W 'quick polygon full' -- "$cur"))
+            return ;;
+        --heightmap-format)
+            COMPREPLY=($(compgen -W 'png16 png8 r16' -- "$cur"))
+            return ;;
+        --heightmap-size)
+            COMPREPLY=($(compgen -W '512 513' -- "$cur"))
+            return ;;
+        -o | --output)
+            _filedir '@(png|raw|RAW|gif|mp4|webm)'
+            return ;;
+        --path)
+            _filedir
+            return ;;
+        --from-raw)
+            _filedir '@(raw|RAW)'
+            return ;;
+        --heightmap)
+            _filedir '@(png|r16)'
+            return ;;
+        --seed | --grain | --water | --prepare | --light | --eye-x | --eye-y | --eye-level | --jitter | \
+        --fly-to | --frames | --follow-ground | --fps | -j | --jobs)
+            return ;;
+    esac
+
+    # Every other word is an option: quarvel-render takes no operands.
+    COMPREPLY=($(compgen -W '$(_parse_help "$1")' -- "$cur"))
+} && complete -F _quarvel_render quarvel-render

@@ -1,0 +1,13 @@
+// live_flight.h -- the hold on a finished render, and flight from it.
+#pragma once
+
+#include <cstdint>
+
+// Keep the finished picture on the screen until a key ends the hold; the
+// whole key is read, the scan code of an extended one included. F (either
+// case) flies instead: arrows, Page Up / Page Down and "+" / "-" move the
+// eye and each move draws the picture again from `startState`, the random
+// state the held render began with; Enter keeps the view (settings, saved
+// picture, random state) and goes on holding it, Esc puts back everything
+// as it was before the flight and goes on holding the picture of then.
+void holdPicture(std::uint32_t startState);

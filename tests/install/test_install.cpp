@@ -1,0 +1,70 @@
+// test_install.cpp -- `cmake --install` into a staging folder puts exactly the
+// expected files in place, with their modes; the installed programs run;
+// scripts/uninstall.sh, from the manifest, takes every file away again.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "install_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::pair<std::string, unsigned>> expectedUnder(const std::string& prefix)
+{
+    std::vector<std::pair<std::string, unsigned>> files;
+    for (const InstalledFile& file : INSTALLED_FILES)
+        files.emplace_back(prefix + std::string(file.path), file.mode);
+    return files;
+}
+
+std::string describe(const std::vector<std::pair<std::string, unsigned>>& files)
+{
+    std::ostringstream text;
+    for (const auto& [path, mode] : files)
+        text << "  " << std::oct << mode << " " << path << "\n";
+    return text.str();
+}
+
+TEST(Install, IntoDestdirPutsExactlyTheExpectedFiles)
+{
+    const fs::path stage = freshDirectory() / "stage";
+    const HeadlessRun install = runTool(freshDirectory(), CMAKE_COMMAND,
+                                        {"--install", QUARVEL_BUILD_DIR, "--prefix", "/usr/local"},
+                                        {"DESTDIR=" + stage.string()});
+    ASSERT_EQ(install.status, 0) << install.out << install.err;
+    const auto files = filesUnder(stage);
+    EXPECT_EQ(files, expectedUnder("usr/local/")) << "installed:\n" << describe(files);
+
+    // The installed program is the built one and finds what it needs.
+    const HeadlessRun version = runProgram(stage, (stage / "usr/local/bin/quarvel-render").string(), {"--version"});
+    EXPECT_EQ(version.out, "quarvel-render " QUARVEL_VERSION "\n");
+
+    // The manifest lists the same files under the prefix, and the uninstall
+    // with the same DESTDIR removes them all.
+    const fs::path manifest = freshDirectory() / "manifest.txt";
+    fs::copy_file(fs::path(QUARVEL_BUILD_DIR) / "install_manifest.txt", manifest);
+    std::ifstream listed(manifest);
+    std::size_t lines = 0;
+    for (std::string line; std::getline(listed, line); ++lines)
+        EXPECT_TRUE(line.starts_with("/usr/local/")) << line;
+    EXPECT_EQ(lines, INSTALLED_FILES.size());
+    const HeadlessRun uninstall = runTool(freshDirectory(), "bash",
+                                          {QUARVEL_SOURCE_DIR "/scripts/uninstall.sh", manifest.string()},
+                                          {"DESTDIR=" + stage.string()});
+    EXPECT_EQ(uninstall.status, 0) << uninstall.err;
+    EXPECT_EQ(filesUnder(stage), (std::vector<std::pair<std::string, unsigned>>{}));
+    EXPECT_FALSE(fs::exists(stage / "usr/local/share/doc/quarvel"));
+}
+
+TEST(Install, UninstallWithoutAManifestSaysSo)
+{
+    const HeadlessRun run = runTool(freshDirectory(), "bash",
+                                    {QUARVEL_SOURCE_DIR "/scripts/uninstall.sh", "no-such-manifest.txt"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("nothing was installed"), std::string::npos) << run.err;
+}
+
+}  // namespace

@@ -1,0 +1,393 @@
+// quarvel-render's flythrough films end to end: every frame is the picture
+// of a single render at that eye (PNG frames and the GIF decoded to their
+// indices), the straight line's frames and ends, the --path file and its bad
+// lines, the videos as ffprobe reads them, and failures and Ctrl+C that
+// leave nothing behind. In the process: --follow-ground's gliding level.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "flight.h"
+#include "headless_run.h"
+#include "png_decode.h"
+#include "scene/settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Pixels = std::vector<std::uint8_t>;
+
+HeadlessRun runRender(const fs::path& directory, const std::vector<std::string>& arguments)
+{
+    return runProgram(directory, QUARVEL_RENDER, arguments);
+}
+
+std::vector<std::string> with(std::vector<std::string> arguments, const std::vector<std::string>& more)
+{
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+struct Eye {
+    int x, y, level;
+};
+
+// The picture file of one render at `eye`, the scene's other options kept.
+Pixels singleRender(const fs::path& directory, const std::vector<std::string>& scene, const Eye& eye)
+{
+    const auto run = runRender(directory, with(scene, {"--eye-x", std::to_string(eye.x), "--eye-y",
+                                                       std::to_string(eye.y), "--eye-level",
+                                                       std::to_string(eye.level), "-o", "single.raw"}));
+    EXPECT_EQ(run.status, 0) << run.err;
+    return readBytes(directory / "single.raw");
+}
+
+void writePath(const fs::path& file, const std::vector<Eye>& eyes)
+{
+    std::ofstream out(file);
+    out << "# x y level\n";
+    for (const Eye& eye : eyes)
+        out << eye.x << ' ' << eye.y << ' ' << eye.level << "  # an eye\n";
+}
+
+// Every frame of a GIF as the screen shows it: each image drawn over the
+// canvas at its place.
+std::vector<Pixels> decodeGif(const fs::path& file, int& loopBlocks)
+{
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(file.c_str(), &error);
+    std::vector<Pixels> frames;
+    loopBlocks = 0;
+    if (gif == nullptr || DGifSlurp(gif) != GIF_OK) {
+        ADD_FAILURE() << "giflib cannot read " << file;
+        return frames;
+    }
+    EXPECT_EQ(gif->SWidth, SCREEN_WIDTH);
+    EXPECT_EQ(gif->SHeight, SCREEN_HEIGHT);
+    Pixels canvas(SCREEN_BYTES, 0);
+    for (int i = 0; i < gif->ExtensionBlockCount; ++i)
+        loopBlocks += gif->ExtensionBlocks[i].Function == APPLICATION_EXT_FUNC_CODE;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& image = gif->SavedImages[i];
+        for (int j = 0; j < image.ExtensionBlockCount; ++j)
+            loopBlocks += image.ExtensionBlocks[j].Function == APPLICATION_EXT_FUNC_CODE;
+        const GifImageDesc& d = image.ImageDesc;
+        for (int y = 0; y < d.Height; ++y)
+            std::copy_n(image.RasterBits + y * d.Width, d.Width, canvas.begin() + (d.Top + y) * SCREEN_WIDTH + d.Left);
+        frames.push_back(canvas);
+    }
+    DGifCloseFile(gif, &error);
+    return frames;
+}
+
+std::vector<std::string> filesIn(const fs::path& directory)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(directory))
+        names.push_back(fs::relative(entry.path(), directory).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// ------------------------------------------------------- frames = renders
+
+struct FlightCase {
+    const char* name;
+    std::vector<std::string> scene;  // besides seed and grain
+    std::vector<Eye> eyes;
+};
+
+void PrintTo(const FlightCase& flight, std::ostream* out)
+{
+    *out << flight.name;
+}
+
+const std::vector<std::string> SEED{"--seed", "4242", "--grain", "2.0"};
+
+const FlightCase CASES[] = {
+    {"quick_day_bounds", {"--mode", "quick", "--jitter", "0"}, {{256, 20, 50}, {5, 5, 5}, {507, 507, 300}, {300, 100, 120}}},
+    {"polygon_night", {"--mode", "polygon", "--night", "--jitter", "0"}, {{5, 507, 5}, {507, 5, 300}, {256, 20, 50}}},
+    {"full_day_light", {"--mode", "full", "--light", "-2,1,3", "--jitter", "0"}, {{256, 20, 50}, {250, 60, 40}, {5, 250, 300}}},
+    {"full_night_jitter_given", {"--mode", "full", "--night", "--jitter", "3"}, {{256, 20, 50}, {256, 21, 50}}},
+};
+
+class FlightFrames : public testing::TestWithParam<FlightCase> {};
+
+}  // namespace
+
+TEST_P(FlightFrames, EveryFrameIsTheSingleRender)
+{
+    const FlightCase& flight = GetParam();
+    const fs::path directory = freshDirectory();
+    writePath(directory / "path.txt", flight.eyes);
+    const auto scene = with(SEED, flight.scene);
+    fs::create_directory(directory / "frames");
+    auto run = runRender(directory, with(scene, {"--path", "path.txt", "-j", "2", "-o", "frames/f%03d.png"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = runRender(directory, with(scene, {"--path", "path.txt", "-o", "film.gif"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    int loops = 0;
+    const std::vector<Pixels> gif = decodeGif(directory / "film.gif", loops);
+    EXPECT_EQ(loops, 1) << "the GIF loops";
+    ASSERT_EQ(gif.size(), flight.eyes.size());
+
+    for (std::size_t i = 0; i < flight.eyes.size(); ++i) {
+        const Pixels single = singleRender(directory, scene, flight.eyes[i]);
+        ASSERT_EQ(single.size(), std::size_t{SCREEN_BYTES});
+        char name[48];
+        std::snprintf(name, sizeof name, "frames/f%03zu.png", i + 1);
+        const DecodedPng png = decodePng(readBytes(directory / name));
+        ASSERT_TRUE(png.ok) << name;
+        EXPECT_EQ(png.pixels, single) << "PNG frame " << i + 1;
+        EXPECT_EQ(gif[i], single) << "GIF frame " << i + 1;
+    }
+    EXPECT_FALSE(fs::exists(directory / "frames/f000.png"));
+    EXPECT_FALSE(fs::exists(directory / ("frames/f00" + std::to_string(flight.eyes.size() + 1) + ".png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, FlightFrames, testing::ValuesIn(CASES),
+                         [](const testing::TestParamInfo<FlightCase>& info) { return std::string(info.param.name); });
+
+TEST(FlightLine, OneFramePerRowOrColumnFromTheSceneEyeToThePoint)
+{
+    const fs::path directory = freshDirectory();
+    const auto scene = with(SEED, {"--mode", "quick", "--eye-x", "256", "--eye-y", "20", "--eye-level", "50"});
+    auto run = runRender(directory, with(scene, {"--fly-to", "300,40,90", "-o", "f%d.png", "--quiet"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(directory / "f45.png"));
+    EXPECT_FALSE(fs::exists(directory / "f46.png")) << "44 columns of travel: 45 frames";
+    // The flight's jitter is 0 unless given.
+    const auto still = with(scene, {"--jitter", "0"});
+    // Frame 23 is half way: column 278, row 30, level 70.
+    const std::pair<const char*, Eye> checks[] = {
+        {"f1.png", {256, 20, 50}}, {"f23.png", {278, 30, 70}}, {"f45.png", {300, 40, 90}}};
+    for (const auto& [name, eye] : checks) {
+        const DecodedPng png = decodePng(readBytes(directory / name));
+        ASSERT_TRUE(png.ok);
+        EXPECT_EQ(png.pixels, singleRender(directory, still, eye)) << name;
+    }
+
+    // --frames spaces them evenly; the level stays without LEVEL.
+    const fs::path other = freshDirectory();
+    run = runRender(other, with(scene, {"--fly-to", "260,20", "--frames", "3", "-o", "g%02d.png"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(filesIn(other), (std::vector<std::string>{"g01.png", "g02.png", "g03.png"}));
+    const DecodedPng middle = decodePng(readBytes(other / "g02.png"));
+    EXPECT_EQ(middle.pixels, singleRender(other, still, {258, 20, 50}));
+}
+
+TEST(FlightPath, ABadLineIsAUsageErrorNamingIt)
+{
+    const std::pair<const char*, const char*> bad[] = {
+        {"# start\n256 20 50\n\n10 20\n", "line 4"},
+        {"256 20 50\n600 20 50\n", "line 2"},
+        {"256 20 4\n", "line 1"},
+        {"256 20 50 7\n", "line 1"},
+        {"x 20 50\n", "line 1"},
+        {"# nothing\n\n", "no eye"},
+    };
+    for (const auto& [text, named] : bad) {
+        const fs::path directory = freshDirectory();
+        std::ofstream(directory / "path.txt") << text;
+        const auto run = runRender(directory, with(SEED, {"--path", "path.txt", "-o", "film.gif"}));
+        EXPECT_EQ(run.status, 2) << text;
+        EXPECT_NE(run.err.find(named), std::string::npos) << run.err;
+        EXPECT_EQ(filesIn(directory), std::vector<std::string>{"path.txt"});
+    }
+    const fs::path directory = freshDirectory();
+    const auto missing = runRender(directory, with(SEED, {"--path", "none.txt", "-o", "film.gif"}));
+    EXPECT_EQ(missing.status, 1);
+}
+
+TEST(FlightOptions, CombinationsThatMakeNoSense)
+{
+    const std::vector<std::string> bad[] = {
+        {"--fly-to", "300,40", "-o", "film.png"},
+        {"--fly-to", "300,40", "-o", "film.gif", "--aspect"},
+        {"--fly-to", "300,40", "-o", "-"},
+        {"--fly-to", "300,40", "-o", "f%d%d.png"},
+        {"--fly-to", "300,40", "-o", "f%s.png"},
+        {"--fly-to", "4,40", "-o", "film.gif"},
+        {"--fly-to", "300,40,301", "-o", "film.gif"},
+        {"--fly-to", "300", "-o", "film.gif"},
+        {"--frames", "10", "-o", "film.gif"},
+        {"--fps", "30", "-o", "film.png"},
+        {"--fly-to", "300,40", "--frames", "0", "-o", "film.gif"},
+        {"--fly-to", "300,40", "--fps", "0", "-o", "film.gif"},
+        {"--fly-to", "300,40", "-j", "0", "-o", "film.gif"},
+        {"--fly-to", "300,40", "--follow-ground", "-1", "-o", "film.gif"},
+        {"--fly-to", "300,40", "--path", "p.txt", "-o", "film.gif"},
+        {"--fly-to", "300,40", "--heightmap", "h.png", "-o", "film.gif"},
+    };
+    for (const auto& arguments : bad) {
+        const fs::path directory = freshDirectory();
+        const auto run = runRender(directory, with(SEED, arguments));
+        EXPECT_EQ(run.status, 2) << arguments[arguments.size() - 1] << ": " << run.err;
+        EXPECT_TRUE(filesIn(directory).empty());
+    }
+}
+
+// -------------------------------------------------------------- videos
+
+namespace {
+
+// ffprobe's frame count, size and rate of the first video stream.
+std::string probe(const fs::path& file)
+{
+    const auto run = runProgram(file.parent_path(), "/usr/bin/ffprobe",
+                                {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                 "stream=codec_name,width,height,r_frame_rate,nb_read_frames", "-of",
+                                 "csv=p=0", file.filename().string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string out = run.out;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+struct VideoCase {
+    const char* name;
+    std::vector<std::string> options;
+    const char* probed;  // codec, width, height, rate, frames
+};
+
+void PrintTo(const VideoCase& video, std::ostream* out)
+{
+    *out << video.name;
+}
+
+const VideoCase VIDEOS[] = {
+    {"mp4", {"-o", "film.mp4"}, "h264,320,200,30/1,21"},
+    {"mp4_aspect_24", {"-o", "film.mp4", "--aspect", "--fps", "24"}, "h264,960,720,24/1,21"},
+    {"webm", {"-o", "film.webm"}, "vp9,320,200,30/1,21"},
+    {"webm_aspect_60", {"-o", "film.webm", "--aspect", "--fps", "60"}, "vp9,960,720,60/1,21"},
+};
+
+class FlightVideo : public testing::TestWithParam<VideoCase> {};
+
+}  // namespace
+
+TEST_P(FlightVideo, FfprobeReadsFramesSizeAndRate)
+{
+    if (!fs::exists("/usr/bin/ffprobe"))
+        GTEST_SKIP() << "ffprobe is not installed (Debian's ffmpeg package; scripts/install-deps.sh installs it)";
+    const VideoCase& video = GetParam();
+    const fs::path directory = freshDirectory();
+    const auto run = runRender(directory, with(with(SEED, {"--mode", "quick", "--fly-to", "256,40"}), video.options));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string name = video.options[1];
+    EXPECT_EQ(probe(directory / name), video.probed);
+    EXPECT_EQ(filesIn(directory), std::vector<std::string>{name}) << "no temporary file is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FlightVideo, testing::ValuesIn(VIDEOS),
+                         [](const testing::TestParamInfo<VideoCase>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ failures
+
+TEST(FlightFailures, AMissingDirectoryFailsAndLeavesNothing)
+{
+    for (const char* output : {"no/film.gif", "no/film.mp4", "no/f%d.png"}) {
+        const fs::path directory = freshDirectory();
+        const auto run = runRender(directory, with(SEED, {"--mode", "quick", "--fly-to", "256,25", "-o", output}));
+        EXPECT_EQ(run.status, 1) << output;
+        EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+        EXPECT_TRUE(filesIn(directory).empty()) << output;
+    }
+}
+
+TEST(FlightFailures, InterruptedLeavesNothing)
+{
+    for (const char* output : {"film.gif", "film.mp4", "f%d.png"}) {
+        const fs::path directory = freshDirectory();
+        int status = 0;
+        // A long full-detail film on one worker.
+        const pid_t film = fork();
+        if (film == 0) {
+            if (chdir(directory.c_str()) != 0)
+                _exit(127);
+            std::freopen("/dev/null", "w", stderr);
+            execl(QUARVEL_RENDER, QUARVEL_RENDER, "--seed", "1", "--grain", "2", "--fly-to", "256,507", "-j", "1",
+                  "-o", output, nullptr);
+            _exit(127);
+        }
+        // Wait until the film has begun, then stop it: PNG frames show as
+        // files; a film is written without a name until it is complete, so
+        // give it time to start.
+        const bool frames = std::string_view(output).find('%') != std::string_view::npos;
+        for (int i = 0; i < 400 && (frames ? filesIn(directory).empty() : i < 60); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (frames) {
+            EXPECT_FALSE(filesIn(directory).empty()) << output << ": the film had begun";
+        }
+        kill(film, SIGINT);
+        waitpid(film, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << output;
+        EXPECT_TRUE(filesIn(directory).empty()) << output;
+    }
+}
+
+// ----------------------------------------------------- in the process
+
+TEST(FollowGround, GlidesAboveTheGroundAheadWithinTheBounds)
+{
+    for (auto& row : HeightMap)
+        row.fill(0);
+    // A hill across rows 100..110 of height 100; a wall of 250 at row 200.
+    for (int row = 100; row <= 110; ++row)
+        for (int column = 200; column <= 300; ++column)
+            mapHeight(column, row) = 100;
+    for (int column = 1; column <= MAP_COLS; ++column)
+        mapHeight(column, 200) = 250;
+    FlightRequest flight;
+    flight.to = EyePoint{256, 300, 0};
+    std::vector<EyePoint> eyes = straightFlight({256, 20, 50}, flight);
+    ASSERT_EQ(eyes.size(), 281u);
+    constexpr int CLEARANCE = 20;
+    followGround(eyes, CLEARANCE);
+    int steepest = 0;
+    for (std::size_t i = 0; i < eyes.size(); ++i) {
+        const EyePoint& eye = eyes[i];
+        int ground = 0;
+        for (int row = eye.y + 1; row <= std::min(eye.y + GROUND_ROWS, 512); ++row)
+            for (int column = eye.x - GROUND_COLUMNS; column <= eye.x + GROUND_COLUMNS; ++column)
+                ground = std::max<int>(ground, mapHeight(column, row));
+        EXPECT_GE(eye.level, std::min(ground + CLEARANCE, 300)) << "frame " << i;
+        EXPECT_LE(eye.level, 300);
+        EXPECT_GE(eye.level, 5);
+        if (i > 0)
+            steepest = std::max(steepest, std::abs(eye.level - eyes[i - 1].level));
+    }
+    EXPECT_EQ(eyes.front().level, CLEARANCE) << "flat ground far from the hill";
+    EXPECT_EQ(eyes.back().level, CLEARANCE);
+    EXPECT_LE(steepest, 300 / (GLIDE_FRAMES + 1)) << "a glide, not a jump";
+    for (auto& row : HeightMap)
+        row.fill(0);
+}
+
+TEST(FollowGround, TheLevelIsKeptWithinItsBounds)
+{
+    // Any ground plus 300 is above the highest eye: every frame flies at 300.
+    const fs::path directory = freshDirectory();
+    const auto scene = with(SEED, {"--mode", "quick"});
+    auto run = runRender(directory, with(scene, {"--fly-to", "256,30", "--follow-ground", "300", "-o", "f%d.png"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    writePath(directory / "path.txt", {{256, 20, 300}, {256, 25, 300}, {256, 30, 300}});
+    fs::create_directory(directory / "at300");
+    run = runRender(directory, with(scene, {"--path", "path.txt", "-o", "at300/f%d.png"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const auto& [followed, fixed] : {std::pair{"f1.png", "at300/f1.png"}, std::pair{"f6.png", "at300/f2.png"},
+                                          std::pair{"f11.png", "at300/f3.png"}})
+        EXPECT_EQ(readBytes(directory / followed), readBytes(directory / fixed)) << followed;
+}

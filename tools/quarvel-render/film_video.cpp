@@ -1,0 +1,196 @@
+// film_video.cpp -- the flight as a video: libx264 into MP4 or libvpx's VP9
+// into WebM through FFmpeg's libraries. Each frame is widened through the
+// render palette and converted to YUV 4:2:0 by swscale: at the picture's own
+// 320 x 200 point for point, or at 960 x 720 with --aspect, scaled smoothly
+// to the 4:3 look.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstring>
+
+#include "film.h"
+
+namespace {
+
+std::string avError(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// The encoder and its settings: quality well above what the eye tells from
+// the palette's flat colours, at a speed that keeps up with the renderers.
+const AVCodec* findEncoder(FilmKind kind, AVDictionary*& options)
+{
+    if (kind == FilmKind::mp4) {
+        av_dict_set(&options, "preset", "veryfast", 0);
+        av_dict_set(&options, "crf", "18", 0);
+        return avcodec_find_encoder_by_name("libx264");
+    }
+    av_dict_set(&options, "deadline", "realtime", 0);
+    av_dict_set(&options, "cpu-used", "8", 0);
+    av_dict_set(&options, "row-mt", "1", 0);
+    av_dict_set(&options, "crf", "24", 0);
+    av_dict_set(&options, "b", "0", 0);
+    return avcodec_find_encoder_by_name("libvpx-vp9");
+}
+
+// Send one frame (or, with none, the end) and write every packet it gives.
+bool encode(VideoFilm& film, AVFrame* frame, std::string& error)
+{
+    int status = avcodec_send_frame(film.codec, frame);
+    while (status >= 0) {
+        status = avcodec_receive_packet(film.codec, film.packet);
+        if (status == AVERROR(EAGAIN) || status == AVERROR_EOF)
+            return true;
+        if (status < 0)
+            break;
+        av_packet_rescale_ts(film.packet, film.codec->time_base, film.stream->time_base);
+        film.packet->stream_index = film.stream->index;
+        status = av_interleaved_write_frame(film.format, film.packet);
+    }
+    error = "cannot encode the video: " + avError(status);
+    return false;
+}
+
+// Free what the libraries hold; the file stays.
+void releaseVideo(VideoFilm& film)
+{
+    if (film.format != nullptr && film.format->pb != nullptr)
+        avio_closep(&film.format->pb);
+    avformat_free_context(film.format);
+    film.format = nullptr;
+    film.stream = nullptr;
+    avcodec_free_context(&film.codec);
+    av_frame_free(&film.frame);
+    av_packet_free(&film.packet);
+    sws_freeContext(film.scaler);
+    film.scaler = nullptr;
+}
+
+}  // namespace
+
+bool openVideo(VideoFilm& film, FilmKind kind, const FilmSettings& settings, std::string& error)
+{
+    av_log_set_level(AV_LOG_ERROR);  // the encoders' chatter stays off standard error
+    const int width = settings.aspect ? VIDEO_ASPECT_WIDTH : SCREEN_WIDTH;
+    const int height = settings.aspect ? VIDEO_ASPECT_HEIGHT : SCREEN_HEIGHT;
+    if (const int status = createTemporary(settings.output, film.file); status != FILE_OK) {
+        error = std::strerror(status);
+        return false;
+    }
+    // The temporary name has no extension: the container is named.
+    int status = avformat_alloc_output_context2(&film.format, nullptr, kind == FilmKind::mp4 ? "mp4" : "webm",
+                                                writablePath(film.file).c_str());
+    if (status < 0) {
+        error = avError(status);
+        return false;
+    }
+    AVDictionary* options = nullptr;
+    const AVCodec* encoder = findEncoder(kind, options);
+    if (encoder == nullptr) {
+        av_dict_free(&options);
+        error = kind == FilmKind::mp4 ? "FFmpeg has no libx264 encoder" : "FFmpeg has no libvpx-vp9 encoder";
+        return false;
+    }
+    film.stream = avformat_new_stream(film.format, nullptr);
+    film.codec = avcodec_alloc_context3(encoder);
+    film.frame = av_frame_alloc();
+    film.packet = av_packet_alloc();
+    if (film.stream == nullptr || film.codec == nullptr || film.frame == nullptr || film.packet == nullptr) {
+        av_dict_free(&options);
+        error = "out of memory";
+        return false;
+    }
+    AVCodecContext& codec = *film.codec;
+    codec.width = width;
+    codec.height = height;
+    codec.pix_fmt = AV_PIX_FMT_YUV420P;
+    codec.time_base = {1, settings.fps};
+    codec.framerate = {settings.fps, 1};
+    codec.gop_size = 2 * settings.fps;
+    codec.color_range = AVCOL_RANGE_MPEG;
+    codec.colorspace = AVCOL_SPC_SMPTE170M;
+    codec.color_primaries = AVCOL_PRI_SMPTE170M;
+    codec.color_trc = AVCOL_TRC_SMPTE170M;
+    codec.thread_count = 0;  // as many as the encoder likes
+    if ((film.format->oformat->flags & AVFMT_GLOBALHEADER) != 0)
+        codec.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    status = avcodec_open2(film.codec, encoder, &options);
+    av_dict_free(&options);
+    if (status < 0) {
+        error = "cannot open the encoder: " + avError(status);
+        return false;
+    }
+    avcodec_parameters_from_context(film.stream->codecpar, film.codec);
+    film.stream->time_base = codec.time_base;
+    film.stream->avg_frame_rate = codec.framerate;
+
+    film.frame->format = AV_PIX_FMT_YUV420P;
+    film.frame->width = width;
+    film.frame->height = height;
+    if ((status = av_frame_get_buffer(film.frame, 0)) < 0) {
+        error = avError(status);
+        return false;
+    }
+    film.scaler = sws_getContext(SCREEN_WIDTH, SCREEN_HEIGHT, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P,
+                                 settings.aspect ? SWS_BICUBIC : SWS_POINT, nullptr, nullptr, nullptr);
+    if (film.scaler == nullptr) {
+        error = "cannot convert the frames";
+        return false;
+    }
+    film.rgb.resize(std::size_t{SCREEN_BYTES} * 3);
+    film.palette = filmPalette();
+    if ((status = avio_open(&film.format->pb, writablePath(film.file).c_str(), AVIO_FLAG_WRITE)) < 0 ||
+        (status = avformat_write_header(film.format, nullptr)) < 0) {
+        error = avError(status);
+        return false;
+    }
+    return true;
+}
+
+bool addVideoFrame(VideoFilm& film, std::span<const std::uint8_t, SCREEN_BYTES> pixels, std::string& error)
+{
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        std::memcpy(&film.rgb[3 * i], &film.palette[3 * std::size_t{pixels[i]}], 3);
+    const int status = av_frame_make_writable(film.frame);
+    if (status < 0) {
+        error = avError(status);
+        return false;
+    }
+    const std::uint8_t* source[1] = {film.rgb.data()};
+    const int stride[1] = {3 * SCREEN_WIDTH};
+    sws_scale(film.scaler, source, stride, 0, SCREEN_HEIGHT, film.frame->data, film.frame->linesize);
+    film.frame->pts = film.frames++;
+    return encode(film, film.frame, error);
+}
+
+bool finishVideo(VideoFilm& film, std::string& error)
+{
+    if (!encode(film, nullptr, error))
+        return false;
+    int status = av_write_trailer(film.format);
+    if (status >= 0)
+        status = avio_closep(&film.format->pb);
+    if (status < 0) {
+        error = avError(status);
+        return false;
+    }
+    releaseVideo(film);
+    if (const int commit = commitFile(film.file); commit != FILE_OK) {
+        error = std::strerror(commit);
+        return false;
+    }
+    return true;
+}
+
+void abandonVideo(VideoFilm& film)
+{
+    releaseVideo(film);
+    discardFile(film.file);
+}

@@ -1,0 +1,222 @@
+// flight_options.cpp -- the flight's options and their checks, the output
+// kinds, the frame name pattern and the --path file.
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "flight.h"
+#include "options.h"
+#include "render/flight.h"
+
+namespace {
+
+// Longer films than this are surely a typing error.
+constexpr long FRAMES_LIMIT = 100000;
+constexpr int FPS_LIMIT = 120;
+constexpr int JOBS_LIMIT = 256;
+
+// X,Y[,LEVEL] of --fly-to, each within the eye's bounds.
+bool parseFlyTo(const std::string& text, FlightRequest& flight)
+{
+    std::vector<std::string_view> parts;
+    std::string_view rest{text};
+    for (;;) {
+        const auto comma = rest.find(',');
+        parts.push_back(rest.substr(0, comma));
+        if (comma == std::string_view::npos)
+            break;
+        rest.remove_prefix(comma + 1);
+    }
+    long long x = 0, y = 0, level = 0;
+    if (parts.size() < 2 || parts.size() > 3 || !parseInteger(parts[0], FLIGHT_EYE_MIN, FLIGHT_EYE_MAX, x) ||
+        !parseInteger(parts[1], FLIGHT_EYE_MIN, FLIGHT_EYE_MAX, y) ||
+        (parts.size() == 3 && !parseInteger(parts[2], FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX, level)))
+        return false;
+    flight.to = EyePoint{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                         static_cast<std::int16_t>(level)};
+    flight.toLevelGiven = parts.size() == 3;
+    return true;
+}
+
+// Where the frame number goes in a pattern: the "%", and the conversion's
+// length; npos when there is not exactly one, or another "%" is not "%%".
+struct PatternSlot {
+    std::size_t at = std::string::npos;
+    std::size_t length = 0;
+    int width = 0;
+};
+
+PatternSlot findSlot(const std::string& pattern)
+{
+    PatternSlot slot;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%')
+            continue;
+        if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        int width = 0;
+        if (j + 1 < pattern.size() && pattern[j] == '0' && pattern[j + 1] >= '1' && pattern[j + 1] <= '9') {
+            width = pattern[j + 1] - '0';
+            j += 2;
+        }
+        if (j >= pattern.size() || pattern[j] != 'd' || slot.at != std::string::npos)
+            return {};
+        slot = {i, j + 1 - i, width};
+        i = j;
+    }
+    return slot;
+}
+
+}  // namespace
+
+bool parseFlightOption(int id, const std::string& value, FlightRequest& flight)
+{
+    flight.given = true;
+    long long number = 0;
+    const auto integer = [&](long long low, long long high, std::string_view name) {
+        if (parseInteger(value, low, high, number))
+            return true;
+        usage(std::string(name) + " wants a whole number " + std::to_string(low) + ".." + std::to_string(high) +
+              ", not '" + value + "'");
+        return false;
+    };
+    switch (id) {
+        case OPT_FLY_TO:
+            flight.requested = true;
+            if (parseFlyTo(value, flight))
+                return true;
+            usage("--fly-to wants X,Y or X,Y,LEVEL with X and Y in 5..507 and LEVEL in 5..300, not '" + value +
+                  "'");
+            return false;
+        case OPT_FRAMES:
+            if (!integer(1, FRAMES_LIMIT, "--frames"))
+                return false;
+            flight.frames = static_cast<long>(number);
+            return true;
+        case OPT_PATH:
+            flight.requested = true;
+            if (value.empty()) {
+                usage("--path wants a file name");
+                return false;
+            }
+            flight.pathFile = value;
+            return true;
+        case OPT_FOLLOW_GROUND:
+            if (!integer(0, FLIGHT_LEVEL_MAX, "--follow-ground"))
+                return false;
+            flight.clearance = static_cast<int>(number);
+            return true;
+        case OPT_FPS:
+            if (!integer(1, FPS_LIMIT, "--fps"))
+                return false;
+            flight.fps = static_cast<int>(number);
+            return true;
+        case OPT_JOBS:
+            if (!integer(1, JOBS_LIMIT, "-j"))
+                return false;
+            flight.jobs = static_cast<int>(number);
+            return true;
+        case OPT_QUIET:
+            flight.quiet = true;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isFramePattern(const std::string& output)
+{
+    return findSlot(output).at != std::string::npos && endsWithNoCase(output, ".png");
+}
+
+std::string frameName(const std::string& pattern, long number)
+{
+    const PatternSlot slot = findSlot(pattern);
+    std::string digits = std::to_string(number);
+    if (static_cast<int>(digits.size()) < slot.width)
+        digits.insert(0, static_cast<std::size_t>(slot.width) - digits.size(), '0');
+    std::string name;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (i == slot.at) {
+            name += digits;
+            i += slot.length - 1;
+        } else {
+            name += pattern[i];
+            if (pattern[i] == '%')
+                ++i;  // "%%" is one "%"
+        }
+    }
+    return name;
+}
+
+FilmKind filmKindOf(const std::string& output)
+{
+    if (isFramePattern(output))
+        return FilmKind::pngFrames;
+    if (endsWithNoCase(output, ".mp4"))
+        return FilmKind::mp4;
+    if (endsWithNoCase(output, ".webm"))
+        return FilmKind::webm;
+    return FilmKind::gif;
+}
+
+int checkFlight(const RenderRequest& request)
+{
+    const FlightRequest& flight = request.flight;
+    if (!flight.requested)
+        return usage("--frames, --follow-ground, --fps, -j and --quiet need --fly-to or --path");
+    if (flight.to && !flight.pathFile.empty())
+        return usage("--fly-to and --path cannot both be given");
+    if (flight.frames != 0 && !flight.to)
+        return usage("--frames needs --fly-to");
+    if (!request.fromRaw.empty() || !request.heightMap.empty())
+        return usage("a flight takes no --from-raw or --heightmap");
+    const std::string& output = request.output;
+    if (output.empty() || output == "-")
+        return usage("a flight wants -o FILE.gif, FILE.mp4, FILE.webm or a frame pattern such as f%04d.png");
+    const bool known = endsWithNoCase(output, ".gif") || endsWithNoCase(output, ".mp4") ||
+                       endsWithNoCase(output, ".webm") || isFramePattern(output);
+    if (!known)
+        return usage(
+            "a flight's -o wants a name ending in .gif, .mp4 or .webm, or a .png name with one %d "
+            "(%04d and %% allowed), not '" +
+            output + "'");
+    if (request.aspect && filmKindOf(output) == FilmKind::gif)
+        return usage("--aspect is for video and PNG frames; a GIF holds the picture's own pixels");
+    return 0;
+}
+
+int readFlightPath(const std::string& file, std::vector<EyePoint>& eyes)
+{
+    std::ifstream in(file);
+    if (!in)
+        return failure("cannot read '" + file + "': " + std::strerror(errno));
+    std::string line;
+    long number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string x, y, level, extra;
+        words >> x >> y >> level >> extra;
+        if (x.empty())
+            continue;  // blank or only a comment
+        long long vx = 0, vy = 0, vl = 0;
+        if (!extra.empty() || !parseInteger(x, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX, vx) ||
+            !parseInteger(y, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX, vy) ||
+            !parseInteger(level, FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX, vl))
+            return usage("--path " + file + " line " + std::to_string(number) +
+                         ": wants X Y LEVEL, X and Y in 5..507, LEVEL in 5..300");
+        eyes.push_back({static_cast<std::int16_t>(vx), static_cast<std::int16_t>(vy),
+                        static_cast<std::int16_t>(vl)});
+    }
+    if (in.bad())
+        return failure("cannot read '" + file + "'");
+    if (eyes.empty())
+        return usage("--path " + file + " holds no eye position");
+    return 0;
+}
