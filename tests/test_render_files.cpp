@@ -300,7 +300,12 @@ TEST(RenderToolFiles, KilledWhileWritingLeavesWholeFilesOnly)
 {
     const fs::path directory = freshDirectory();
     const auto arguments = with(QUICK_SCENE, {"-o", "x.raw", "--heightmap", "h.r16", "--heightmap-format", "r16"});
+    // Kills land anywhere in a run as long as a whole one takes (much longer
+    // under the sanitizers).
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(runRender(directory, arguments).status, 0);
+    const auto runTime =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
     const Bytes picture = readBytes(directory / "x.raw");
     const Bytes map = readBytes(directory / "h.r16");
     std::mt19937 random(0x16);
@@ -320,7 +325,7 @@ TEST(RenderToolFiles, KilledWhileWritingLeavesWholeFilesOnly)
                 execv(argv[0], argv.data());
                 _exit(127);
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % (runTime + 1)));
             kill(child, signal);
             int status = 0;
             waitpid(child, &status, 0);
