@@ -11,8 +11,8 @@ run: deps
 	build/release/src/quarvel
 
 # The whole suite twice: the optimised build, then the same tests under the
-# address and undefined-behaviour sanitizers (docs/reliability.md); then the
-# reference scenes on quarvel-headless cross-built for ARM64, under qemu-user.
+# address and undefined-behaviour sanitizers (README: "Tests, sanitizers, fuzzing"); then
+# the reference scenes on quarvel-headless cross-built for ARM64, under qemu-user.
 test: deps
 	cmake --preset release
 	cmake --build --preset release
@@ -29,7 +29,7 @@ bench: deps
 
 # Coverage-guided fuzzing with libFuzzer, FUZZ_SECONDS (60) per target, all
 # targets or those named in FUZZ_TARGETS; not part of `make test`. Findings
-# land in build/fuzz/artifacts/ (docs/reliability.md).
+# land in build/fuzz/artifacts/ (README: "Fuzzing").
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 fuzz:

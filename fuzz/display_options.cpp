@@ -2,12 +2,14 @@
 // (QUARVEL_ASPECT, QUARVEL_FILTER, QUARVEL_FULLSCREEN) read into options.
 //
 // Input: up to three values separated by NUL bytes, each of them often a
-// word the parser knows in a random case; a missing value is unset.
-// Properties: a value is understood exactly when it is one of its words in
-// any case, and then sets its option; a value not understood keeps the
-// default and is named, and only then.
+// word the parser knows in a random case; the last byte leaves some unset
+// and picks the options they go over. Properties: a value is understood
+// exactly when it is one of its words in any case, and then sets its option;
+// a value unset or not understood keeps the option it goes over; each value
+// not understood is named by its variable, and only those.
 #include <strings.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,8 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int k = 0; k < 3; ++k)
         given[k] = (unset >> k & 1) ? nullptr : values[k].c_str();
 
-    const char* rejected = reinterpret_cast<const char*>(1);
-    const DisplayOptions options = readDisplayOptions(given[0], given[1], given[2], &rejected);
+    DisplayOptions base;
+    base.aspect = (unset & 8) ? Aspect::Square : Aspect::Monitor;
+    base.filter = (unset & 16) ? Filter::Nearest : Filter::Sharp;
+    base.fullscreen = (unset & 32) != 0;
+    std::vector<std::string> rejected;
+    const DisplayOptions options = readDisplayOptions(base, given[0], given[1], given[2], rejected);
 
     const auto set = [&](int k) { return given[k] != nullptr && *given[k] != '\0'; };
     const bool monitor = set(0) && isOneOf(values[0], {"4:3"});
@@ -64,11 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool sharp = set(1) && isOneOf(values[1], {"sharp"});
     const bool on = set(2) && isOneOf(values[2], {"1", "yes", "on", "true"});
     const bool off = set(2) && isOneOf(values[2], {"0", "no", "off", "false"});
-    fuzzCheck(options.aspect == (square ? Aspect::Square : Aspect::Monitor), "the aspect");
-    fuzzCheck(options.filter == (nearest ? Filter::Nearest : Filter::Sharp), "the filter");
-    fuzzCheck(options.fullscreen == on, "fullscreen");
-    const bool anyRejected = (set(0) && !monitor && !square) || (set(1) && !nearest && !sharp) ||
-                             (set(2) && !on && !off);
-    fuzzCheck((rejected != nullptr) == anyRejected, "a value not understood is named, and only then");
+    fuzzCheck(options.aspect == (square ? Aspect::Square : monitor ? Aspect::Monitor : base.aspect), "the aspect");
+    fuzzCheck(options.filter == (nearest ? Filter::Nearest : sharp ? Filter::Sharp : base.filter), "the filter");
+    fuzzCheck(options.fullscreen == (on ? true : off ? false : base.fullscreen), "fullscreen");
+    const bool refused[3] = {set(0) && !monitor && !square, set(1) && !nearest && !sharp, set(2) && !on && !off};
+    const char* const names[3] = {"QUARVEL_ASPECT", "QUARVEL_FILTER", "QUARVEL_FULLSCREEN"};
+    fuzzCheck(rejected.size() == static_cast<std::size_t>(std::count(refused, refused + 3, true)),
+              "one line for each value not understood");
+    for (int k = 0, line = 0; k < 3; ++k)
+        if (refused[k])
+            fuzzCheck(rejected[static_cast<std::size_t>(line++)].find(names[k]) != std::string::npos,
+                      "a value not understood is named by its variable");
     return 0;
 }

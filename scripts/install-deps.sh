@@ -11,6 +11,8 @@ packages+=(libgif-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-de
 # launcher's and metadata's validators, dpkg-shlibdeps and lintian, bash
 # (with bash-completion) and zsh for the completions' tests.
 packages+=(groff-base mandoc desktop-file-utils appstream dpkg-dev lintian bash-completion zsh)
+# The desktop window's own libraries, and the X screen and tools its tests drive.
+packages+=(libx11-dev libasound2-dev xvfb xdotool x11-utils)
 packages+=("$@")
 # The ARM64 check of `make test` (scripts/arm64-check.sh): a cross compiler
 # and qemu-user. Wanted, not needed: where they cannot be had the check is

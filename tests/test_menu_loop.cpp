@@ -5,10 +5,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "headless_run.h"
 #include "panel_screen.h"
 #include "platform/headless/headless.h"
+#include "platform/window_notices.h"
 #include "render/render_palette.h"
 #include "scene/random_source.h"
 #include "scene/settings.h"
@@ -423,6 +427,32 @@ TEST_F(MenuLoopTest, ReadLineEditing)
         EXPECT_EQ(cells(29, 13, 12), c.line + std::string(12 - c.line.size(), ' ')) << c.what;
         EXPECT_EQ(cells(1, 14, 1), " ") << c.what << ": nothing spills onto the next row";
     }
+}
+
+// While a line is typed the windowed backends are told where the next
+// character goes (their caret), and that the input is over at its end.
+TEST_F(MenuLoopTest, LineInputTellsTheCellOfTheNextCharacter)
+{
+    gotoCell(29, 13);
+    headlessSetKeys("AB\b\r");
+    std::vector<int> columns;
+    std::string line;
+    headlessLockstep(true);
+    std::thread program([&line] {
+        line = readLine(8);
+        headlessProgramFinished();
+    });
+    while (headlessAwaitPause() != HeadlessPause::finished) {
+        EXPECT_TRUE(WindowNotices.lineInput);
+        EXPECT_EQ(WindowNotices.inputRow, 13);
+        columns.push_back(WindowNotices.inputColumn);
+        headlessResume();
+    }
+    program.join();
+    headlessLockstep(false);
+    EXPECT_EQ(line, "A");
+    EXPECT_EQ(columns, (std::vector<int>{29, 30, 31, 30}));
+    EXPECT_FALSE(WindowNotices.lineInput);
 }
 
 // The Filename row keeps the first eight characters; the typed text stays

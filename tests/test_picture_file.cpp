@@ -16,6 +16,7 @@
 #include "picture/picture_file.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "platform/window_notices.h"
 #include "render/render_palette.h"
 #include "scene/settings.h"
 #include "shell/render_scene.h"
@@ -362,4 +363,50 @@ TEST_F(PictureTest, StoppedRenderWritesNoFile)
     EXPECT_FALSE(renderQuickView());
     EXPECT_TRUE(entries().empty());
     EXPECT_EQ(headlessBeepCount(), 0);
+}
+
+// What a failed save or load tells the user (the desktop shows it; the
+// headless backend only keeps it): the file, the reason, what a key does.
+// Each failure is reported once per beep and ended when the beep (and the
+// wait) is over.
+TEST_F(PictureTest, AFailureNamesTheFileAndTheReasonUntilItsWaitEnds)
+{
+    struct Case {
+        const char* name;
+        void (*prepare)(const fs::path& directory);
+        bool save;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"SaveOverADirectory", [](const fs::path& d) { fs::create_directory(d / "QUARVEL.RAW"); }, true,
+         "cannot save QUARVEL.RAW: Is a directory; any key retries, Esc gives up"},
+        {"SaveUnderANameHoldingASlash", [](const fs::path&) { SceneSettings.fileName = "F/X"; }, true,
+         "cannot save F/X.RAW: a picture name cannot hold '/'; any key retries, Esc gives up"},
+        {"LoadANameHoldingASlash", [](const fs::path&) { SceneSettings.fileName = "../X"; }, false,
+         "cannot load ../X.RAW: a picture name cannot hold '/'"},
+        {"LoadMissing", [](const fs::path&) {}, false, "no picture QUARVEL.RAW"},
+        {"LoadShort", [](const fs::path& d) { writeBytes(d / "quarvel.raw", pattern(1, 63999)); }, false,
+         "quarvel.raw is not a picture: 63999 bytes, a picture has 64000"},
+        {"LoadDirectory", [](const fs::path& d) { fs::create_directory(d / "QUARVEL.RAW"); }, false,
+         "cannot load QUARVEL.RAW: Is a directory"},
+    };
+    for (const Case& c : cases) {
+        const fs::path here = freshDirectory();
+        fs::current_path(here);
+        writeBytes(here / "F", {1});
+        SceneSettings.fileName = "QUARVEL";
+        c.prepare(here);
+        headlessReset();
+        headlessSetKeys(ESC);
+        const std::uint64_t before = WindowNotices.failures;
+        if (c.save)
+            EXPECT_FALSE(savePicture()) << c.name;
+        else
+            loadPicture();
+        EXPECT_EQ(WindowNotices.failures, before + 1) << c.name;
+        EXPECT_EQ(headlessBeepCount(), 1) << c.name;
+        EXPECT_EQ(WindowNotices.failure, c.text) << c.name;
+        EXPECT_FALSE(WindowNotices.failing) << c.name;  // the wait is over
+        fs::current_path(directory);
+    }
 }

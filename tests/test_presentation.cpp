@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/presentation.h"
 
@@ -93,18 +94,31 @@ INSTANTIATE_TEST_SUITE_P(Pictures, SharpTarget, ::testing::ValuesIn(sharpCases),
 struct WindowCase {
     const char* name;
     PictureRect usable;
+    WindowBorders borders;
     Aspect aspect;
     PixelSize size;
 };
 
+// A title bar of 37 pixels and a one-pixel frame, as a common desktop draws.
+constexpr WindowBorders FRAMED{37, 1, 1, 1};
+constexpr WindowBorders BARE{0, 0, 0, 0};
+
 const WindowCase windowCases[] = {
-    {"Desktop2560x1440Gets5x", {0, 0, 2560, 1410}, Aspect::Monitor, {1600, 1200}},
-    {"Desktop1920x1080Gets4x", {0, 0, 1920, 1050}, Aspect::Monitor, {1280, 960}},
-    {"Desktop1920x1200Exactly5x", {0, 0, 1920, 1200}, Aspect::Monitor, {1600, 1200}},
-    {"Desktop1366x768Gets3x", {0, 0, 1366, 740}, Aspect::Monitor, {960, 720}},
-    {"SmallDesktopStill3x", {0, 0, 800, 600}, Aspect::Monitor, {960, 720}},
-    {"UnknownDesktop3x", {0, 0, 0, 0}, Aspect::Monitor, {960, 720}},
-    {"SquarePixels1920x1050Gets5x", {0, 0, 1920, 1050}, Aspect::Square, {1600, 1000}},
+    {"Screen800x600Gets2x", {0, 0, 800, 600}, BARE, Aspect::Monitor, {640, 480}},
+    {"Screen800x600FramedGets2x", {0, 0, 800, 600}, FRAMED, Aspect::Monitor, {640, 480}},
+    // 1366 x 768 less a 40-pixel panel: 3x fits only without a title bar.
+    {"Laptop1366x768LessPanelBareGets3x", {0, 0, 1366, 728}, BARE, Aspect::Monitor, {960, 720}},
+    {"Laptop1366x768LessPanelFramedGets2x", {0, 0, 1366, 728}, FRAMED, Aspect::Monitor, {640, 480}},
+    {"Desktop1920x1080Gets4x", {0, 0, 1920, 1040}, FRAMED, Aspect::Monitor, {1280, 960}},
+    {"Desktop2560x1440Gets5x", {0, 0, 2560, 1410}, FRAMED, Aspect::Monitor, {1600, 1200}},
+    {"Desktop3840x2160Gets5x", {0, 0, 3840, 2120}, FRAMED, Aspect::Monitor, {1600, 1200}},
+    {"Desktop1920x1200Exactly5xBare", {0, 0, 1920, 1200}, BARE, Aspect::Monitor, {1600, 1200}},
+    {"Desktop1920x1200FramedGets4x", {0, 0, 1920, 1200}, FRAMED, Aspect::Monitor, {1280, 960}},
+    {"Tiny400x300Gets1x", {0, 0, 400, 300}, BARE, Aspect::Monitor, {320, 240}},
+    {"SmallerThan1xStill1x", {0, 0, 300, 200}, FRAMED, Aspect::Monitor, {320, 240}},
+    {"UnknownDesktop3x", {0, 0, 0, 0}, FRAMED, Aspect::Monitor, {960, 720}},
+    {"SquarePixels1920x1050Gets5x", {0, 0, 1920, 1050}, BARE, Aspect::Square, {1600, 1000}},
+    {"SquarePixels1366x728FramedGets3x", {0, 0, 1366, 728}, FRAMED, Aspect::Square, {960, 600}},
 };
 
 void PrintTo(const WindowCase& c, std::ostream* os)
@@ -114,10 +128,10 @@ void PrintTo(const WindowCase& c, std::ostream* os)
 
 class FirstWindow : public ::testing::TestWithParam<WindowCase> {};
 
-TEST_P(FirstWindow, IsTheLargestMultipleThatFits)
+TEST_P(FirstWindow, IsTheLargestMultipleThatFitsWithItsBorders)
 {
     const WindowCase& c = GetParam();
-    const PixelSize size = firstWindowSize(c.usable, c.aspect);
+    const PixelSize size = firstWindowSize(c.usable, c.borders, c.aspect);
     EXPECT_EQ(size.x, c.size.x);
     EXPECT_EQ(size.y, c.size.y);
 }
@@ -126,5 +140,61 @@ INSTANTIATE_TEST_SUITE_P(Desktops, FirstWindow, ::testing::ValuesIn(windowCases)
                          [](const ::testing::TestParamInfo<WindowCase>& info) {
                              return std::string(info.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+struct BannerCase {
+    const char* name;
+    const char* text;
+    std::vector<std::string> lines;
+};
+
+const BannerCase bannerCases[] = {
+    {"Short", "no picture QUARVEL.RAW", {"no picture QUARVEL.RAW"}},
+    {"BrokenAtSpaces",
+     "cannot save QUARVEL.RAW: Read-only file system; any key retries, Esc gives up",
+     {"cannot save QUARVEL.RAW: Read-only", "file system; any key retries, Esc", "gives up"}},
+    {"ExactlyOneLine", "12345678901234567890123456789012345678", {"12345678901234567890123456789012345678"}},
+    {"ALongWordIsCut",
+     "1234567890123456789012345678901234567890",
+     {"12345678901234567890123456789012345678", "90"}},
+    {"AtMostFourLines",
+     "a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h i j k l m n o p q r s t u v "
+     "w x y z a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h i j k l m n o p q r",
+     {"a b c d e f g h i j k l m n o p q r s", "t u v w x y z a b c d e f g h i j k l",
+      "m n o p q r s t u v w x y z a b c d e", "f g h i j k l m n o p q r s t u v w x"}},
+};
+
+void PrintTo(const BannerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Banner : public ::testing::TestWithParam<BannerCase> {};
+
+TEST_P(Banner, BreaksItsTextIntoLinesOfTheScreensCells)
+{
+    EXPECT_EQ(bannerLines(GetParam().text), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Banner, ::testing::ValuesIn(bannerCases),
+                         [](const ::testing::TestParamInfo<BannerCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(Banner, LiesAcrossTheBottomOfThePictureScaledAsItIs)
+{
+    // 3 lines are 32 of the screen's 200 rows.
+    const PictureRect onScreen = bannerRect({0, 0, 320, 200}, 3);
+    EXPECT_EQ(onScreen.y, 168);
+    EXPECT_EQ(onScreen.h, 32);
+    const PictureRect inWindow = bannerRect({100, 0, 800, 600}, 3);
+    EXPECT_EQ(inWindow.x, 100);
+    EXPECT_EQ(inWindow.w, 800);
+    EXPECT_EQ(inWindow.y, 504);
+    EXPECT_EQ(inWindow.h, 96);
+}
 
 }  // namespace

@@ -3,8 +3,9 @@
 // palette; it is read against the render palette.
 //
 // Names are matched without regard to case, so "NAME.RAW" and "name.raw" are
-// the same picture. A save writes a temporary file and renames it over the
-// picture, so a failed or abandoned save leaves the earlier picture whole.
+// the same picture. A save writes the new picture without a name and puts it
+// in place of the old one only when it is whole, so a failed, abandoned or
+// killed save leaves the earlier picture whole.
 #include "picture/picture_file.h"
 
 #include <cerrno>
@@ -22,6 +23,9 @@ bool isPictureName(std::string_view name)
 {
     return name.find('/') == std::string_view::npos;
 }
+
+// Why a name holding '/' is refused, after the name.
+constexpr std::string_view NOT_A_PICTURE_NAME = ": a picture name cannot hold '/'";
 
 // The file that holds the picture of `name`: the plain file that matches
 // name + ".RAW" in any case (that spelling itself first, else the first in
@@ -47,32 +51,31 @@ std::uint8_t readWholeKey()
     return key;
 }
 
-// One attempt at the save: false, with the reason in `why`, when the
-// target could not be replaced.
-bool writePicture(std::string_view name, std::string& why)
+// One attempt at the save: FILE_OK, or the reason the target could not be
+// replaced.
+int writePicture(const std::string& target)
 {
-    std::string target{name};
-    target += PICTURE_EXTENSION;
-    if (!isPictureName(name)) {
-        why = "cannot save '" + target + "': a picture name cannot hold '/'";
-        return false;
-    }
-    target = picturePath(name);
     FileHandle file;
-    int status = createTemporary(target, file);
-    if (status == FILE_OK) {
-        std::size_t moved = 0;
-        status = writeBlock(file, screenMemory, moved);
-        if (status == FILE_OK && moved != SCREEN_BYTES)
-            status = EIO;
-        if (status == FILE_OK)
-            status = commitFile(file);
-        else
-            discardFile(file);
+    const int created = createTemporary(target, file);
+    if (created != FILE_OK)
+        return created;
+    std::size_t moved = 0;
+    int status = writeBlock(file, screenMemory, moved);
+    if (status == FILE_OK && moved != SCREEN_BYTES)
+        status = EIO;
+    if (status != FILE_OK) {
+        discardFile(file);
+        return status;
     }
-    if (status != FILE_OK)
-        why = "cannot save '" + target + "': " + std::strerror(status);
-    return status == FILE_OK;
+    return commitFile(file);
+}
+
+// Say what failed before the beep, so the user sees why the program waits.
+void loadFailed(const std::string& text)
+{
+    reportFileFailure(text);
+    beep();
+    endFileFailure();
 }
 
 }  // namespace
@@ -90,30 +93,48 @@ bool savePicture()
 {
     for (;;) {
         // Looked up on every attempt: the user may have cleared the way.
-        std::string why;
-        if (writePicture(SceneSettings.fileName, why))
-            return true;
-        saveFailed(why);
+        const std::string path = picturePath(SceneSettings.fileName);
+        if (!isPictureName(SceneSettings.fileName)) {
+            reportFileFailure("cannot save " + path + std::string(NOT_A_PICTURE_NAME) +
+                              "; any key retries, Esc gives up");
+        } else {
+            const int status = writePicture(path);
+            if (status == FILE_OK)
+                return true;
+            reportFileFailure("cannot save " + path + ": " + std::strerror(status) +
+                              "; any key retries, Esc gives up");
+        }
         beep();
         // Esc gives the save up; any other key tries again.
-        if (readWholeKey() == KEY_ESC || quitRequested())
+        const bool givenUp = readWholeKey() == KEY_ESC || quitRequested();
+        endFileFailure();
+        if (givenUp)
             return false;
     }
 }
 
 void loadPicture()
 {
+    const std::string path = picturePath(SceneSettings.fileName);
     FileHandle file;
-    if (!isPictureName(SceneSettings.fileName) ||
-        openForReading(picturePath(SceneSettings.fileName), file) != FILE_OK) {
-        beep();
+    const bool named = isPictureName(SceneSettings.fileName);
+    const int opened = named ? openForReading(path, file) : EINVAL;
+    if (!named) {
+        loadFailed("cannot load " + path + std::string(NOT_A_PICTURE_NAME));
+    } else if (opened == ENOENT) {
+        loadFailed("no picture " + path);
+    } else if (opened != FILE_OK) {
+        loadFailed("cannot load " + path + ": " + std::strerror(opened));
     } else {
         // Straight into the screen, under the panel's palette until loaded.
         std::size_t moved = 0;
         const int status = readBlock(file, screenMemory, moved);
         closeFile(file);
-        if (status != FILE_OK || moved < SCREEN_BYTES) {
-            beep();
+        if (status != FILE_OK) {
+            loadFailed("cannot load " + path + ": " + std::strerror(status));
+        } else if (moved < SCREEN_BYTES) {
+            loadFailed(path + " is not a picture: " + std::to_string(moved) + " bytes, a picture has " +
+                       std::to_string(SCREEN_BYTES));
         } else {
             loadRenderPalette();
             readWholeKey();

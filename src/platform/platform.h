@@ -17,8 +17,9 @@
 // | memory   | maxAvail allocateBlock freeBlock                                |
 // | files    | protectFiles removePendingTemporary findPicture openForReading  |
 // |          | openInput readBlock closeFile createTemporary writeBlock        |
-// |          | commitFile discardFile isStream openStream sameFile             |
-// | console  | consoleLine consoleError saveFailed                             |
+// |          | commitFile discardFile writablePath isStream openStream         |
+// |          | sameFile reportFileFailure endFileFailure                       |
+// | console  | consoleLine consoleError                                        |
 #pragma once
 
 #include <array>
@@ -258,6 +259,17 @@ int openStream(const std::string& path, FileHandle& file);
 // both exist, else the same path once links and ".." are resolved.
 bool sameFile(const std::string& first, const std::string& second);
 
+// A save or load failed and the program beeps (and, for a save, waits for a
+// key). `text` names the file and the reason, without the program's name.
+// The desktop writes it as one line on standard error and shows it in its
+// title and in a banner over the picture until endFileFailure (a short
+// failure stays up a moment longer); screen memory is never touched.
+// Headless only keeps it (window_notices.h).
+void reportFileFailure(std::string_view text);
+
+// The beep, and the wait for a key if any, after the failure are over.
+void endFileFailure();
+
 // ---------------------------------------------------------------- console
 
 // One line on standard output, flushed (console phases only).
@@ -266,7 +278,3 @@ void consoleLine(std::string_view text);
 // One line on standard error, flushed.
 void consoleError(std::string_view text);
 
-// A save failed, and why, in one line ("cannot save 'X.RAW': No space left
-// on device"), just before its beep: the desktop prints it on standard error
-// under the program's name; headless keeps quiet, its beeps are its record.
-void saveFailed(std::string_view why);

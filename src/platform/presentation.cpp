@@ -40,12 +40,39 @@ PixelSize sharpTargetSize(PictureRect picture, int maxWidth, int maxHeight)
     return {across * SCREEN_WIDTH, down * SCREEN_HEIGHT};
 }
 
-PixelSize firstWindowSize(PictureRect usable, Aspect aspect)
+PixelSize firstWindowSize(PictureRect usable, WindowBorders borders, Aspect aspect)
 {
     const int baseHeight = aspect == Aspect::Monitor ? MONITOR_HEIGHT : SCREEN_HEIGHT;
-    for (int scale = 5; scale > 3; --scale) {
-        if (BASE_WIDTH * scale <= usable.w && baseHeight * scale <= usable.h)
-            return {BASE_WIDTH * scale, baseHeight * scale};
+    if (usable.w <= 0 || usable.h <= 0)
+        return {BASE_WIDTH * 3, baseHeight * 3};
+    int scale = 5;
+    while (scale > 1 && (BASE_WIDTH * scale + borders.left + borders.right > usable.w ||
+                         baseHeight * scale + borders.top + borders.bottom > usable.h))
+        --scale;
+    return {BASE_WIDTH * scale, baseHeight * scale};
+}
+
+std::vector<std::string> bannerLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    while (!text.empty() && static_cast<int>(lines.size()) < BANNER_LINES) {
+        std::size_t length = text.size();
+        std::size_t next = length;
+        if (length > static_cast<std::size_t>(BANNER_COLUMNS)) {
+            // Break at the last space that keeps the line short enough.
+            const std::size_t space = text.rfind(' ', BANNER_COLUMNS);
+            length = space == std::string_view::npos || space == 0 ? BANNER_COLUMNS : space;
+            next = text[length] == ' ' ? length + 1 : length;
+        }
+        lines.emplace_back(text.substr(0, length));
+        text.remove_prefix(next);
     }
-    return {BASE_WIDTH * 3, baseHeight * 3};
+    return lines;
+}
+
+PictureRect bannerRect(PictureRect picture, int lines)
+{
+    const int height = lines * 8 + 8;  // half a cell of margin above and below
+    const int scaled = static_cast<int>(static_cast<std::int64_t>(picture.h) * height / SCREEN_HEIGHT);
+    return {picture.x, picture.y + picture.h - scaled, picture.w, scaled};
 }

@@ -1,6 +1,11 @@
 // presentation.h -- how the windowed backends (desktop and browser) show the
-// 320 x 200 screen: its shape, its enlargement and its place in the output.
+// 320 x 200 screen: its shape, its enlargement and its place in the output,
+// the first window size, and the banner of a failed file operation.
 #pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 // How the 320 x 200 picture is shaped: as the 4:3 monitor showed it (each
 // pixel 5 wide by 6 tall) or with square pixels (8:5).
@@ -29,6 +34,24 @@ PictureRect letterboxRect(int width, int height, Aspect aspect);
 // at least as large as the picture, kept within the output's texture limits.
 PixelSize sharpTargetSize(PictureRect picture, int maxWidth, int maxHeight);
 
-// The window's first size: the largest of 3x, 4x and 5x of the aspect's base
-// (320 x 240 or 320 x 200) that fits the usable desktop; 3x when none does.
-PixelSize firstWindowSize(PictureRect usable, Aspect aspect);
+// The frame the window manager puts around a window, in pixels.
+struct WindowBorders {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+
+// The window's first size: the largest of 5x, 4x, 3x, 2x and 1x of the
+// aspect's base (320 x 240 or 320 x 200) that fits the usable desktop with
+// the window's borders; 1x when none does, 3x when the desktop is unknown.
+PixelSize firstWindowSize(PictureRect usable, WindowBorders borders, Aspect aspect);
+
+// The banner of a failed file operation: the text broken into lines of at
+// most BANNER_COLUMNS characters at spaces (a longer word is cut), at most
+// BANNER_LINES of them.
+inline constexpr int BANNER_COLUMNS = 38;
+inline constexpr int BANNER_LINES = 4;
+std::vector<std::string> bannerLines(std::string_view text);
+
+// Where the banner of `lines` lines lies over `picture`: across its whole
+// width at the bottom, each line one text cell high plus a margin of half a
+// cell above and below, scaled as the picture is.
+PictureRect bannerRect(PictureRect picture, int lines);

@@ -3,6 +3,7 @@
 
 #include "platform/font.h"
 #include "platform/platform.h"
+#include "platform/window_notices.h"
 
 namespace {
 
@@ -76,7 +77,11 @@ std::string readLine(int maxLength)
     const int startRow = cursorRow;
     const std::size_t room = startColumn <= TEXT_COLUMNS ? TEXT_COLUMNS - startColumn + 1 : 0;
     std::string line;
+    WindowNotices.lineInput = true;
+    WindowNotices.inputRow = startRow;
     while (!quitRequested()) {
+        // The caret stands where the next character would go.
+        WindowNotices.inputColumn = startColumn + static_cast<int>(line.size());
         const std::uint8_t key = readKey();
         if (quitRequested())
             break;
@@ -100,6 +105,7 @@ std::string readLine(int maxLength)
             line.push_back(static_cast<char>(key));
         }
     }
+    WindowNotices.lineInput = false;
     gotoCell(startColumn + static_cast<int>(line.size()), startRow);
     return line;
 }

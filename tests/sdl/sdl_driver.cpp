@@ -3,11 +3,17 @@
 // like a person would, and then ends the run by closing the window or by a
 // signal at the scenario's moment.
 //
-// quarvel-sdl-driver SCENARIO close|term|int
+// quarvel-sdl-driver SCENARIO close|term|int|hup [CAPTURE_FOLDER]
 //
 // Besides the program's own output it writes to standard error the lines
 // "quit-to-exit-ms N" (from the request to the return of the program) and
 // "quit-in-long-operation yes|no" (whether keyPressed saw the request).
+// A capturing scenario writes, at its moment, the window's frame read back
+// from the renderer (frame.argb: width and height as 32-bit words, then the
+// ARGB pixels), the screen memory and palette of that moment (screen.bin, as
+// quarvel-headless dumps them) and the
+// window's title (title.txt) into CAPTURE_FOLDER, and then types Esc.
+// The program's clock reads 00:00:00.00, as quarvel-headless's does.
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +37,7 @@ using Clock = std::chrono::steady_clock;
 struct Typed {
     SDL_Scancode scancode;
     const char* text;
+    Uint16 mod = KMOD_NONE;
 };
 
 // When the run is ended after the scenario's keys.
@@ -37,6 +45,8 @@ enum class Moment {
     Waiting,     // the program waits for the user again
     Operation,   // a long operation is running (keyPressed polled in a loop)
     AfterDelay,  // 200 ms after the last key
+    NextKeyTest, // at the first keyboard test after the program read the last key
+    Capture,     // the program waits again: capture, type Esc, wait again
 };
 
 struct Scenario {
@@ -80,6 +90,20 @@ const std::vector<Scenario> scenarios = {
     {"saveretry", join({repeat(DOWN, 11), {ENTER}, FILE_NAME_QUARVEL, {ENTER}}), Moment::Waiting},
     // A quick view held, then F and two steps of flight.
     {"flight", join({TO_CREATE_MAP, {ENTER, DOWN, ENTER, {SDL_SCANCODE_F, "f"}, UP, UP}}), Moment::Waiting},
+    // The test makes the folder read-only: the save fails and waits.
+    {"savereadonly", join({repeat(DOWN, 11), {ENTER}, FILE_NAME_QUARVEL, {ENTER}}), Moment::Capture},
+    // The quit lands inside the generation: at its first keyboard test.
+    {"quitingeneration", join({TO_CREATE_MAP, {ENTER}}), Moment::NextKeyTest},
+    // ... and inside a full-detail render, after a map has been made.
+    {"quitinrender", join({repeat(DOWN, 3), {ENTER, ENTER}, repeat(UP, 7), {ENTER, DOWN, ENTER}}),
+     Moment::NextKeyTest},
+    // The window as it first shows the panel.
+    {"panelcapture", {}, Moment::Capture},
+    // "L" with no picture of the name.
+    {"loadmissing", {{SDL_SCANCODE_L, "L"}}, Moment::Waiting},
+    // The window's keys: square pixels, and nearest on top of it.
+    {"aspectkey", {{SDL_SCANCODE_F12, nullptr}}, Moment::Waiting},
+    {"filterkey", {{SDL_SCANCODE_F12, nullptr, KMOD_LSHIFT}}, Moment::Waiting},
 };
 
 // When the typist asked the program to end; read by main after the run.
@@ -124,6 +148,7 @@ void type(const Typed& key)
     down.type = SDL_KEYDOWN;
     down.key.state = SDL_PRESSED;
     down.key.keysym.scancode = key.scancode;
+    down.key.keysym.mod = key.mod;
     push(down);
     if (key.text != nullptr) {
         SDL_Event text{};
@@ -143,15 +168,35 @@ void endRun(const std::string& how)
         close.window.event = SDL_WINDOWEVENT_CLOSE;
         push(close);
     } else {
-        kill(getpid(), how == "term" ? SIGTERM : SIGINT);
+        kill(getpid(), how == "term" ? SIGTERM : how == "hup" ? SIGHUP : SIGINT);
     }
 }
 
-void typist(const Scenario& scenario, std::string how)
+// Ask the program for its frame at its next wait and keep what it gave.
+void capture(const std::string& folder)
+{
+    backendActivity.captureWanted = true;
+    waitUntil([] { return backendActivity.captureDone.load(); }, "the program did not capture its frame");
+    const Frame& frame = backendActivity.captured;
+    std::ofstream pixels(folder + "/frame.argb", std::ios::binary);
+    const std::uint32_t size[2] = {static_cast<std::uint32_t>(frame.width), static_cast<std::uint32_t>(frame.height)};
+    pixels.write(reinterpret_cast<const char*>(size), sizeof size);
+    pixels.write(reinterpret_cast<const char*>(frame.pixels.data()),
+                 static_cast<std::streamsize>(frame.pixels.size() * sizeof(std::uint32_t)));
+    std::ofstream(folder + "/screen.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(backendActivity.capturedScreen.data()),
+               static_cast<std::streamsize>(backendActivity.capturedScreen.size()));
+    std::ofstream(folder + "/title.txt") << frame.title;
+    if (!pixels)
+        giveUp("cannot write the capture");
+}
+
+void typist(const Scenario& scenario, std::string how, std::string folder)
 {
     // The menu has started once the program first waits for the user.
     waitUntil([] { return waits() >= 2; }, "the menu did not start");
-    const std::size_t typed = scenario.keys.size() - (scenario.moment == Moment::Waiting ? 0 : 1);
+    const bool typeAll = scenario.moment == Moment::Waiting || scenario.moment == Moment::Capture;
+    const std::size_t typed = scenario.keys.size() - (typeAll ? 0 : 1);
     for (std::size_t i = 0; i < typed; ++i)
         type(scenario.keys[i]);
     switch (scenario.moment) {
@@ -181,6 +226,21 @@ void typist(const Scenario& scenario, std::string how)
             "the operation did not start");
         break;
     }
+    case Moment::NextKeyTest: {
+        backendActivity.quitWithNextKey = true;
+        const Typed& last = scenario.keys.back();
+        SDL_Event down{};
+        down.type = SDL_KEYDOWN;
+        down.key.keysym.scancode = last.scancode;
+        push(down);
+        // The program asks itself to quit; wait for it to end.
+        quitAt = Clock::now().time_since_epoch().count();
+        return;
+    }
+    case Moment::Capture:
+        capture(folder);
+        type({SDL_SCANCODE_ESCAPE, nullptr});
+        break;
     case Moment::AfterDelay: {
         SDL_Event down{};
         down.type = SDL_KEYDOWN;
@@ -197,19 +257,21 @@ void typist(const Scenario& scenario, std::string how)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-        giveUp("usage: quarvel-sdl-driver SCENARIO close|term|int");
+    if (argc != 3 && argc != 4)
+        giveUp("usage: quarvel-sdl-driver SCENARIO close|term|int|hup [CAPTURE_FOLDER]");
     const std::string name = argv[1];
     const std::string how = argv[2];
+    const std::string folder = argc == 4 ? argv[3] : ".";
     const Scenario* chosen = nullptr;
     for (const Scenario& scenario : scenarios) {
         if (name == scenario.name)
             chosen = &scenario;
     }
-    if (chosen == nullptr || (how != "close" && how != "term" && how != "int"))
+    if (chosen == nullptr || (how != "close" && how != "term" && how != "int" && how != "hup"))
         giveUp("unknown scenario or way to end");
 
-    std::thread thread(typist, *chosen, how);
+    fixClock({0, 0, 0, 0});
+    std::thread thread(typist, *chosen, how, folder);
     const int status = quarvelMain();
     const auto ended = Clock::now().time_since_epoch().count();
     thread.join();

@@ -1,7 +1,11 @@
 // sdl_process.cpp -- child processes for the desktop end-to-end tests.
 #include "sdl_process.h"
 
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +37,46 @@ std::vector<std::pair<pid_t, std::chrono::steady_clock::time_point>> starts;
 // The folder holding every test's directory, removed at the end.
 fs::path testRoot;
 
+bool writeProcFile(const char* path, const std::string& text)
+{
+    const int file = open(path, O_WRONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    const bool written = write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(file);
+    return written;
+}
+
+// In the child: make `directory` a read-only bind mount of itself, seen only
+// by this process. The flags of the mount below are kept, as the kernel
+// insists inside a user namespace.
+bool makeReadOnly(const fs::path& directory)
+{
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    if (unshare(CLONE_NEWNS) != 0) {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeProcFile("/proc/self/setgroups", "deny") ||
+            !writeProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !writeProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            return false;
+    }
+    struct statvfs below {};
+    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        statvfs(directory.c_str(), &below) != 0 ||
+        mount(directory.c_str(), directory.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        return false;
+    unsigned long flags = MS_BIND | MS_REMOUNT | MS_RDONLY;
+    const std::pair<unsigned long, unsigned long> kept[] = {
+        {ST_NOSUID, MS_NOSUID},   {ST_NODEV, MS_NODEV},           {ST_NOEXEC, MS_NOEXEC},
+        {ST_NOATIME, MS_NOATIME}, {ST_NODIRATIME, MS_NODIRATIME}, {ST_RELATIME, MS_RELATIME},
+    };
+    for (const auto& [statFlag, mountFlag] : kept) {
+        if ((below.f_flag & statFlag) != 0)
+            flags |= mountFlag;
+    }
+    return mount(nullptr, directory.c_str(), nullptr, flags, nullptr) == 0;
+}
+
 }  // namespace
 
 fs::path freshSdlDirectory()
@@ -52,15 +96,13 @@ fs::path freshSdlDirectory()
 }
 
 pid_t startProcess(const fs::path& directory, const std::vector<std::string>& arguments,
-                   const std::vector<std::string>& set, const std::vector<std::string>& unset)
+                   const std::vector<std::string>& set, const std::vector<std::string>& unset, bool readOnly)
 {
     const fs::path outFile = directory / OUT_FILE;
     const fs::path errFile = directory / ERR_FILE;
     const auto started = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        if (chdir(directory.c_str()) != 0)
-            _exit(127);
         for (const std::string& name : unset)
             unsetenv(name.c_str());
         for (const std::string& pair : set) {
@@ -73,6 +115,11 @@ pid_t startProcess(const fs::path& directory, const std::vector<std::string>& ar
             argv.push_back(word.data());
         argv.push_back(nullptr);
         if (!freopen(outFile.c_str(), "wb", stdout) || !freopen(errFile.c_str(), "wb", stderr))
+            _exit(127);
+        // The output files are open; the folder may now stop taking more.
+        if (readOnly && !makeReadOnly(directory))
+            _exit(READ_ONLY_UNAVAILABLE);
+        if (chdir(directory.c_str()) != 0)
             _exit(127);
         execv(argv[0], argv.data());
         _exit(127);

@@ -17,9 +17,14 @@ struct ProcessRun {
 };
 
 // Start `arguments` in `directory` with the environment changed by `set`
-// ("NAME=value") and `unset` (names).
+// ("NAME=value") and `unset` (names). With `readOnly` the child sees
+// `directory` as a read-only mount (its own mount namespace, in a user
+// namespace of its own when it may not make one otherwise), which stops root
+// as well; it exits with READ_ONLY_UNAVAILABLE when no such mount can be had.
 pid_t startProcess(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
-                   const std::vector<std::string>& set, const std::vector<std::string>& unset);
+                   const std::vector<std::string>& set, const std::vector<std::string>& unset,
+                   bool readOnly = false);
+inline constexpr int READ_ONLY_UNAVAILABLE = 126;
 
 // CPU seconds (user + system) the process has used, from /proc/PID/stat.
 double processCpuSeconds(pid_t pid);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/sdl/sdl_internal.h"
+#include "sdl_events.h"
 
 namespace {
 
@@ -23,24 +24,6 @@ struct KeyCase {
     std::vector<int> bytes;  // what readKey would return, in order
     WindowAction action;
 };
-
-SDL_Event keyDownEvent(SDL_Scancode scancode, Uint16 mod)
-{
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.mod = mod;
-    return event;
-}
-
-SDL_Event textEvent(const char* text)
-{
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    SDL_strlcpy(event.text.text, text, sizeof event.text.text);
-    return event;
-}
 
 // Feed a stroke; the window action of its key-down.
 WindowAction type(KeyboardState& keyboard, const Stroke& stroke)
@@ -132,6 +115,63 @@ TEST_P(KeyMapping, GivesTheProgramsCodes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyMapping, ::testing::ValuesIn(keyCases),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+// Every keypad key with Num Lock on and off, F1 to F12 and both Enter keys,
+// as the system sends them: with Num Lock on a digit key also brings its
+// text, with it off none; the operators always bring theirs.
+const KeyCase completeCases[] = {
+    {"Keypad0Off", {SDL_SCANCODE_KP_0, NONE, nullptr}, {0, 82}, WindowAction::None},
+    {"Keypad1Off", {SDL_SCANCODE_KP_1, NONE, nullptr}, {0, 79}, WindowAction::None},
+    {"Keypad2Off", {SDL_SCANCODE_KP_2, NONE, nullptr}, {0, 80}, WindowAction::None},
+    {"Keypad3Off", {SDL_SCANCODE_KP_3, NONE, nullptr}, {0, 81}, WindowAction::None},
+    {"Keypad4Off", {SDL_SCANCODE_KP_4, NONE, nullptr}, {0, 75}, WindowAction::None},
+    {"Keypad5Off", {SDL_SCANCODE_KP_5, NONE, nullptr}, {}, WindowAction::None},
+    {"Keypad6Off", {SDL_SCANCODE_KP_6, NONE, nullptr}, {0, 77}, WindowAction::None},
+    {"Keypad7Off", {SDL_SCANCODE_KP_7, NONE, nullptr}, {0, 71}, WindowAction::None},
+    {"Keypad8Off", {SDL_SCANCODE_KP_8, NONE, nullptr}, {0, 72}, WindowAction::None},
+    {"Keypad9Off", {SDL_SCANCODE_KP_9, NONE, nullptr}, {0, 73}, WindowAction::None},
+    {"KeypadPeriodOff", {SDL_SCANCODE_KP_PERIOD, NONE, nullptr}, {0, 83}, WindowAction::None},
+    {"KeypadEnterOff", {SDL_SCANCODE_KP_ENTER, NONE, nullptr}, {13}, WindowAction::None},
+    {"KeypadPlusOff", {SDL_SCANCODE_KP_PLUS, NONE, "+"}, {'+'}, WindowAction::None},
+    {"KeypadMinusOff", {SDL_SCANCODE_KP_MINUS, NONE, "-"}, {'-'}, WindowAction::None},
+    {"KeypadMultiplyOff", {SDL_SCANCODE_KP_MULTIPLY, NONE, "*"}, {'*'}, WindowAction::None},
+    {"KeypadDivideOff", {SDL_SCANCODE_KP_DIVIDE, NONE, "/"}, {'/'}, WindowAction::None},
+    {"Keypad0On", {SDL_SCANCODE_KP_0, NUM, "0"}, {'0'}, WindowAction::None},
+    {"Keypad1On", {SDL_SCANCODE_KP_1, NUM, "1"}, {'1'}, WindowAction::None},
+    {"Keypad2On", {SDL_SCANCODE_KP_2, NUM, "2"}, {'2'}, WindowAction::None},
+    {"Keypad3On", {SDL_SCANCODE_KP_3, NUM, "3"}, {'3'}, WindowAction::None},
+    {"Keypad4On", {SDL_SCANCODE_KP_4, NUM, "4"}, {'4'}, WindowAction::None},
+    {"Keypad5On", {SDL_SCANCODE_KP_5, NUM, "5"}, {'5'}, WindowAction::None},
+    {"Keypad6On", {SDL_SCANCODE_KP_6, NUM, "6"}, {'6'}, WindowAction::None},
+    {"Keypad7On", {SDL_SCANCODE_KP_7, NUM, "7"}, {'7'}, WindowAction::None},
+    {"Keypad8On", {SDL_SCANCODE_KP_8, NUM, "8"}, {'8'}, WindowAction::None},
+    {"Keypad9On", {SDL_SCANCODE_KP_9, NUM, "9"}, {'9'}, WindowAction::None},
+    {"KeypadPeriodOn", {SDL_SCANCODE_KP_PERIOD, NUM, "."}, {'.'}, WindowAction::None},
+    {"KeypadEnterOn", {SDL_SCANCODE_KP_ENTER, NUM, nullptr}, {13}, WindowAction::None},
+    {"KeypadPlusOn", {SDL_SCANCODE_KP_PLUS, NUM, "+"}, {'+'}, WindowAction::None},
+    {"KeypadMinusOn", {SDL_SCANCODE_KP_MINUS, NUM, "-"}, {'-'}, WindowAction::None},
+    {"KeypadMultiplyOn", {SDL_SCANCODE_KP_MULTIPLY, NUM, "*"}, {'*'}, WindowAction::None},
+    {"KeypadDivideOn", {SDL_SCANCODE_KP_DIVIDE, NUM, "/"}, {'/'}, WindowAction::None},
+    {"F1", {SDL_SCANCODE_F1, NONE, nullptr}, {0, 59}, WindowAction::None},
+    {"F2", {SDL_SCANCODE_F2, NONE, nullptr}, {0, 60}, WindowAction::None},
+    {"F3", {SDL_SCANCODE_F3, NONE, nullptr}, {0, 61}, WindowAction::None},
+    {"F4", {SDL_SCANCODE_F4, NONE, nullptr}, {0, 62}, WindowAction::None},
+    {"F5", {SDL_SCANCODE_F5, NONE, nullptr}, {0, 63}, WindowAction::None},
+    {"F6", {SDL_SCANCODE_F6, NONE, nullptr}, {0, 64}, WindowAction::None},
+    {"F7", {SDL_SCANCODE_F7, NONE, nullptr}, {0, 65}, WindowAction::None},
+    {"F8", {SDL_SCANCODE_F8, NONE, nullptr}, {0, 66}, WindowAction::None},
+    {"F9", {SDL_SCANCODE_F9, NONE, nullptr}, {0, 67}, WindowAction::None},
+    {"F10", {SDL_SCANCODE_F10, NONE, nullptr}, {0, 68}, WindowAction::None},
+    {"F11", {SDL_SCANCODE_F11, NONE, nullptr}, {}, WindowAction::ToggleFullscreen},
+    {"F12", {SDL_SCANCODE_F12, NONE, nullptr}, {}, WindowAction::ToggleAspect},
+    {"Enter", {SDL_SCANCODE_RETURN, NONE, nullptr}, {13}, WindowAction::None},
+    {"KeypadEnter", {SDL_SCANCODE_KP_ENTER, NONE, nullptr}, {13}, WindowAction::None},
+    {"AltEnter", {SDL_SCANCODE_RETURN, KMOD_LALT, nullptr}, {}, WindowAction::ToggleFullscreen},
+    {"AltKeypadEnter", {SDL_SCANCODE_KP_ENTER, KMOD_LALT, nullptr}, {}, WindowAction::ToggleFullscreen},
+};
+
+INSTANTIATE_TEST_SUITE_P(CompleteTable, KeyMapping, ::testing::ValuesIn(completeCases),
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST(KeyText, EveryPrintableCharacterOfAMultiCharacterTextIsKept)

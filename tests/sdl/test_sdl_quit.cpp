@@ -23,8 +23,9 @@ const std::string LOADING_LINE = "Loading...\n";
 const std::string CLOSING_LINE = "Thanks for using QUARVEL  v1.1 - Fractal landscape generator.\n";
 const std::string NO_VGA_LINE = "Sorry, you will need a VGA compatable card and monitor to run Quarvel.\n";
 
+// Never the user's remembered settings: the defaults, and nothing written.
 const std::vector<std::string> DUMMY_DISPLAY = {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software",
-                                                "SDL_AUDIODRIVER=dummy"};
+                                                "SDL_AUDIODRIVER=dummy", "QUARVEL_NO_CONFIG=1"};
 
 bool endsWith(const std::string& text, const std::string& tail)
 {
@@ -40,7 +41,7 @@ long reported(const std::string& err, const std::string& label)
 
 struct QuitCase {
     const char* scenario;
-    const char* how;  // close: the window's close button; term, int: signals
+    const char* how;  // close: the window's close button; term, int, hup: signals
     bool inOperation;  // the request lands while keyPressed is polled in a loop
     bool failingSave;  // QUARVEL.RAW is a directory, so saving it fails
     bool rendered = false;  // a finished render saved QUARVEL.RAW before the request
@@ -48,7 +49,9 @@ struct QuitCase {
 
 const QuitCase quitCases[] = {
     {"menu", "close", false, false},       {"menu", "term", false, false},
-    {"menu", "int", false, false},         {"createmap", "close", false, false},
+    {"menu", "int", false, false},         {"menu", "hup", false, false},
+    {"render", "hup", true, false},        {"saveretry", "hup", false, true},
+    {"createmap", "close", false, false},
     {"createmap", "term", false, false},    {"render", "close", true, false},
     {"render", "term", true, false},       {"filename", "close", false, false},
     {"filename", "term", false, false},    {"savebeep", "close", false, true},
@@ -59,6 +62,34 @@ const QuitCase quitCases[] = {
 
 void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.scenario << "/" << c.how; }
 
+// The run ended as Quit does: status 0 and the closing line soon after the
+// request; no picture and no temporary file (a failing target as it was).
+void expectEndedAsQuit(const ProcessRun& run, const fs::path& directory, bool inOperation, bool failingSave,
+                       bool rendered)
+{
+    ASSERT_TRUE(run.finished) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(endsWith(run.out, CLOSING_LINE)) << run.out;
+    const long milliseconds = reported(run.err, "quit-to-exit-ms");
+    ::testing::Test::RecordProperty("quit_to_exit_ms", std::to_string(milliseconds));
+    EXPECT_GE(milliseconds, 0) << run.err;
+    EXPECT_LT(milliseconds, 1000) << run.err;
+    if (inOperation) {
+        EXPECT_NE(run.err.find("quit-in-long-operation yes"), std::string::npos) << run.err;
+    }
+    const std::vector<std::string> left = directoryEntries(directory);
+    if (failingSave) {
+        EXPECT_EQ(left, std::vector<std::string>{"QUARVEL.RAW"});
+        EXPECT_TRUE(fs::is_empty(directory / "QUARVEL.RAW"));
+    } else if (rendered) {
+        // The held render's picture only: flying saves nothing.
+        EXPECT_EQ(left, std::vector<std::string>{"QUARVEL.RAW"});
+        EXPECT_EQ(fs::file_size(directory / "QUARVEL.RAW"), 64000u);
+    } else {
+        EXPECT_EQ(left, std::vector<std::string>{});
+    }
+}
+
 class QuitAnywhere : public ::testing::TestWithParam<QuitCase> {};
 
 TEST_P(QuitAnywhere, EndsAsQuitDoesWithinASecondLeavingNoFile)
@@ -68,31 +99,24 @@ TEST_P(QuitAnywhere, EndsAsQuitDoesWithinASecondLeavingNoFile)
     if (c.failingSave)
         fs::create_directory(directory / "QUARVEL.RAW");
     const pid_t child = startProcess(directory, {QUARVEL_SDL_DRIVER, c.scenario, c.how}, DUMMY_DISPLAY, {});
-    const ProcessRun run = finishProcess(child, directory, 60.0);
-    ASSERT_TRUE(run.finished) << run.err;
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(endsWith(run.out, CLOSING_LINE)) << run.out;
-    const long milliseconds = reported(run.err, "quit-to-exit-ms");
-    RecordProperty("quit_to_exit_ms", std::to_string(milliseconds));
-    EXPECT_GE(milliseconds, 0) << run.err;
-    EXPECT_LT(milliseconds, 1000) << run.err;
-    if (c.inOperation) {
-        EXPECT_NE(run.err.find("quit-in-long-operation yes"), std::string::npos) << run.err;
-    }
-    // No picture, no temporary file; a failing target stays as it was.
-    const std::vector<std::string> left = directoryEntries(directory);
-    if (c.failingSave) {
-        EXPECT_EQ(left, std::vector<std::string>{"QUARVEL.RAW"});
-        EXPECT_TRUE(fs::is_empty(directory / "QUARVEL.RAW"));
-        // The failed save says why before its beep.
-        EXPECT_NE(run.err.find("quarvel: cannot save 'QUARVEL.RAW': Is a directory\n"), std::string::npos) << run.err;
-    } else if (c.rendered) {
-        // The held render's picture only: flying saves nothing.
-        EXPECT_EQ(left, std::vector<std::string>{"QUARVEL.RAW"});
-        EXPECT_EQ(fs::file_size(directory / "QUARVEL.RAW"), 64000u);
-    } else {
-        EXPECT_EQ(left, std::vector<std::string>{});
-    }
+    expectEndedAsQuit(finishProcess(child, directory, 60.0), directory, c.inOperation, c.failingSave, c.rendered);
+}
+
+// A map is made in about a millisecond, too fast to close the window in;
+// the driver has the quit arrive at the generation's first keyboard test.
+TEST(DesktopQuit, DuringAGenerationStopsItAtItsNextKeyboardTest)
+{
+    const fs::path directory = freshSdlDirectory();
+    const pid_t child = startProcess(directory, {QUARVEL_SDL_DRIVER, "quitingeneration", "close"}, DUMMY_DISPLAY, {});
+    expectEndedAsQuit(finishProcess(child, directory, 60.0), directory, true, false, false);
+}
+
+// The same at the first keyboard test of a full-detail render: no picture.
+TEST(DesktopQuit, DuringARenderStopsItAndWritesNoPicture)
+{
+    const fs::path directory = freshSdlDirectory();
+    const pid_t child = startProcess(directory, {QUARVEL_SDL_DRIVER, "quitinrender", "close"}, DUMMY_DISPLAY, {});
+    expectEndedAsQuit(finishProcess(child, directory, 60.0), directory, true, false, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, QuitAnywhere, ::testing::ValuesIn(quitCases),
@@ -121,6 +145,20 @@ TEST(DesktopProgram, IdleAtThePanelThenTerminated)
     EXPECT_EQ(run.out, VERSION_LINE + LOADING_LINE + CLOSING_LINE);
     EXPECT_LT(exitSeconds, 1.0);
     EXPECT_EQ(directoryEntries(directory), std::vector<std::string>{});
+}
+
+// Closing the terminal sends SIGHUP: the same end as SIGTERM, not a kill.
+TEST(DesktopProgram, HangUpEndsAsQuitWithTheClosingLine)
+{
+    const fs::path directory = freshSdlDirectory();
+    const pid_t child = startProcess(directory, {QUARVEL_DESKTOP_PROGRAM}, DUMMY_DISPLAY, {});
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    kill(child, SIGHUP);
+    const ProcessRun run = finishProcess(child, directory, 5.0);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, VERSION_LINE + LOADING_LINE + CLOSING_LINE);
+    EXPECT_EQ(run.err, "");
 }
 
 // No display: the no-VGA path, SDL's reason as one more line on stderr.

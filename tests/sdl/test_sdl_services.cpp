@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
+#include "sdl_events.h"
 #include "sdl_process.h"
 
 namespace fs = std::filesystem;
@@ -29,11 +31,7 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 
 void pushKeyDown(SDL_Scancode scancode, Uint16 mod = KMOD_NONE)
 {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.mod = mod;
+    SDL_Event event = keyDownEvent(scancode, mod);
     ASSERT_EQ(SDL_PushEvent(&event), 1);
 }
 
@@ -48,9 +46,7 @@ void pushAudioDeviceRemoved(SDL_AudioDeviceID device, bool capture)
 
 void pushText(const char* text)
 {
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    SDL_strlcpy(event.text.text, text, sizeof event.text.text);
+    SDL_Event event = textEvent(text);
     ASSERT_EQ(SDL_PushEvent(&event), 1);
 }
 
@@ -165,6 +161,7 @@ protected:
         soundShutdown();
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
+        unsetenv("ALSA_CARD");
     }
 };
 
@@ -223,6 +220,24 @@ TEST_F(Beep, WithoutAudioIsASilentHalfSecond)
     EXPECT_GE(waited, 0.5);
     EXPECT_LT(waited, 1.0);
     EXPECT_EQ(printed, "");
+}
+
+// ALSA with a card that is not there: its library would print eight lines
+// of its own; the program says one, once.
+TEST_F(Beep, WithoutASoundDeviceOneLineOfOursAndNoneOfAlsas)
+{
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("ALSA_CARD", "QuarvelNoSuchCard", 1);
+    ::testing::internal::CaptureStderr();
+    beep();
+    beep();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    if (soundDevice() != 0)
+        GTEST_SKIP() << "ALSA's default device plays through a sound server here";
+    EXPECT_EQ(said.rfind("quarvel: no sound device (", 0), 0u) << said;
+    EXPECT_NE(said.find("); the beep is a silent pause\n"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
 }
 
 TEST_F(Beep, ARemovedDeviceIsClosedAndLaterBeepsAreSilent)

@@ -150,7 +150,7 @@ def main():
         display = x11.XOpenDisplay(DISPLAY.encode())
         if not display:
             sys.exit("no X server")
-        environment = dict(os.environ, DISPLAY=DISPLAY, SDL_AUDIODRIVER="dummy")
+        environment = dict(os.environ, DISPLAY=DISPLAY, SDL_AUDIODRIVER="dummy", QUARVEL_NO_CONFIG="1")
         for name in ("QUARVEL_ASPECT", "QUARVEL_FILTER", "QUARVEL_FULLSCREEN", "SDL_VIDEODRIVER"):
             environment.pop(name, None)
         with open(os.path.join(work, "CARD.RAW"), "wb") as card:

@@ -277,8 +277,6 @@ void beep()
         consoleError("beep");
 }
 
-void saveFailed(std::string_view) {}
-
 ClockTime readClock() { return state.clock; }
 
 std::size_t maxAvail()

@@ -6,9 +6,14 @@
 
 #include <SDL.h>
 
+#include "platform/platform.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/keys.h"
 #include "platform/presentation.h"
@@ -28,10 +33,43 @@ struct DisplayOptions {
 };
 
 // The options from the values of QUARVEL_ASPECT, QUARVEL_FILTER and
-// QUARVEL_FULLSCREEN (each may be null). A value not understood keeps the
-// default and is named in `rejected` (null when all were understood).
-DisplayOptions readDisplayOptions(const char* aspect, const char* filter, const char* fullscreen,
-                                  const char** rejected);
+// QUARVEL_FULLSCREEN (each may be null or empty: unset), over `base`. Each
+// value not understood keeps base's and adds a line to `rejected` naming the
+// variable, its value and the values it takes.
+DisplayOptions readDisplayOptions(DisplayOptions base, const char* aspect, const char* filter,
+                                  const char* fullscreen, std::vector<std::string>& rejected);
+
+// A yes/no variable (QUARVEL_NO_CONFIG): 1, yes, on, true or 0, no, off,
+// false in any case; unset or empty is `fallback`, anything else too, with a
+// line in `rejected`.
+bool readSwitch(const char* name, const char* value, bool fallback, std::vector<std::string>& rejected);
+
+// ------------------------------------------------------- remembered settings
+
+// What the window keeps between runs.
+struct RememberedSettings {
+    DisplayOptions options;
+    PixelSize window{0, 0};  // the last windowed size; 0 x 0 when none yet
+};
+
+// The settings file: $XDG_CONFIG_HOME/quarvel/settings, or
+// $HOME/.config/quarvel/settings when XDG_CONFIG_HOME is unset, empty or not
+// absolute; "" when neither can be had.
+std::string settingsPath(const char* configHome, const char* home);
+
+// The file's text; false when it is damaged (a line not understood, a value
+// out of range), and then `settings` is left as it was.
+bool parseSettings(std::string_view text, RememberedSettings& settings);
+std::string formatSettings(const RememberedSettings& settings);
+
+// Read the file into `settings`. A missing file is no complaint; an
+// unreadable or damaged one leaves `settings` alone and says why in
+// `complaint`.
+void loadSettings(const std::string& path, RememberedSettings& settings, std::string& complaint);
+
+// Write the file whole under a temporary name and rename it into place,
+// making its folder when missing: FILE_OK or the system's error number.
+int saveSettings(const std::string& path, const RememberedSettings& settings);
 
 // ------------------------------------------------------------ backend hooks
 
@@ -45,6 +83,24 @@ void videoWindowEvent(const SDL_WindowEvent& event);
 void videoAction(WindowAction action);
 // The renderer lost its textures (or only their contents).
 void videoRenderReset(bool deviceLost);
+// The mouse moved over the window: show the pointer again for a while.
+void videoPointerMoved();
+// Follow the notices (a failed file operation, line input) and the
+// pointer's idle time; keep the settings file up to date. Called by the
+// event pump.
+void videoService();
+
+// One drawn frame, as the window shows it: ARGB8888 pixels, row by row.
+struct Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::string title;  // the window's title at that moment
+};
+// Draw the frame now, read it back from the renderer, then present it;
+// false when there is no window or the renderer cannot be read.
+bool videoCapture(Frame& frame);
+SDL_Window* videoWindow();
 // Close the window and leave SDL's video (and with it the signal handlers).
 void videoShutdown();
 // The launcher's icon at 64 x 64 as a new surface (nullptr if SDL cannot
@@ -66,8 +122,24 @@ SDL_AudioSpec soundFormat();
 void pumpEvents();
 // Wait up to `milliseconds` for an event (without spinning), then pump.
 void waitEvents(int milliseconds);
-// Mark the run as ended by the user (window closed, SIGTERM, SIGINT).
+// Mark the run as ended by the user (window closed or destroyed, SIGTERM,
+// SIGINT, SIGHUP).
 void requestQuit();
+// SIGHUP (the terminal closed) asks to end the run as SIGTERM does; SDL
+// itself catches only SIGINT and SIGTERM. Called once SDL's video is up.
+void catchHangUp();
+
+// Watch the window for being destroyed from outside (X11 only), and tell
+// its message among SDL's window-system events.
+void watchWindowDestruction(SDL_Window* window);
+bool windowDestroyed(const SDL_SysWMEvent& event);
+// Whether the window was destroyed from outside; nothing of it is then
+// closed.
+bool windowGone();
+
+// The desktop's time of day, fixed by the end-to-end driver so that its
+// screens can be compared with a headless run's.
+void fixClock(ClockTime time);
 
 // Monotonic nanoseconds, from a clock that needs no system call.
 std::int64_t nowNanoseconds();
@@ -78,5 +150,15 @@ struct BackendActivity {
     std::atomic<std::uint64_t> waits{0};        // sleeps while waiting for the user
     std::atomic<std::uint64_t> hotServices{0};  // keyPressed countdowns run out
     std::atomic<bool> quitInLongOperation{false};  // the quit was seen from keyPressed
+    // Test seams for the end-to-end driver, which types from another thread:
+    // a capture asked for is made at the program's next wait for the user
+    // (with screen memory at that moment); a quit armed for the next key is
+    // requested at the first keyboard test after the program has read it, as
+    // a close arriving at that moment would be.
+    std::atomic<bool> captureWanted{false};
+    std::atomic<bool> captureDone{false};
+    Frame captured;
+    std::array<std::uint8_t, SCREEN_BYTES + PALETTE_BYTES> capturedScreen{};  // then the palette
+    std::atomic<bool> quitWithNextKey{false};
 };
 extern BackendActivity backendActivity;

@@ -6,7 +6,11 @@
 // out is the clock read, and only every millisecond are SDL's events pumped
 // and the window presented. The countdown adapts so that it runs out every
 // 0.1 to 1 ms whatever the caller's pace.
+#include <signal.h>
+
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
@@ -32,6 +36,12 @@ KeyboardState keyboard;
 
 // Set for good once the window was closed or a signal asked us to end.
 bool quit = false;
+
+// Set by the SIGHUP handler, taken by the next pump.
+volatile std::sig_atomic_t hungUp = 0;
+
+// A test's quit armed by the key just read, due at the next keyboard test.
+bool quitArmed = false;
 
 // The keyPressed countdown and when it last ran out and pumped.
 struct HotLoop {
@@ -79,6 +89,13 @@ void handleEvent(const SDL_Event& event)
         else
             videoWindowEvent(event.window);
         break;
+    case SDL_SYSWMEVENT:
+        if (windowDestroyed(event.syswm))
+            requestQuit();
+        break;
+    case SDL_MOUSEMOTION:
+        videoPointerMoved();
+        break;
     case SDL_KEYDOWN:
     case SDL_TEXTINPUT:
         videoAction(translateKeyEvent(event, keyboard));
@@ -111,6 +128,12 @@ void serviceFromHotLoop()
         hot.interval /= 2;
     hot.countdown = hot.interval;
     backendActivity.hotServices.fetch_add(1, std::memory_order_relaxed);
+    if (quitArmed) {
+        quitArmed = false;
+        inHotService = true;
+        requestQuit();
+        inHotService = false;
+    }
     if (now - hot.lastPump >= PUMP_NANOSECONDS) {
         hot.lastPump = now;
         inHotService = true;
@@ -125,6 +148,12 @@ void serviceFromHotLoop()
 // event comes or the wait is over.
 void waitForUser()
 {
+    if (backendActivity.captureWanted.exchange(false)) {
+        std::copy(screenMemory.begin(), screenMemory.end(), backendActivity.capturedScreen.begin());
+        std::copy(currentPalette.begin(), currentPalette.end(), backendActivity.capturedScreen.begin() + SCREEN_BYTES);
+        videoCapture(backendActivity.captured);
+        backendActivity.captureDone = true;
+    }
     videoPresentIfDue(true);
     soundService();
     backendActivity.waits.fetch_add(1, std::memory_order_relaxed);
@@ -149,11 +178,23 @@ WindowAction translateKeyEvent(const SDL_Event& event, KeyboardState& state)
 
 void pumpEvents()
 {
+    if (hungUp != 0)
+        requestQuit();
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
         return;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
         handleEvent(event);
+    videoService();
+}
+
+void catchHangUp()
+{
+    struct sigaction action {};
+    action.sa_handler = [](int) { hungUp = 1; };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 void waitEvents(int milliseconds)
@@ -219,6 +260,10 @@ std::uint8_t readKey()
         }
         QueuedKey key;
         if (popKey(keyboard, key)) {
+            if (backendActivity.quitWithNextKey.exchange(false)) {
+                quitArmed = true;
+                hot.countdown = 1;
+            }
             if (key.code == KEY_EXTENDED) {
                 keyboard.scanPending = true;
                 keyboard.pendingScan = key.scan;

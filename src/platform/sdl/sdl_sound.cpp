@@ -4,7 +4,14 @@
 // The device is opened at the first beep and kept, paused between beeps.
 // The tone is queued whole at the rate the device granted; the program
 // waits the 500 ms by the clock, presenting and pumping events meanwhile.
+//
+// Without a sound server or card, ALSA's library would print its own error
+// lines (eight of them) while SDL tries it; its error handler is set to say
+// nothing, and one line of ours tells that the beep is silent.
+#include <alsa/asoundlib.h>
+
 #include <algorithm>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
@@ -38,13 +45,24 @@ Sound sound;
 // One piece of the tone, reused for every piece.
 std::array<std::int16_t, CHUNK_SAMPLES> chunk;
 
+// ALSA's library-wide error handler: its complaints are summed up by ours.
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void noSoundDevice()
+{
+    consoleError(std::string("quarvel: no sound device (") + SDL_GetError() + "); the beep is a silent pause");
+}
+
 bool openSound()
 {
     if (sound.tried)
         return sound.device != 0;
     sound.tried = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    snd_lib_error_set_handler(ignoreAlsaError);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        noSoundDevice();
         return false;
+    }
     SDL_AudioSpec wanted{};
     wanted.freq = 48000;
     wanted.format = AUDIO_S16SYS;
@@ -53,6 +71,7 @@ bool openSound()
     // Any rate is welcome (the wave is made for it); SDL converts the rest.
     sound.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &sound.format, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (sound.device == 0) {
+        noSoundDevice();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }

@@ -6,14 +6,18 @@
 // palette into screenTexture (320 x 200 ARGB, nearest), which for sharp
 // scaling is drawn into scaledTexture (an integer multiple of the screen,
 // linear) and that into the picture rectangle of the window. The palette is
-// applied only when presenting, so loadPalette costs a copy.
+// applied only when presenting, so loadPalette costs a copy. Over the picture
+// the window itself draws the banner of a failed file operation and the
+// caret of line input; neither ever touches screen memory.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/font.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/window_notices.h"
 
 namespace {
 
@@ -29,6 +33,19 @@ constexpr std::int64_t FRAME_NANOSECONDS = 16'666'667;
 constexpr std::int64_t PRESENT_COST_FACTOR = 19;
 // No texture side beyond this, whatever the renderer claims.
 constexpr int TEXTURE_LIMIT = 16384;
+// A banner stays up at least this long, so a failed load (which does not
+// wait) can be read.
+constexpr std::int64_t BANNER_MINIMUM_NANOSECONDS = 2'000'000'000;
+// The banner's colours: white text on dark red.
+constexpr std::uint32_t BANNER_BACKGROUND = 0xFF900000u;
+constexpr std::uint32_t BANNER_TEXT = 0xFFFFFFFFu;
+// The caret blinks at the usual rate: 530 ms on, 530 ms off.
+constexpr std::int64_t CARET_PHASE_NANOSECONDS = 530'000'000;
+// The pointer hides after this long without moving.
+constexpr std::int64_t POINTER_IDLE_NANOSECONDS = 2'000'000'000;
+// Settings are written once they have stayed unchanged this long, so that
+// dragging the window's edge writes the file once.
+constexpr std::int64_t SETTINGS_QUIET_NANOSECONDS = 500'000'000;
 
 // The window, its renderer and textures, and what it last showed.
 struct Video {
@@ -51,8 +68,33 @@ struct Video {
     std::array<std::uint8_t, SCREEN_BYTES> shownScreen{};
     std::array<std::uint8_t, PALETTE_BYTES> shownPalette{};
     std::array<std::uint32_t, 256> colours{};  // shownPalette widened to ARGB
+    PixelSize chosenSize{0, 0};     // the first size, as fitted when shown
+    PixelSize windowedSize{0, 0};   // the size before fullscreen, to return to
+    // The banner of a failed file operation, while shown.
+    std::uint64_t failuresSeen = 0;
+    SDL_Texture* bannerTexture = nullptr;
+    int bannerLineCount = 0;
+    std::int64_t bannerSince = 0;
+    // The caret: shown in its phase since it last moved.
+    bool caretDrawn = false;  // the last present drew it
+    int caretColumn = 0;
+    int caretRow = 0;
+    std::int64_t caretSince = 0;
+    // The pointer, hidden when idle or fullscreen.
+    bool pointerHidden = false;
+    std::int64_t pointerMoved = 0;
 };
 Video video;
+
+// What the window keeps between runs, and whether and where it is kept.
+struct Remembered {
+    RememberedSettings settings;
+    std::string path;  // "" when nothing is kept (QUARVEL_NO_CONFIG)
+    bool dirty = false;
+    std::int64_t changedAt = 0;
+    bool complained = false;  // a failed write was named once
+};
+Remembered remembered;
 
 void widenPalette()
 {
@@ -109,6 +151,76 @@ bool prepareScaledTexture(PictureRect picture)
     return true;
 }
 
+void dropBanner()
+{
+    if (video.bannerTexture != nullptr)
+        SDL_DestroyTexture(video.bannerTexture);
+    video.bannerTexture = nullptr;
+    video.bannerLineCount = 0;
+}
+
+// The banner as a small picture in screen pixels (320 wide), drawn with the
+// text cells' font and scaled over the picture like the screen itself.
+void makeBanner(const std::string& text)
+{
+    dropBanner();
+    const std::vector<std::string> lines = bannerLines(text);
+    const PictureRect area = bannerRect({0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, static_cast<int>(lines.size()));
+    video.bannerTexture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                            area.w, area.h);
+    if (video.bannerTexture == nullptr)
+        return;
+    SDL_SetTextureScaleMode(video.bannerTexture, SDL_ScaleModeNearest);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(video.bannerTexture, nullptr, &pixels, &pitch) != 0) {
+        dropBanner();
+        return;
+    }
+    const int left = (area.w - BANNER_COLUMNS * 8) / 2;
+    for (int y = 0; y < area.h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+        std::fill(row, row + area.w, BANNER_BACKGROUND);
+        const int line = (y - 4) / 8;  // the first line starts half a cell down
+        if (y < 4 || line >= static_cast<int>(lines.size()))
+            continue;
+        const std::string& words = lines[static_cast<std::size_t>(line)];
+        for (std::size_t c = 0; c < words.size(); ++c) {
+            const std::uint8_t bits = glyphFor(static_cast<std::uint8_t>(words[c]))[static_cast<std::size_t>((y - 4) % 8)];
+            for (int x = 0; x < 8; ++x) {
+                if ((bits >> (7 - x) & 1) != 0)
+                    row[left + static_cast<int>(c) * 8 + x] = BANNER_TEXT;
+            }
+        }
+    }
+    SDL_UnlockTexture(video.bannerTexture);
+    video.bannerLineCount = static_cast<int>(lines.size());
+}
+
+bool caretVisible(std::int64_t now)
+{
+    return WindowNotices.lineInput && WindowNotices.inputColumn <= TEXT_COLUMNS &&
+           (now - video.caretSince) / CARET_PHASE_NANOSECONDS % 2 == 0;
+}
+
+// The caret: the bottom two pixel rows of the input cell, in the text colour.
+void drawCaret(PictureRect picture)
+{
+    const auto at = [](int offset, int length, int total, int of) {
+        return offset + static_cast<int>(static_cast<std::int64_t>(length) * total / of);
+    };
+    const int cellLeft = (WindowNotices.inputColumn - 1) * 8;
+    const int cellTop = (WindowNotices.inputRow - 1) * 8;
+    const int x0 = at(picture.x, picture.w, cellLeft + 1, SCREEN_WIDTH);
+    const int x1 = at(picture.x, picture.w, cellLeft + 7, SCREEN_WIDTH);
+    const int y0 = at(picture.y, picture.h, cellTop + 6, SCREEN_HEIGHT);
+    const int y1 = at(picture.y, picture.h, cellTop + 8, SCREEN_HEIGHT);
+    const std::uint32_t colour = video.colours[TEXT_COLOUR];
+    SDL_SetRenderDrawColor(video.renderer, colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF, 255);
+    const SDL_Rect caret{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+    SDL_RenderFillRect(video.renderer, &caret);
+}
+
 void uploadScreen()
 {
     void* pixels = nullptr;
@@ -124,7 +236,8 @@ void uploadScreen()
     SDL_UnlockTexture(video.screenTexture);
 }
 
-void present()
+// Draw the whole frame into the renderer, not yet presented.
+void drawFrame()
 {
     if (std::memcmp(video.shownPalette.data(), currentPalette.data(), PALETTE_BYTES) != 0) {
         video.shownPalette = currentPalette;
@@ -149,8 +262,34 @@ void present()
     SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
     SDL_RenderClear(video.renderer);
     SDL_RenderCopy(video.renderer, shown, nullptr, &picture);
-    SDL_RenderPresent(video.renderer);
+    video.caretDrawn = caretVisible(nowNanoseconds());
+    if (video.caretDrawn)
+        drawCaret(shape);
+    if (video.bannerTexture != nullptr) {
+        const PictureRect place = bannerRect(shape, video.bannerLineCount);
+        const SDL_Rect banner{place.x, place.y, place.w, place.h};
+        SDL_RenderCopy(video.renderer, video.bannerTexture, nullptr, &banner);
+    }
     video.redraw = false;
+}
+
+void present()
+{
+    drawFrame();
+    SDL_RenderPresent(video.renderer);
+}
+
+// The first size: the remembered one where it fits, else the largest
+// multiple that does.
+PixelSize windowSizeFor(PictureRect usable, WindowBorders borders)
+{
+    const PixelSize window = remembered.settings.window;
+    const bool known = usable.w > 0 && usable.h > 0;
+    if (window.x >= MINIMUM_WIDTH && window.y >= MINIMUM_HEIGHT &&
+        (!known || (window.x + borders.left + borders.right <= usable.w &&
+                    window.y + borders.top + borders.bottom <= usable.h)))
+        return window;
+    return firstWindowSize(usable, borders, video.options.aspect);
 }
 
 // Start SDL's video on a real display. Left to itself SDL falls back to
@@ -197,20 +336,33 @@ bool openVideo()
         consoleError("quarvel: no display: " + reason);
         return false;
     }
-    const char* rejected = nullptr;
-    video.options = readDisplayOptions(std::getenv("QUARVEL_ASPECT"), std::getenv("QUARVEL_FILTER"),
-                                       std::getenv("QUARVEL_FULLSCREEN"), &rejected);
-    if (rejected != nullptr)
-        consoleError(std::string("quarvel: ignoring the value of ") + rejected);
+    std::vector<std::string> rejected;
+    const bool noConfig = readSwitch("QUARVEL_NO_CONFIG", std::getenv("QUARVEL_NO_CONFIG"), false, rejected);
+    remembered = Remembered{};
+    if (!noConfig) {
+        remembered.path = settingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+        std::string complaint;
+        if (!remembered.path.empty())
+            loadSettings(remembered.path, remembered.settings, complaint);
+        if (!complaint.empty())
+            consoleError("quarvel: " + complaint);
+    }
+    // The environment wins over the file for this run; the file keeps what
+    // the user last chose.
+    video.options = readDisplayOptions(remembered.settings.options, std::getenv("QUARVEL_ASPECT"),
+                                       std::getenv("QUARVEL_FILTER"), std::getenv("QUARVEL_FULLSCREEN"), rejected);
+    for (const std::string& line : rejected)
+        consoleError("quarvel: " + line);
 
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
         usable = {0, 0, 0, 0};
-    const PixelSize size = firstWindowSize({usable.x, usable.y, usable.w, usable.h}, video.options.aspect);
+    // The borders are known only once the window is shown; it is fitted
+    // again then.
+    const PixelSize size = windowSizeFor({usable.x, usable.y, usable.w, usable.h}, {});
     video.window = SDL_CreateWindow(windowTitle("").c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
                                     size.y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (video.window != nullptr) {
-        SDL_SetWindowMinimumSize(video.window, MINIMUM_WIDTH, MINIMUM_HEIGHT);
         setWindowIcon(video.window);
         video.renderer = SDL_CreateRenderer(video.window, -1, 0);
         if (video.renderer == nullptr)
@@ -231,10 +383,14 @@ bool openVideo()
     }
     SDL_EnableScreenSaver();
     SDL_StartTextInput();
+    catchHangUp();
+    watchWindowDestruction(video.window);
     // Make the first comparison see a change whatever the palette holds.
     video.shownPalette = currentPalette;
     video.shownPalette[0] ^= 0x40;
     video.redraw = true;
+    // Only failures from now on are news.
+    video.failuresSeen = WindowNotices.failures;
     return true;
 }
 
@@ -242,43 +398,61 @@ bool openVideo()
 
 // ------------------------------------------------------------- pure rules
 
-DisplayOptions readDisplayOptions(const char* aspect, const char* filter, const char* fullscreen,
-                                  const char** rejected)
+namespace {
+
+// The words a variable takes, and what each means.
+template <typename Value>
+struct Word {
+    const char* word;
+    Value value;
+};
+
+constexpr Word<Aspect> ASPECT_WORDS[] = {
+    {"4:3", Aspect::Monitor}, {"8:5", Aspect::Square}, {"16:10", Aspect::Square}, {"square", Aspect::Square}};
+constexpr Word<Filter> FILTER_WORDS[] = {{"sharp", Filter::Sharp}, {"nearest", Filter::Nearest}};
+constexpr Word<bool> SWITCH_WORDS[] = {{"1", true},   {"yes", true}, {"on", true},   {"true", true},
+                                       {"0", false},  {"no", false}, {"off", false}, {"false", false}};
+
+// The meaning of `value` among `words`, any case; unset or empty keeps
+// `current`, a word not among them keeps it too and is named in `rejected`.
+template <typename Value, std::size_t N>
+Value readWord(const char* name, const char* value, const Word<Value> (&words)[N], Value current,
+               std::vector<std::string>& rejected)
 {
-    DisplayOptions options;
-    *rejected = nullptr;
-    if (aspect != nullptr && *aspect != '\0') {
-        if (sameText(aspect, "4:3"))
-            options.aspect = Aspect::Monitor;
-        else if (sameText(aspect, "8:5") || sameText(aspect, "16:10") || sameText(aspect, "square"))
-            options.aspect = Aspect::Square;
-        else
-            *rejected = "QUARVEL_ASPECT";
+    if (value == nullptr || *value == '\0')
+        return current;
+    for (const Word<Value>& word : words) {
+        if (sameText(value, word.word))
+            return word.value;
     }
-    if (filter != nullptr && *filter != '\0') {
-        if (sameText(filter, "sharp"))
-            options.filter = Filter::Sharp;
-        else if (sameText(filter, "nearest"))
-            options.filter = Filter::Nearest;
-        else
-            *rejected = "QUARVEL_FILTER";
-    }
-    if (fullscreen != nullptr && *fullscreen != '\0') {
-        if (sameText(fullscreen, "1") || sameText(fullscreen, "yes") || sameText(fullscreen, "on") ||
-            sameText(fullscreen, "true"))
-            options.fullscreen = true;
-        else if (sameText(fullscreen, "0") || sameText(fullscreen, "no") || sameText(fullscreen, "off") ||
-                 sameText(fullscreen, "false"))
-            options.fullscreen = false;
-        else
-            *rejected = "QUARVEL_FULLSCREEN";
-    }
-    return options;
+    std::string line = std::string(name) + "=" + value + " is not understood; it takes ";
+    for (std::size_t i = 0; i < N; ++i)
+        line += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::string(words[i].word);
+    rejected.push_back(line);
+    return current;
+}
+
+}  // namespace
+
+DisplayOptions readDisplayOptions(DisplayOptions base, const char* aspect, const char* filter,
+                                  const char* fullscreen, std::vector<std::string>& rejected)
+{
+    base.aspect = readWord("QUARVEL_ASPECT", aspect, ASPECT_WORDS, base.aspect, rejected);
+    base.filter = readWord("QUARVEL_FILTER", filter, FILTER_WORDS, base.filter, rejected);
+    base.fullscreen = readWord("QUARVEL_FULLSCREEN", fullscreen, SWITCH_WORDS, base.fullscreen, rejected);
+    return base;
+}
+
+bool readSwitch(const char* name, const char* value, bool fallback, std::vector<std::string>& rejected)
+{
+    return readWord(name, value, SWITCH_WORDS, fallback, rejected);
 }
 
 // ------------------------------------------------------------------ hooks
 
 bool videoReady() { return video.renderer != nullptr; }
+
+SDL_Window* videoWindow() { return video.window; }
 
 void videoPresentIfDue(bool waiting)
 {
@@ -289,6 +463,8 @@ void videoPresentIfDue(bool waiting)
         waiting ? FRAME_NANOSECONDS : std::max(FRAME_NANOSECONDS, PRESENT_COST_FACTOR * video.presentCost);
     if (now - video.lastPresent < gap)
         return;
+    if (caretVisible(now) != video.caretDrawn)
+        video.redraw = true;  // the caret blinks
     if (!video.redraw) {
         // Comparing 64 KB costs microseconds: once a frame, not every pump.
         if (now - video.lastCheck < FRAME_NANOSECONDS)
@@ -304,6 +480,117 @@ void videoPresentIfDue(bool waiting)
     video.presentCost = nowNanoseconds() - now;
 }
 
+namespace {
+
+// Something the window keeps between runs changed: written once it rests.
+void settingsChanged()
+{
+    remembered.dirty = true;
+    remembered.changedAt = nowNanoseconds();
+}
+
+void writeSettings()
+{
+    remembered.dirty = false;
+    if (remembered.path.empty())
+        return;
+    const int status = saveSettings(remembered.path, remembered.settings);
+    if (status != FILE_OK && !remembered.complained) {
+        remembered.complained = true;
+        consoleError("quarvel: cannot keep the window settings in " + remembered.path + ": " +
+                     std::strerror(status));
+    }
+}
+
+// The windowed size is remembered; a fullscreen or maximised one is not.
+void rememberWindowSize()
+{
+    if (video.window == nullptr || !video.shown ||
+        (SDL_GetWindowFlags(video.window) &
+         (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0)
+        return;
+    PixelSize size{0, 0};
+    SDL_GetWindowSize(video.window, &size.x, &size.y);
+    const PixelSize kept = remembered.settings.window;
+    // The size the program chose itself is nothing to remember.
+    if ((size.x == kept.x && size.y == kept.y) ||
+        (kept.x == 0 && size.x == video.chosenSize.x && size.y == video.chosenSize.y))
+        return;
+    remembered.settings.window = size;
+    settingsChanged();
+}
+
+void showPointer(bool shown)
+{
+    if (shown == !video.pointerHidden)
+        return;
+    video.pointerHidden = !shown;
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+// A new failure is said on standard error and in the title, and put up as
+// the banner; an ended one comes down once it has been up long enough.
+void followFailure(std::int64_t now)
+{
+    if (WindowNotices.failures != video.failuresSeen) {
+        video.failuresSeen = WindowNotices.failures;
+        consoleError("quarvel: " + WindowNotices.failure);
+        SDL_SetWindowTitle(video.window, windowTitle(WindowNotices.failure).c_str());
+        makeBanner(WindowNotices.failure);
+        video.bannerSince = now;
+        video.redraw = true;
+    } else if (video.bannerLineCount > 0 && !WindowNotices.failing &&
+               now - video.bannerSince >= BANNER_MINIMUM_NANOSECONDS) {
+        dropBanner();
+        SDL_SetWindowTitle(video.window, windowTitle("").c_str());
+        video.redraw = true;
+    }
+}
+
+}  // namespace
+
+void videoService()
+{
+    if (video.window == nullptr)
+        return;
+    const std::int64_t now = nowNanoseconds();
+    followFailure(now);
+    // The caret shows at once where it moves, then blinks.
+    if (WindowNotices.lineInput &&
+        (WindowNotices.inputColumn != video.caretColumn || WindowNotices.inputRow != video.caretRow)) {
+        video.caretColumn = WindowNotices.inputColumn;
+        video.caretRow = WindowNotices.inputRow;
+        video.caretSince = now;
+        video.redraw = true;
+    } else if (!WindowNotices.lineInput && video.caretColumn != 0) {
+        video.caretColumn = 0;
+        video.redraw = true;
+    }
+    if (video.shown && !video.pointerHidden && (video.fullscreen || now - video.pointerMoved >= POINTER_IDLE_NANOSECONDS))
+        showPointer(false);
+    if (remembered.dirty && now - remembered.changedAt >= SETTINGS_QUIET_NANOSECONDS)
+        writeSettings();
+}
+
+void videoPointerMoved()
+{
+    video.pointerMoved = nowNanoseconds();
+    showPointer(true);
+}
+
+bool videoCapture(Frame& frame)
+{
+    if (video.renderer == nullptr || SDL_GetRendererOutputSize(video.renderer, &frame.width, &frame.height) != 0)
+        return false;
+    drawFrame();
+    frame.pixels.assign(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height), 0);
+    const bool read = SDL_RenderReadPixels(video.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(),
+                                           frame.width * 4) == 0;
+    SDL_RenderPresent(video.renderer);
+    frame.title = SDL_GetWindowTitle(video.window);
+    return read;
+}
+
 void videoWindowEvent(const SDL_WindowEvent& event)
 {
     switch (event.event) {
@@ -316,8 +603,12 @@ void videoWindowEvent(const SDL_WindowEvent& event)
         video.minimised = false;
         video.redraw = true;
         break;
-    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESIZED:
+        // The user's (or the window manager's) resize: worth remembering.
+        rememberWindowSize();
+        video.redraw = true;
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         video.redraw = true;
         break;
@@ -330,20 +621,30 @@ void videoAction(WindowAction action)
 {
     if (video.window == nullptr)
         return;
+    DisplayOptions& kept = remembered.settings.options;
     switch (action) {
     case WindowAction::None:
         return;
     case WindowAction::ToggleFullscreen:
         video.fullscreen = !video.fullscreen;
+        kept.fullscreen = video.fullscreen;
+        if (video.fullscreen)
+            SDL_GetWindowSize(video.window, &video.windowedSize.x, &video.windowedSize.y);
         SDL_SetWindowFullscreen(video.window, video.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        // Not every video driver gives the window its size back.
+        if (!video.fullscreen && video.windowedSize.x > 0)
+            SDL_SetWindowSize(video.window, video.windowedSize.x, video.windowedSize.y);
         break;
     case WindowAction::ToggleAspect:
         video.options.aspect = video.options.aspect == Aspect::Monitor ? Aspect::Square : Aspect::Monitor;
+        kept.aspect = video.options.aspect;
         break;
     case WindowAction::ToggleFilter:
         video.options.filter = video.options.filter == Filter::Sharp ? Filter::Nearest : Filter::Sharp;
+        kept.filter = video.options.filter;
         break;
     }
+    settingsChanged();
     video.redraw = true;
 }
 
@@ -355,13 +656,27 @@ void videoRenderReset(bool deviceLost)
         video.scaledSize = {0, 0};
         video.screenTexture = nullptr;
         makeScreenTexture();
+        if (video.bannerTexture != nullptr) {
+            video.bannerTexture = nullptr;
+            makeBanner(WindowNotices.failure);
+        }
     }
     video.redraw = true;
 }
 
 void videoShutdown()
 {
+    if (remembered.dirty)
+        writeSettings();
+    if (windowGone()) {
+        // Destroyed from outside: its handles are forgotten, not closed.
+        video = Video{};
+        return;
+    }
     dropScaledTexture();
+    dropBanner();
+    if (video.pointerHidden)
+        SDL_ShowCursor(SDL_ENABLE);
     if (video.screenTexture != nullptr)
         SDL_DestroyTexture(video.screenTexture);
     if (video.renderer != nullptr)
@@ -377,20 +692,47 @@ void videoShutdown()
 
 bool detectVga() { return videoReady() || openVideo(); }
 
+namespace {
+
+// Show the window, then fit it to the desktop with the borders the window
+// manager gave it, and only now set the smallest size: SDL forgets it on a
+// window that was never shown.
+void showWindow()
+{
+    video.shown = true;
+    SDL_ShowWindow(video.window);
+    WindowBorders borders;
+    if (SDL_GetWindowBordersSize(video.window, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0)
+        borders = {};
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(video.window), &usable) != 0)
+        usable = {0, 0, 0, 0};
+    const PixelSize size = windowSizeFor({usable.x, usable.y, usable.w, usable.h}, borders);
+    video.chosenSize = size;
+    PixelSize now{0, 0};
+    SDL_GetWindowSize(video.window, &now.x, &now.y);
+    if (size.x != now.x || size.y != now.y) {
+        SDL_SetWindowSize(video.window, size.x, size.y);
+        SDL_SetWindowPosition(video.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    SDL_SetWindowMinimumSize(video.window, MINIMUM_WIDTH, MINIMUM_HEIGHT);
+    if (video.options.fullscreen) {
+        video.fullscreen = true;
+        SDL_SetWindowFullscreen(video.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    SDL_RaiseWindow(video.window);
+    video.pointerMoved = nowNanoseconds();
+}
+
+}  // namespace
+
 void setGraphicsMode()
 {
     screenMemory.fill(0);
     if (!videoReady() && !openVideo())
         return;
-    if (!video.shown) {
-        video.shown = true;
-        SDL_ShowWindow(video.window);
-        if (video.options.fullscreen) {
-            video.fullscreen = true;
-            SDL_SetWindowFullscreen(video.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        }
-        SDL_RaiseWindow(video.window);
-    }
+    if (!video.shown)
+        showWindow();
     // Shown at the next chance: at once when the program waits, or within
     // the present budget of the operation that follows.
     video.redraw = true;

@@ -1,0 +1,19 @@
+// window_notices.cpp -- the notices of a failed file operation, kept for the
+// windowed backends to show.
+#include "platform/window_notices.h"
+
+#include "platform/platform.h"
+
+WindowNoticesRecord WindowNotices;
+
+void reportFileFailure(std::string_view text)
+{
+    WindowNotices.failure.assign(text);
+    WindowNotices.failing = true;
+    ++WindowNotices.failures;
+}
+
+void endFileFailure()
+{
+    WindowNotices.failing = false;
+}

@@ -1,0 +1,21 @@
+// window_notices.h -- what a windowed backend shows besides screen memory:
+// the failure of a file operation while the program waits on it, and the
+// caret of line input. Both are presentation only: nothing here ever
+// reaches screen memory, a picture file or a dump.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct WindowNoticesRecord {
+    std::string failure;         // the last failure reported
+    bool failing = false;        // ... and the program still beeps or waits on it
+    std::uint64_t failures = 0;  // failures reported so far: a change is a new one
+    bool lineInput = false;      // readLine is taking a line
+    int inputColumn = 1;         // the cell the next typed character goes to,
+    int inputRow = 1;            // 1-based; column 41 when the row is full
+};
+
+// Written by reportFileFailure, endFileFailure and readLine; read by the
+// backends when they present.
+extern WindowNoticesRecord WindowNotices;
