@@ -92,9 +92,12 @@ void setPending(const std::string& path)
 
 void clearPending() { pendingSet = 0; }
 
+// SIGTERM, SIGINT, SIGHUP: no name of a save under way stays behind. Only
+// what is safe in a signal handler.
 void endOnSignal(int signal)
 {
-    removePendingTemporary();
+    if (pendingSet != 0)
+        unlink(pendingPath);
     _exit(128 + signal);
 }
 
@@ -283,13 +286,6 @@ void protectFiles(bool handleTermination)
         sigaddset(&action.sa_mask, signal);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &action, nullptr);
-}
-
-void removePendingTemporary()
-{
-    if (pendingSet != 0)
-        unlink(pendingPath);
-    pendingSet = 0;
 }
 
 bool findPicture(std::string_view name, std::string& found)

@@ -15,7 +15,7 @@
 // | speaker  | beep                                                            |
 // | clock    | readClock                                                       |
 // | memory   | maxAvail allocateBlock freeBlock                                |
-// | files    | protectFiles removePendingTemporary findPicture openForReading  |
+// | files    | protectFiles findPicture openForReading                         |
 // |          | openInput readBlock closeFile createTemporary writeBlock        |
 // |          | commitFile discardFile writablePath isStream openStream         |
 // |          | sameFile reportFileFailure endFileFailure                       |
@@ -200,10 +200,6 @@ enum class InputKind { regular, pipe, device };
 // remove a save's named temporary file and end the process with status
 // 128 + the signal; a backend that turns them into a quit passes false.
 void protectFiles(bool handleTermination);
-
-// Remove the named temporary file of the save under way, if any. Safe in a
-// signal handler: for a backend that ends the process from one.
-void removePendingTemporary();
 
 // Find the plain file of the current directory whose name equals `name`
 // without regard to case; on success `found` holds its real name. Of several
