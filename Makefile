@@ -1,6 +1,6 @@
 # A thin façade over the CMake presets: each target installs what is missing,
 # configures, builds and then runs.
-.PHONY: run test bench deps fuzz install uninstall package
+.PHONY: run test bench bench-web deps fuzz web install uninstall package
 
 deps:
 	@scripts/install-deps.sh
@@ -10,22 +10,36 @@ run: deps
 	cmake --build --preset release
 	build/release/src/quarvel
 
-# The whole suite twice: the optimised build, then the same tests under the
-# address and undefined-behaviour sanitizers (README: "Tests, sanitizers, fuzzing"); then
+# The whole suite twice: the optimised build (with the browser build in
+# headless chromium), then the same tests under the address and
+# undefined-behaviour sanitizers (README: "Tests, sanitizers, fuzzing"); then
 # the reference scenes on quarvel-headless cross-built for ARM64, under qemu-user.
 test: deps
 	cmake --preset release
 	cmake --build --preset release
+	scripts/build-web.sh
 	ctest --preset release
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize
 	scripts/arm64-check.sh
 
+# The browser page: build/web/ (index.html, index.js, index.wasm), served
+# by any static server, e.g. python3 -m http.server -d build/web.
+web: deps
+	scripts/build-web.sh
+
 bench: deps
 	cmake --preset release
 	cmake --build --preset release
 	build/release/bench/quarvel-bench
+
+# The browser build against the native program (bench/web/bench_browser.mjs).
+bench-web: deps
+	cmake --preset release
+	cmake --build --preset release
+	scripts/build-web.sh
+	node bench/web/bench_browser.mjs $(CURDIR)/build/web $(CURDIR)/build/release/src/quarvel-headless
 
 # Coverage-guided fuzzing with libFuzzer, FUZZ_SECONDS (60) per target, all
 # targets or those named in FUZZ_TARGETS; not part of `make test`. Findings

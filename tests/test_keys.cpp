@@ -87,4 +87,17 @@ TEST(NamedKey, KeysTheProgramHasNoUseForAreUnknown)
     EXPECT_EQ(usageFromCode(""), 0);
 }
 
+TEST(TakeKey, GivesAnExtendedKeyAsZeroThenItsScanCode)
+{
+    KeyboardState keyboard;
+    keyDown(usageFromCode("ArrowUp"), 0, keyboard);
+    keyText("x", keyboard);
+    std::vector<int> codes;
+    std::uint8_t code = 0;
+    while (takeKey(keyboard, code))
+        codes.push_back(code);
+    EXPECT_EQ(codes, (std::vector<int>{0, 72, 'x'}));
+    EXPECT_FALSE(keyboard.scanPending);
+}
+
 }  // namespace

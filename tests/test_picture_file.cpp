@@ -166,6 +166,42 @@ TEST_F(PictureTest, ExistsInEitherCase)
     EXPECT_FALSE(pictureExists("QUARVEL")) << "a directory is no picture";
 }
 
+TEST_F(PictureTest, StoredAndReadPicturesFollowTheSaveAndLoadRules)
+{
+    struct Case {
+        const char* what;
+        const char* existing;  // a file already there, or nullptr
+        std::size_t existingSize;
+        bool readable;        // readPicture finds 64,000 bytes before the store
+        const char* written;  // the name that holds the picture afterwards
+    };
+    const Case cases[] = {
+        {"a new picture", nullptr, 0, false, "OPENED.RAW"},
+        {"a short file is no picture and is replaced", "OPENED.RAW", 63999, false, "OPENED.RAW"},
+        {"a longer file gives its first 64,000 bytes", "OPENED.RAW", 64001, true, "OPENED.RAW"},
+        {"the same name in lower case is replaced", "opened.raw", 64000, true, "opened.raw"},
+    };
+    std::array<std::uint8_t, SCREEN_BYTES> read{};
+    const std::vector<std::uint8_t> picture = pattern(42);
+    for (const Case& c : cases) {
+        for (const auto& name : entries())
+            fs::remove(directory / name);
+        if (c.existing != nullptr)
+            writeBytes(directory / c.existing, pattern(3, c.existingSize));
+        EXPECT_EQ(readPicture("OPENED", read), c.readable) << c.what;
+        if (c.readable) {
+            const std::vector<std::uint8_t> first = pattern(3, SCREEN_BYTES);
+            EXPECT_TRUE(std::equal(read.begin(), read.end(), first.begin())) << c.what;
+        }
+        ASSERT_TRUE(storePicture("OPENED", std::span<const std::uint8_t, SCREEN_BYTES>(picture.data(), SCREEN_BYTES)))
+            << c.what;
+        EXPECT_EQ(entries(), std::set<std::string>{c.written}) << c.what;
+        ASSERT_TRUE(readPicture("opened", read)) << c.what;
+        EXPECT_TRUE(std::equal(read.begin(), read.end(), picture.begin())) << c.what;
+        EXPECT_EQ(headlessBeepCount(), 0) << c.what;
+    }
+}
+
 // Several entries match the name in some case: only plain files count, the
 // exact spelling NAME.RAW wins, else the first of the names in byte order
 // (strcmp), and the save replaces the very file the load shows. Each set is

@@ -51,16 +51,16 @@ std::uint8_t readWholeKey()
     return key;
 }
 
-// One attempt at the save: FILE_OK, or the reason the target could not be
-// replaced.
-int writePicture(const std::string& target)
+// One attempt at writing a picture: FILE_OK, or the reason the target could
+// not be replaced.
+int writePicture(const std::string& target, std::span<const std::uint8_t, SCREEN_BYTES> bytes)
 {
     FileHandle file;
     const int created = createTemporary(target, file);
     if (created != FILE_OK)
         return created;
     std::size_t moved = 0;
-    int status = writeBlock(file, screenMemory, moved);
+    int status = writeBlock(file, bytes, moved);
     if (status == FILE_OK && moved != SCREEN_BYTES)
         status = EIO;
     if (status != FILE_OK) {
@@ -98,7 +98,7 @@ bool savePicture()
             reportFileFailure("cannot save " + path + std::string(NOT_A_PICTURE_NAME) +
                               "; any key retries, Esc gives up");
         } else {
-            const int status = writePicture(path);
+            const int status = writePicture(path, screenMemory);
             if (status == FILE_OK)
                 return true;
             reportFileFailure("cannot save " + path + ": " + std::strerror(status) +
@@ -111,6 +111,22 @@ bool savePicture()
         if (givenUp)
             return false;
     }
+}
+
+bool readPicture(std::string_view name, std::span<std::uint8_t, SCREEN_BYTES> bytes)
+{
+    FileHandle file;
+    if (!isPictureName(name) || openForReading(picturePath(name), file) != FILE_OK)
+        return false;
+    std::size_t moved = 0;
+    const int status = readBlock(file, bytes, moved);
+    closeFile(file);
+    return status == FILE_OK && moved == SCREEN_BYTES;
+}
+
+bool storePicture(std::string_view name, std::span<const std::uint8_t, SCREEN_BYTES> bytes)
+{
+    return isPictureName(name) && writePicture(picturePath(name), bytes) == FILE_OK;
 }
 
 void loadPicture()

@@ -26,6 +26,9 @@
 
 #include "platform/file_faults.h"
 #include "platform/platform.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web.h"
+#endif
 
 namespace {
 
@@ -52,6 +55,20 @@ struct WriteFaultState {
 
 // Set only by tests, through injectWriteFault.
 WriteFaultState writeFault;
+
+// The file's bytes on the disk. In the browser there is no disk below the
+// file system: its storage is written through after the rename instead
+// (webPicturesChanged), and fsync there would suspend the program to write
+// the storage before the picture has its name.
+bool flushToDisk(int descriptor)
+{
+#ifdef __EMSCRIPTEN__
+    (void)descriptor;
+    return true;
+#else
+    return fsync(descriptor) == 0;
+#endif
+}
 
 // What each step of a save does when a test has armed it.
 struct StepFaultState {
@@ -242,7 +259,7 @@ int syncDirectory(const std::string& directory)
     const int descriptor = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return errno;
-    int error = fsync(descriptor) == 0 ? FILE_OK : errno;
+    int error = flushToDisk(descriptor) ? FILE_OK : errno;
     // Some file systems keep no directory to flush.
     if (error == EINVAL)
         error = FILE_OK;
@@ -446,7 +463,7 @@ int commitFile(FileHandle& file)
         error = errno;
     if (error == FILE_OK)
         error = stepFault(SaveStep::sync);
-    if (error == FILE_OK && fsync(file.descriptor) != 0)
+    if (error == FILE_OK && !flushToDisk(file.descriptor))
         error = errno;
     if (error == FILE_OK && file.unnamed)
         error = linkUnnamed(file);
@@ -461,6 +478,10 @@ int commitFile(FileHandle& file)
     clearPending();
     file.temporaryPath.clear();
     closeFile(file);
+#ifdef __EMSCRIPTEN__
+    // The page's storage lives in memory until written through.
+    webPicturesChanged();
+#endif
     return syncDirectory(directoryOf(file.destination));
 }
 

@@ -99,6 +99,24 @@ bool popKey(KeyboardState& state, QueuedKey& key)
     return true;
 }
 
+bool takeKey(KeyboardState& state, std::uint8_t& code)
+{
+    if (state.scanPending) {
+        state.scanPending = false;
+        code = state.pendingScan;
+        return true;
+    }
+    QueuedKey key;
+    if (!popKey(state, key))
+        return false;
+    if (key.code == KEY_EXTENDED) {
+        state.scanPending = true;
+        state.pendingScan = key.scan;
+    }
+    code = key.code;
+    return true;
+}
+
 void clearKeys(KeyboardState& state)
 {
     state.first = 0;

@@ -45,6 +45,10 @@ enum class WindowAction { None, ToggleFullscreen, ToggleAspect, ToggleFilter };
 bool pushKey(KeyboardState& keyboard, QueuedKey key);
 // Take the oldest key; false when none waits.
 bool popKey(KeyboardState& keyboard, QueuedKey& key);
+// readKey's next code: the scan code of an extended key whose 0 was read,
+// else the oldest key (an extended one gives its 0 and leaves its scan code
+// pending); false when none waits.
+bool takeKey(KeyboardState& keyboard, std::uint8_t& code);
 // Empty the buffer and forget a pending scan code.
 void clearKeys(KeyboardState& keyboard);
 

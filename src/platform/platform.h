@@ -1,10 +1,12 @@
 // platform.h -- every device service the program takes from the machine.
 //
-// Two backends implement this header and the linker picks one:
+// Three backends implement this header and the linker picks one:
 //   platform/sdl/       the desktop window, keyboard and speaker (quarvel)
+//   platform/web/       the browser page: canvas, key events, Web Audio (build/web)
 //   platform/headless/  RAM screen, scripted keys, no sound (quarvel-headless, tests)
-// The shared pieces (screen memory, text cells, files, console) live in
-// platform/ itself and are linked with either backend.
+// The shared pieces (screen memory, text cells, files, console, the key table
+// and presentation rules of the windowed two, the scripted typist) live in
+// platform/ itself and are linked with any backend.
 //
 // | group    | operations                                                      |
 // |----------|-----------------------------------------------------------------|

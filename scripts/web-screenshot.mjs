@@ -1,0 +1,23 @@
+// web-screenshot.mjs -- the README's picture of the page: headless chromium
+// opens build/web, makes a map (seed and grain from the clock), prepares it
+// and renders it in polygon mode, and keeps the page as the user sees it.
+//
+//   node scripts/web-screenshot.mjs BUILD_WEB OUTPUT.png
+import { launch, serve } from '../tests/web/browser.mjs';
+
+const [web, output] = process.argv.slice(2);
+const server = await serve(web);
+const browser = await launch();
+const page = await browser.newPage();
+await page.setViewport({ width: 960, height: 760 });
+await page.goto(`${server.url}index.html`);
+await page.waitForFunction(() => quarvelPage.shownAt !== null, { timeout: 30000 });
+// Polygon mode, Create Map, P, Render LandScape.
+const keys = ['ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter', ...Array(7).fill('ArrowUp'), 'Enter', 'p', 'ArrowDown', 'Enter'];
+for (const key of keys)
+  await page.keyboard.press(key);
+await page.waitForFunction(() => FS.readdir('/pictures').includes('QUARVEL.RAW'), { timeout: 60000 });
+await new Promise((resolve) => setTimeout(resolve, 500));
+await page.screenshot({ path: output });
+await browser.close();
+await server.close();

@@ -1,0 +1,221 @@
+// page.js -- the page around the program (put at the head of index.js): its
+// console lines, the canvas, the buttons, the sound and the storage. The
+// program calls in through quarvelPage.
+var quarvelPage = (function () {
+  var consoleText = document.getElementById('console');
+  var stage = document.getElementById('stage');
+  var canvas = document.getElementById('screen');
+  var context = canvas.getContext('2d', { alpha: false });
+  var source = document.createElement('canvas');  // the 320 x 200 screen itself
+  source.width = 320;
+  source.height = 200;
+  var sourceContext = source.getContext('2d');
+  var sharp = document.createElement('canvas');   // its whole multiple, for sharp scaling
+  var sharpContext = sharp.getContext('2d');
+  var audio = null;
+  var scripted = /[?&](clock|keys)=/.test(location.search);
+
+  function notice(text) { document.getElementById('notice').textContent = text; }
+
+  function offerBlob(blob, name) {
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+  }
+
+  function toHex(buffer) {
+    return Array.from(new Uint8Array(buffer), function (b) { return b.toString(16).padStart(2, '0'); }).join('');
+  }
+
+  function resized() {
+    if (typeof Module._webRedraw === 'function' && Module.calledRun)
+      Module._webRedraw();
+  }
+  window.addEventListener('resize', resized);
+  document.addEventListener('fullscreenchange', resized);
+
+  function focusScreen() { canvas.focus({ preventScroll: true }); }
+  canvas.addEventListener('click', focusScreen);
+  stage.addEventListener('click', focusScreen);
+
+  document.getElementById('fullscreen').addEventListener('click', function () { page.toggleFullscreen(); focusScreen(); });
+  [['png', 0], ['png43', 1], ['raw', 2]].forEach(function (button) {
+    document.getElementById(button[0]).addEventListener('click', function () {
+      notice('');
+      Module._webDownloadPicture(button[1]);
+      focusScreen();
+    });
+  });
+  document.getElementById('open').addEventListener('change', function (event) {
+    var file = event.target.files[0];
+    event.target.value = '';
+    if (!file)
+      return;
+    notice('');
+    file.arrayBuffer().then(function (buffer) {
+      var bytes = new Uint8Array(buffer);
+      var data = Module._malloc(Math.max(bytes.length, 1));
+      var name = Module._malloc(lengthBytesUTF8(file.name) + 1);
+      HEAPU8.set(bytes, data);
+      stringToUTF8(file.name, name, lengthBytesUTF8(file.name) + 1);
+      Module._webOpenPicture(data, bytes.length, name);
+      Module._free(data);
+      Module._free(name);
+      focusScreen();
+    });
+  });
+  document.getElementById('again').addEventListener('click', function () { location.reload(); });
+
+  var page = {
+    scripted: scripted,
+    // When the graphics first showed and a scripted run finished, in
+    // milliseconds from the start of the page's loading (for benchmarks).
+    shownAt: null,
+    doneAt: null,
+    print: function (line) { consoleText.textContent += line + '\n'; },
+    hasCanvas: function () { return context !== null && sourceContext !== null; },
+    graphics: function (on) {
+      if (on && page.shownAt === null)
+        page.shownAt = performance.now();
+      stage.classList.toggle('shown', on);
+      consoleText.style.display = on ? 'none' : '';
+      if (on)
+        focusScreen();
+    },
+    // The canvas in device pixels, sized to its box.
+    outputSize: function () {
+      var ratio = window.devicePixelRatio || 1;
+      var width = Math.max(1, Math.round(canvas.clientWidth * ratio));
+      var height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+      }
+      return [width, height];
+    },
+    // The screen's RGBA bytes into the letterboxed picture: nearest to a whole
+    // multiple (sharpWidth x sharpHeight), then smooth to the picture; with no
+    // multiple given, nearest all the way.
+    draw: function (rgba, x, y, w, h, sharpWidth, sharpHeight) {
+      sourceContext.putImageData(new ImageData(new Uint8ClampedArray(rgba), 320, 200), 0, 0);
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, canvas.width, canvas.height);
+      if (sharpWidth > 0) {
+        if (sharp.width !== sharpWidth || sharp.height !== sharpHeight) {
+          sharp.width = sharpWidth;
+          sharp.height = sharpHeight;
+        }
+        sharpContext.imageSmoothingEnabled = false;
+        sharpContext.drawImage(source, 0, 0, sharpWidth, sharpHeight);
+        context.imageSmoothingEnabled = true;
+        context.imageSmoothingQuality = 'high';
+        context.drawImage(sharp, x, y, w, h);
+      } else {
+        context.imageSmoothingEnabled = false;
+        context.drawImage(source, x, y, w, h);
+      }
+    },
+    screenCanvas: source,
+    toggleFullscreen: function () {
+      if (document.fullscreenElement)
+        document.exitFullscreen();
+      else if (stage.requestFullscreen)
+        stage.requestFullscreen().catch(function () {});
+    },
+    // Browsers let sound start only after the user did something.
+    unlockAudio: function () {
+      if (scripted)
+        return;
+      try {
+        if (!audio && window.AudioContext)
+          audio = new AudioContext();
+        if (audio && audio.state === 'suspended')
+          audio.resume().catch(function () {});
+      } catch (e) {
+        audio = null;
+      }
+    },
+    beep: function (hertz, milliseconds) {
+      if (!audio || audio.state !== 'running')
+        return;
+      var tone = audio.createOscillator();
+      var level = audio.createGain();
+      tone.type = 'square';
+      tone.frequency.value = hertz;
+      level.gain.value = 0.1;
+      tone.connect(level).connect(audio.destination);
+      tone.start();
+      tone.stop(audio.currentTime + milliseconds / 1000);
+    },
+    syncStorage: function () {
+      FS.syncfs(false, function (error) {
+        if (error)
+          notice('The picture could not be written to the browser\'s storage.');
+      });
+    },
+    // A scripted run's result: the pictures in its storage, the screen and
+    // the status, then the title that says it is complete.
+    report: function (status, screen, error) {
+      var names = FS.readdir('.').filter(function (name) {
+        return name[0] !== '.' && FS.isFile(FS.stat(name).mode);
+      }).sort();
+      var files = names.map(function (name) { return FS.readFile(name); });
+      // The browser hashes only for a secure origin (https, localhost, a file).
+      var hashing = window.crypto && crypto.subtle;
+      if (!hashing) {
+        error = error || 'the page must come from https or localhost to hash its results';
+        status = status || 2;
+      }
+      var sums = files.concat([screen]).map(function (bytes) {
+        return hashing ? crypto.subtle.digest('SHA-256', bytes) : new ArrayBuffer(32);
+      });
+      Promise.all(sums).then(function (digests) {
+        var lines = [];
+        if (error)
+          lines.push('error ' + error);
+        names.forEach(function (name, i) { lines.push(name + ' ' + toHex(digests[i])); });
+        lines.push('screen ' + toHex(digests[names.length]));
+        lines.push('status ' + status);
+        var result = document.getElementById('quarvel-result');
+        result.textContent = lines.join('\n') + '\n';
+        result.classList.add('shown');
+        page.doneAt = performance.now();
+        document.title = 'quarvel: done';
+      });
+    },
+    ended: function () { document.getElementById('ended').classList.add('shown'); },
+    offerPng: function (rgba, width, height, name) {
+      var image = document.createElement('canvas');
+      image.width = width;
+      image.height = height;
+      image.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), width, height), 0, 0);
+      image.toBlob(function (blob) { offerBlob(blob, name); }, 'image/png');
+    },
+    offerFile: function (bytes, name) { offerBlob(new Blob([bytes], { type: 'application/octet-stream' }), name); },
+    notice: notice,
+    // The storage before the program starts: the user's pictures from
+    // IndexedDB, or nothing at all for a scripted run.
+    prepareStorage: function () {
+      if (scripted)
+        return;
+      FS.mkdir('/pictures');
+      FS.mount(IDBFS, {}, '/pictures');
+      addRunDependency('pictures');
+      FS.syncfs(true, function (error) {
+        if (error)
+          notice('The browser\'s storage cannot be read: pictures last only until the page closes.');
+        removeRunDependency('pictures');
+      });
+    },
+  };
+  return page;
+})();
+
+Module.print = quarvelPage.print;
+Module.printErr = quarvelPage.print;
+Module.preRun = [quarvelPage.prepareStorage];
+Module.onAbort = function (what) { quarvelPage.print('quarvel: stopped: ' + what); };

@@ -1,0 +1,565 @@
+// web.cpp -- the browser backend: screen memory shown in a canvas, the keys
+// of the page through the shared key table, the beep through Web Audio,
+// pictures in the browser's IndexedDB, and every wait of the program given
+// back to the browser (Asyncify unwinds the program's stack and winds it up
+// again when the page wakes it).
+//
+// A scripted run (?clock=HH:MM:SS.CC&keys=HEX) is the browser's
+// quarvel-headless: the typist types the script, pictures go to a storage of
+// their own in memory, and the result lands in #quarvel-result.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "platform/presentation.h"
+#include "platform/typist.h"
+#include "platform/web/web.h"
+#include "platform/window_notices.h"
+
+namespace {
+
+// Long operations give the browser a turn this often: the page repaints and
+// takes keys while a map grows, at a cost of a few per cent.
+constexpr double YIELD_MILLISECONDS = 25;
+// The countdown of keyPressed calls aims at a clock read every 0.2 to 2 ms.
+constexpr double CHECK_TOO_SOON = 0.2;
+constexpr double CHECK_TOO_LATE = 2.0;
+constexpr int MAX_COUNTDOWN = 1 << 16;
+// The longest sleep at a wait for the user; a key event wakes it at once.
+constexpr int WAIT_MILLISECONDS = 250;
+// At most 60 presents a second from a long operation.
+constexpr double FRAME_MILLISECONDS = 1000.0 / 60;
+constexpr int BEEP_MILLISECONDS = 500;
+// No canvas side beyond this for the sharp-scaling image.
+constexpr int CANVAS_LIMIT = 8192;
+// Where the pictures live: the user's storage (IndexedDB, mounted by the
+// page) or a scripted run's own, in memory.
+constexpr const char* USER_PICTURES = "/pictures";
+constexpr const char* SCRIPTED_PICTURES = "/scripted";
+
+struct WebState {
+    bool scripted = false;
+    Typist typist;
+    ClockTime clock{0, 0, 0, 0};
+    KeyboardState keyboard;
+    bool quit = false;
+    // The keyPressed countdown and the last clock read and turn given.
+    int countdown = 1;
+    int interval = 1;
+    double lastCheck = 0;
+    double lastYield = 0;
+    // The display.
+    bool graphics = false;
+    Aspect aspect = Aspect::Monitor;
+    Filter filter = Filter::Sharp;
+    bool redraw = true;
+    double lastPresent = 0;
+    std::array<std::uint8_t, SCREEN_BYTES> shownScreen{};
+    std::array<std::uint8_t, PALETTE_BYTES> shownPalette{};
+    std::array<std::uint32_t, 256> colours{};  // shownPalette as canvas RGBA words
+    std::array<std::uint32_t, SCREEN_BYTES> pixels{};
+    // The file failure the page's notice line shows, if any.
+    std::uint64_t shownFailures = 0;
+    bool failureShown = false;
+};
+WebState web;
+
+// ------------------------------------------------------------ the page side
+
+// Sleep until `milliseconds` have passed or a key event wakes us; below 0,
+// only give the browser one turn (a message to ourselves, which unlike a
+// timer is not held back to 4 ms).
+EM_JS(void, jsWait, (int milliseconds), {
+    Asyncify.handleSleep(function(wakeUp) {
+        var done = false;
+        var timer = 0;
+        function wake()
+        {
+            if (done)
+                return;
+            done = true;
+            Module.quarvelWake = null;
+            if (timer)
+                clearTimeout(timer);
+            wakeUp();
+        }
+        Module.quarvelWake = wake;
+        if (milliseconds < 0) {
+            if (!Module.quarvelChannel)
+                Module.quarvelChannel = new MessageChannel();
+            Module.quarvelChannel.port1.onmessage = wake;
+            Module.quarvelChannel.port2.postMessage(0);
+        } else {
+            timer = setTimeout(wake, milliseconds);
+        }
+    });
+});
+
+// Stop here for good: the run is over but the page stays.
+EM_JS(void, jsHalt, (), { Asyncify.handleSleep(function(wakeUp) {}); });
+
+// Called from an event handler: the sleeping program wakes once the handler
+// has returned.
+EM_JS(void, jsWakeSoon, (), {
+    var wake = Module.quarvelWake;
+    if (wake)
+        Promise.resolve().then(wake);
+});
+
+EM_JS(int, jsParameter, (const char* name, char* buffer, int size), {
+    var value = new URLSearchParams(location.search).get(UTF8ToString(name));
+    if (value === null)
+        return -1;
+    if (size > 0)
+        stringToUTF8(value, buffer, size);
+    return lengthBytesUTF8(value);
+});
+
+EM_JS(int, jsHasCanvas, (), { return quarvelPage.hasCanvas() ? 1 : 0; });
+EM_JS(void, jsGraphics, (int on), { quarvelPage.graphics(on != 0); });
+EM_JS(int, jsOutputWidth, (), { return quarvelPage.outputSize()[0]; });
+EM_JS(int, jsOutputHeight, (), { return quarvelPage.outputSize()[1]; });
+EM_JS(void, jsDraw, (const void* pixels, int x, int y, int w, int h, int sharpWidth, int sharpHeight), {
+    quarvelPage.draw(HEAPU8.subarray(pixels, pixels + 256000), x, y, w, h, sharpWidth, sharpHeight);
+});
+EM_JS(void, jsToggleFullscreen, (), { quarvelPage.toggleFullscreen(); });
+EM_JS(void, jsAudioUnlock, (), { quarvelPage.unlockAudio(); });
+EM_JS(void, jsBeep, (int milliseconds), { quarvelPage.beep(500, milliseconds); });
+EM_JS(void, jsSyncStorage, (), { quarvelPage.syncStorage(); });
+EM_JS(void, jsReport, (int status, const void* screen, const char* error), {
+    quarvelPage.report(status, HEAPU8.slice(screen, screen + 64000), UTF8ToString(error));
+});
+EM_JS(void, jsEnded, (), { quarvelPage.ended(); });
+EM_JS(void, jsOfferPng, (const void* rgba, int width, int height, const char* name), {
+    quarvelPage.offerPng(HEAPU8.slice(rgba, rgba + width * height * 4), width, height, UTF8ToString(name));
+});
+EM_JS(void, jsOfferFile, (const void* bytes, int size, const char* name), {
+    quarvelPage.offerFile(HEAPU8.slice(bytes, bytes + size), UTF8ToString(name));
+});
+EM_JS(void, jsNotice, (const char* text), { quarvelPage.notice(UTF8ToString(text)); });
+EM_JS(void, jsTitle, (const char* text), { document.title = UTF8ToString(text); });
+
+// ----------------------------------------------------------------- display
+
+void widenPalette()
+{
+    for (int i = 0; i < 256; ++i) {
+        const std::uint8_t* rgb = &web.shownPalette[static_cast<std::size_t>(i) * 3];
+        // Canvas pixels are bytes r, g, b, a: little-endian words a b g r.
+        web.colours[static_cast<std::size_t>(i)] = 0xFF000000u | std::uint32_t{widenComponent(rgb[2])} << 16 |
+                                                   std::uint32_t{widenComponent(rgb[1])} << 8 |
+                                                   widenComponent(rgb[0]);
+    }
+}
+
+void present()
+{
+    if (std::memcmp(web.shownPalette.data(), currentPalette.data(), PALETTE_BYTES) != 0) {
+        web.shownPalette = currentPalette;
+        widenPalette();
+    }
+    web.shownScreen = screenMemory;
+    for (int i = 0; i < SCREEN_BYTES; ++i)
+        web.pixels[static_cast<std::size_t>(i)] = web.colours[web.shownScreen[static_cast<std::size_t>(i)]];
+    const int width = jsOutputWidth();
+    const int height = jsOutputHeight();
+    const PictureRect picture = letterboxRect(width, height, web.aspect);
+    PixelSize sharp{0, 0};  // none: plain nearest
+    if (web.filter == Filter::Sharp)
+        sharp = sharpTargetSize(picture, CANVAS_LIMIT, CANVAS_LIMIT);
+    jsDraw(web.pixels.data(), picture.x, picture.y, picture.w, picture.h, sharp.x, sharp.y);
+    web.redraw = false;
+}
+
+// A file failure the program waits on shows in the notice line until it is
+// over, as the desktop shows it in a banner.
+void showFailure()
+{
+    const bool failing = WindowNotices.failing;
+    if (failing == web.failureShown && WindowNotices.failures == web.shownFailures)
+        return;
+    jsNotice(failing ? WindowNotices.failure.c_str() : "");
+    web.failureShown = failing;
+    web.shownFailures = WindowNotices.failures;
+}
+
+// Show the screen if it changed; `waiting` lifts the frame-rate ceiling, as
+// the program then sleeps anyway.
+void presentIfDue(bool waiting)
+{
+    if (!web.graphics)
+        return;
+    showFailure();
+    const double now = emscripten_get_now();
+    if (!waiting && now - web.lastPresent < FRAME_MILLISECONDS)
+        return;
+    if (!web.redraw && std::memcmp(web.shownScreen.data(), screenMemory.data(), SCREEN_BYTES) == 0 &&
+        std::memcmp(web.shownPalette.data(), currentPalette.data(), PALETTE_BYTES) == 0)
+        return;
+    present();
+    web.lastPresent = now;
+}
+
+void windowAction(WindowAction action)
+{
+    switch (action) {
+    case WindowAction::None:
+        return;
+    case WindowAction::ToggleFullscreen:
+        jsToggleFullscreen();
+        break;
+    case WindowAction::ToggleAspect:
+        web.aspect = web.aspect == Aspect::Monitor ? Aspect::Square : Aspect::Monitor;
+        break;
+    case WindowAction::ToggleFilter:
+        web.filter = web.filter == Filter::Sharp ? Filter::Nearest : Filter::Sharp;
+        break;
+    }
+    web.redraw = true;
+}
+
+// ---------------------------------------------------------------- keyboard
+
+// The key events of the page; a scripted run types only its script.
+EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*)
+{
+    jsAudioUnlock();
+    if (web.scripted)
+        return EM_FALSE;
+    std::uint16_t modifiers = 0;
+    if (event->shiftKey)
+        modifiers |= MOD_SHIFT;
+    if (event->ctrlKey)
+        modifiers |= MOD_CTRL;
+    if (event->metaKey)
+        modifiers |= MOD_SYSTEM;
+    // Browsers on Windows report AltGr as Ctrl + Alt.
+    if (event->altKey)
+        modifiers |= event->ctrlKey ? MOD_ALTGR : MOD_LEFT_ALT;
+    // The key's character, when it types one; a keypad key types its digit
+    // only with Num Lock on.
+    const std::string_view text{event->key};
+    const bool typesText = !text.empty() && (text.size() == 1 || static_cast<unsigned char>(text[0]) >= 0xC0) &&
+                           text.size() <= 4 && text.find_first_of("\t\r\n") == std::string_view::npos;
+    if (typesText)
+        modifiers |= MOD_NUM_LOCK;
+    const KeyUsage usage = usageFromCode(event->code);
+    const int before = web.keyboard.count;
+    const WindowAction action = keyDown(usage, modifiers, web.keyboard);
+    if (typesText && action == WindowAction::None && web.keyboard.count == before)
+        keyText(text, web.keyboard);
+    windowAction(action);
+    jsWakeSoon();
+    // The browser keeps what we did not take (Ctrl+R, Ctrl+W, ...).
+    return action != WindowAction::None || web.keyboard.count != before || usage != 0 ? EM_TRUE : EM_FALSE;
+}
+
+bool keyWaiting()
+{
+    if (web.scripted)
+        return web.typist.keyWaiting || web.quit;
+    return web.keyboard.count > 0 || web.keyboard.scanPending || web.quit;
+}
+
+// Give the browser a turn when one is due: present, then let it run. A
+// scripted run, like quarvel-headless, shows its screen only at the end:
+// painting (in software, in a headless browser) costs more than a quick view.
+void yieldIfDue(double now)
+{
+    if (now - web.lastYield < YIELD_MILLISECONDS)
+        return;
+    if (!web.scripted)
+        presentIfDue(false);
+    jsWait(-1);
+    web.lastYield = emscripten_get_now();
+}
+
+// The countdown ran out: retune it, and give a turn when one is due.
+void serviceFromHotLoop()
+{
+    const double now = emscripten_get_now();
+    const double sinceLast = now - web.lastCheck;
+    web.lastCheck = now;
+    if (sinceLast < CHECK_TOO_SOON && web.interval < MAX_COUNTDOWN)
+        web.interval *= 2;
+    else if (sinceLast > CHECK_TOO_LATE && web.interval > 1)
+        web.interval /= 2;
+    web.countdown = web.interval;
+    yieldIfDue(now);
+}
+
+// The program waits for the user: show what it drew and sleep until a key
+// comes (or a while has passed, or the page wants a redraw).
+void waitForUser()
+{
+    presentIfDue(true);
+    jsWait(WAIT_MILLISECONDS);
+    web.lastYield = emscripten_get_now();
+}
+
+// The result of a scripted run, or of a start that could not be.
+void report(int status, const char* error)
+{
+    presentIfDue(true);
+    jsReport(status, screenMemory.data(), error);
+}
+
+// A scripted run waits for a key its script does not have: as
+// quarvel-headless, it ends with status 3.
+[[noreturn]] void keysRanOut()
+{
+    report(3, "");
+    for (;;)
+        jsHalt();
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The script's bytes from their hex digits; false when the text is not pairs
+// of hex digits.
+bool decodeHex(std::string_view hex, std::string& bytes)
+{
+    if (hex.size() % 2 != 0)
+        return false;
+    bytes.clear();
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = hexDigit(hex[i]);
+        const int low = hexDigit(hex[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes.push_back(static_cast<char>(high * 16 + low));
+    }
+    return true;
+}
+
+// A parameter of the page's address; false when it is absent.
+bool parameter(const char* name, std::string& value)
+{
+    const int length = jsParameter(name, nullptr, 0);
+    if (length < 0)
+        return false;
+    value.assign(static_cast<std::size_t>(length) + 1, '\0');
+    jsParameter(name, value.data(), length + 1);
+    value.resize(static_cast<std::size_t>(length));
+    return true;
+}
+
+}  // namespace
+
+// ------------------------------------------------------- the page's controls
+
+bool webStart()
+{
+    // Emscripten starts with every permission bit masked, which would make
+    // each saved picture unreadable; a desktop's usual mask instead.
+    umask(022);
+    std::string clockText, keysText;
+    const bool hasClock = parameter("clock", clockText);
+    const bool hasKeys = parameter("keys", keysText);
+    web.scripted = hasClock || hasKeys;
+    if (web.scripted) {
+        if (hasClock && !parseClock(clockText, web.clock)) {
+            report(2, ("clock wants HH:MM:SS.CC, not '" + clockText + "'").c_str());
+            return false;
+        }
+        if (!decodeHex(keysText, web.typist.keys)) {
+            report(2, "keys wants the key script's bytes as pairs of hex digits");
+            return false;
+        }
+        mkdir(SCRIPTED_PICTURES, 0777);
+        return chdir(SCRIPTED_PICTURES) == 0;
+    }
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, onKeyDown);
+    mkdir(USER_PICTURES, 0777);
+    return chdir(USER_PICTURES) == 0;
+}
+
+void webFinish(int status)
+{
+    if (web.scripted)
+        report(status, "");
+    else
+        jsEnded();
+}
+
+void webOfferPng(std::span<const std::uint8_t> rgba, int width, int height, std::string_view name)
+{
+    jsOfferPng(rgba.data(), width, height, std::string(name).c_str());
+}
+
+void webOfferFile(std::span<const std::uint8_t> bytes, std::string_view name)
+{
+    jsOfferFile(bytes.data(), static_cast<int>(bytes.size()), std::string(name).c_str());
+}
+
+void webNotice(std::string_view text) { jsNotice(std::string(text).c_str()); }
+
+void webTypeKey(std::uint8_t code)
+{
+    pushKey(web.keyboard, {code, 0});
+    jsWakeSoon();
+}
+
+void webPicturesChanged()
+{
+    if (!web.scripted)
+        jsSyncStorage();
+}
+
+// For the page: the window was resized or went fullscreen.
+extern "C" EMSCRIPTEN_KEEPALIVE void webRedraw()
+{
+    web.redraw = true;
+    jsWakeSoon();
+}
+
+// For the page's tests: where screen memory and the loaded palette are.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* webScreenAddress() { return screenMemory.data(); }
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* webPaletteAddress() { return currentPalette.data(); }
+
+// ------------------------------------------------------- platform services
+
+bool detectVga() { return jsHasCanvas() != 0; }
+
+void setGraphicsMode()
+{
+    screenMemory.fill(0);
+    if (!web.graphics) {
+        web.graphics = true;
+        jsGraphics(1);
+    }
+    web.redraw = true;
+}
+
+void restoreTextMode()
+{
+    web.graphics = false;
+    jsGraphics(0);
+}
+
+void loadPalette(std::span<const std::uint8_t, PALETTE_BYTES> palette)
+{
+    std::copy(palette.begin(), palette.end(), currentPalette.begin());
+}
+
+void presentFrame()
+{
+    // A flight frame shows as it is made: the user flies at the render's pace.
+    if (web.graphics && !web.scripted) {
+        present();
+        web.lastPresent = emscripten_get_now();
+    }
+}
+
+void setTitleNote(std::string_view note)
+{
+    // A scripted run's title is its state: "quarvel: done" at the end.
+    if (web.scripted)
+        return;
+    std::string title = std::string("Quarvel v") + QUARVEL_VERSION;
+    if (!note.empty())
+        title.append(" - ").append(note);
+    jsTitle(title.c_str());
+}
+
+bool keyPressed()
+{
+    if (--web.countdown <= 0)
+        serviceFromHotLoop();
+    return keyWaiting();
+}
+
+bool keyFreeFor(std::uint32_t polls)
+{
+    if (polls == 0)
+        return true;
+    if (polls >= static_cast<std::uint32_t>(web.countdown))
+        serviceFromHotLoop();
+    else
+        web.countdown -= static_cast<int>(polls);
+    return !keyWaiting();
+}
+
+std::uint8_t readKey()
+{
+    if (web.scripted) {
+        yieldIfDue(emscripten_get_now());
+        std::uint8_t key = 0;
+        if (web.quit)
+            return KEY_ESC;
+        if (!typistRead(web.typist, key))
+            keysRanOut();
+        return key;
+    }
+    for (;;) {
+        if (web.quit)
+            return KEY_ESC;
+        std::uint8_t code = 0;
+        if (takeKey(web.keyboard, code))
+            return code;
+        waitForUser();
+    }
+}
+
+void discardKeys()
+{
+    if (web.scripted) {
+        while (web.typist.keyWaiting && !web.quit)
+            readKey();
+        return;
+    }
+    clearKeys(web.keyboard);
+}
+
+void idle()
+{
+    if (web.scripted) {
+        yieldIfDue(emscripten_get_now());
+        if (!web.quit && !typistWait(web.typist))
+            keysRanOut();
+        return;
+    }
+    if (!keyWaiting())
+        waitForUser();
+}
+
+bool quitRequested() { return web.quit; }
+
+void beep()
+{
+    // A scripted run, like quarvel-headless, neither sounds nor waits.
+    if (web.scripted)
+        return;
+    jsBeep(BEEP_MILLISECONDS);
+    const double end = emscripten_get_now() + BEEP_MILLISECONDS;
+    for (double now = emscripten_get_now(); now < end; now = emscripten_get_now()) {
+        presentIfDue(true);
+        jsWait(static_cast<int>(end - now) + 1);
+    }
+    web.lastYield = emscripten_get_now();
+}
+
+ClockTime readClock() { return web.scripted ? web.clock : localClock(); }
+
+// The grids are static storage, as on the desktop: blocks are only counted.
+std::size_t maxAvail() { return std::numeric_limits<std::size_t>::max(); }
+
+bool allocateBlock(std::size_t) { return true; }
+
+void freeBlock(std::size_t) {}
