@@ -8,18 +8,47 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The folder made at the first call; every later call empties it again.
+// The working folder, two levels below a folder of this process's own, so
+// that a name climbing out with ".." is seen; emptied at every call.
+fs::path outer;
 fs::path scratch;
+
+// Entries of "/" and of the temporary folder ending in ".RAW" at the start:
+// where a name from the root would land.
+std::vector<fs::path> rootPictures;
 
 void removeScratch()
 {
     std::error_code ignored;
-    fs::remove_all(scratch, ignored);
+    fs::remove_all(outer, ignored);
+}
+
+std::vector<fs::path> picturesIn(const fs::path& folder)
+{
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::string name = it->path().filename().string();
+        std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+        if (name.ends_with(".RAW"))
+            found.push_back(it->path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::vector<fs::path> allRootPictures()
+{
+    std::vector<fs::path> found = picturesIn("/");
+    const std::vector<fs::path> temporary = picturesIn(fs::temp_directory_path());
+    found.insert(found.end(), temporary.begin(), temporary.end());
+    return found;
 }
 
 }  // namespace
@@ -32,7 +61,9 @@ void enterScratchDirectory()
             std::perror("mkdtemp");
             std::abort();
         }
-        scratch = pattern;
+        outer = pattern;
+        scratch = outer / "a" / "work";
+        rootPictures = allRootPictures();
         std::atexit(removeScratch);
     }
     // The program only ever writes into its working directory, so emptying
@@ -41,6 +72,24 @@ void enterScratchDirectory()
     fs::remove_all(scratch, ignored);
     fs::create_directories(scratch);
     fs::current_path(scratch);
+}
+
+bool nothingLeftTheScratchDirectory()
+{
+    std::error_code error;
+    for (const fs::path& folder : {outer, outer / "a"}) {
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+            if (it->path() != outer / "a" && it->path() != scratch)
+                return false;
+    }
+    return !error && allRootPictures() == rootPictures;
+}
+
+void quietStandardError()
+{
+    static std::FILE* const sink = std::fopen("/dev/null", "w");
+    if (sink != nullptr)
+        stderr = sink;
 }
 
 void fuzzCheck(bool holds, const char* what)

@@ -11,6 +11,15 @@
 // next one, and the outputs of a run do not depend on the inputs before it.
 void enterScratchDirectory();
 
+// True when nothing was written outside the scratch directory: nothing in
+// the two folders above it, and no new picture at the root of the file
+// system or in the temporary folder.
+bool nothingLeftTheScratchDirectory();
+
+// Send what the code under test writes to stderr nowhere (its messages come
+// by the thousand); the descriptor itself stays, for the fuzzer's reports.
+void quietStandardError();
+
 // Stop the process when a property does not hold: the fuzzer keeps the input
 // as a finding, the replay program fails.
 void fuzzCheck(bool holds, const char* what);

@@ -3,11 +3,11 @@
 // modes by day and night, the light editor, the Filename row, "L", "P").
 //
 // Input: the keys, one byte per code as readKey returns them, at most
-// MAX_KEYS; a "/" is typed as "\" so that no picture name leaves the scratch
-// directory. Properties, checked at every pass by the lockstep watcher: one
-// cursor mark on a menu row, every setting in its range, no finished render
-// with a pixel in 167..255; at the end every file the run left is a picture
-// of exactly 64,000 bytes (no temporary file, no partial picture).
+// MAX_KEYS, "/" and ".." included. Properties, checked at every pass by the
+// lockstep watcher: one cursor mark on a menu row, every setting in its
+// range, no finished render with a pixel in 167..255; at the end every file
+// the run left is a picture of exactly 64,000 bytes (no temporary file, no
+// partial picture), and nothing was written outside the working directory.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     enterScratchDirectory();
     std::string keys(reinterpret_cast<const char*>(data), std::min(size, MAX_KEYS));
-    std::replace(keys.begin(), keys.end(), '/', '\\');
     headlessReset();
+    headlessEchoBeeps(false);
     headlessSetKeys(keys);
     const WatchReport report = watchProgram({});
     fuzzCheck(report.fault.empty(), report.fault.c_str());
@@ -45,5 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       entry.file_size() == 64000,
                   "every file left is a whole picture");
     }
+    fuzzCheck(nothingLeftTheScratchDirectory(), "no picture name leaves the working directory");
     return 0;
 }

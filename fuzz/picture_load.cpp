@@ -73,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fs::create_symlink("nowhere", name);
 
     headlessReset();
+    // Tens of thousands of beeps a second would flood the fuzzer's output.
+    headlessEchoBeeps(false);
     setDefaults();
     const bool regular = entry == Entry::file || entry == Entry::linkToFile;
     const bool shown = regular && length >= SCREEN_BYTES;

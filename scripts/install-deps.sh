@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
 # Height maps for engines: OpenEXR and libtiff, and nlohmann-json for the sidecar.
 packages+=(libopenexr-dev libtiff-dev nlohmann-json3-dev)
+# The memcheck pass of the optimised build's tests.
+packages+=(valgrind)
 # Flythrough films: giflib, FFmpeg's libraries, and ffprobe for their tests.
 packages+=(libgif-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg)
 # The install, the package and their checks: manual page linters, the

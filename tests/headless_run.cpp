@@ -42,7 +42,8 @@ fs::path freshDirectory()
 }
 
 HeadlessRun runProgram(const fs::path& directory, const std::string& program,
-                       const std::vector<std::string>& arguments, const std::string& stdoutPath)
+                       const std::vector<std::string>& arguments, const std::string& stdoutPath,
+                       const std::string& stdinPath)
 {
     const fs::path outFile = directory / ".stdout";
     const fs::path errFile = directory / ".stderr";
@@ -58,6 +59,8 @@ HeadlessRun runProgram(const fs::path& directory, const std::string& program,
             argv.push_back(word.data());
         argv.push_back(nullptr);
         if (!freopen(outTarget.c_str(), "wb", stdout) || !freopen(errFile.c_str(), "wb", stderr))
+            _exit(127);
+        if (!stdinPath.empty() && !freopen(stdinPath.c_str(), "rb", stdin))
             _exit(127);
         execv(argv[0], argv.data());
         _exit(127);

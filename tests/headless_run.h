@@ -25,9 +25,11 @@ std::string repeatKey(const std::string& key, int count);
 
 // Run `program` with its arguments in `directory`, collecting what it says.
 // Standard output goes to `stdoutPath` instead when one is given (say
-// /dev/full); it is then not collected.
+// /dev/full); it is then not collected. Standard input comes from
+// `stdinPath` when one is given.
 HeadlessRun runProgram(const std::filesystem::path& directory, const std::string& program,
-                       const std::vector<std::string>& arguments, const std::string& stdoutPath = "");
+                       const std::vector<std::string>& arguments, const std::string& stdoutPath = "",
+                       const std::string& stdinPath = "");
 
 // Run quarvel-headless in `directory` with the keys (through a key file) and
 // the extra arguments.

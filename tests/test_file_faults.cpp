@@ -130,6 +130,7 @@ class PictureFaults : public testing::Test {
         fs::current_path(root);
         headlessReset();
         clearWriteFault();
+        clearStepFaults();
         setDefaults();
         for (std::size_t i = 0; i < screenMemory.size(); ++i)
             screenMemory[i] = static_cast<std::uint8_t>((i * 7 + i / 320) % 167);
@@ -139,6 +140,7 @@ class PictureFaults : public testing::Test {
     void TearDown() override
     {
         clearWriteFault();
+        clearStepFaults();
         fs::current_path(home);
     }
 
@@ -167,14 +169,46 @@ const SaveFault SAVE_FAULTS[] = {
          writeBytes(root / "QUARVEL.RAW" / "inside", {1, 2, 3});
      },
      [](const fs::path& root) { fs::remove_all(root / "QUARVEL.RAW"); }},
-    {"PathUnderARegularFile", "F/PIC", "F/PIC.RAW", false,
+    {"LinkIntoAMissingFolder", "QUARVEL", "pics/QUARVEL.RAW", false,
+     [](const fs::path& root) { fs::create_symlink("pics/QUARVEL.RAW", root / "QUARVEL.RAW"); },
+     [](const fs::path& root) { fs::create_directory(root / "pics"); }},
+    {"LinkLoop", "QUARVEL", "real.raw", false,
+     [](const fs::path& root) { fs::create_symlink("QUARVEL.RAW", root / "QUARVEL.RAW"); },
      [](const fs::path& root) {
-         writeBytes(root / "F", {7, 7});
-     },
-     [](const fs::path& root) {
-         fs::remove(root / "F");
-         fs::create_directory(root / "F");
+         fs::remove(root / "QUARVEL.RAW");
+         fs::create_symlink("real.raw", root / "QUARVEL.RAW");
      }},
+    {"NameClimbsOutOfTheFolder", "../QUARVEL", "QUARVEL.RAW", false, [](const fs::path&) {},
+     [](const fs::path&) { SceneSettings.fileName = "QUARVEL"; }},
+    {"NameFromTheRoot", "/tmp/QV", "QUARVEL.RAW", false, [](const fs::path&) {},
+     [](const fs::path&) { SceneSettings.fileName = "QUARVEL"; }},
+    {"SyncFails", "QUARVEL", "QUARVEL.RAW", true,
+     [](const fs::path&) { injectStepFault(SaveStep::sync, StepFault::fail, EIO); },
+     [](const fs::path&) { clearStepFaults(); }},
+    {"ModeCannotBeSet", "QUARVEL", "QUARVEL.RAW", true,
+     [](const fs::path&) { injectStepFault(SaveStep::setMode, StepFault::fail, EPERM); },
+     [](const fs::path&) { clearStepFaults(); }},
+    {"CreationFails", "QUARVEL", "QUARVEL.RAW", true,
+     [](const fs::path&) { injectStepFault(SaveStep::createUnnamed, StepFault::fail, ENOSPC); },
+     [](const fs::path&) { clearStepFaults(); }},
+    {"NamedCreationFails", "QUARVEL", "QUARVEL.RAW", true,
+     [](const fs::path&) {
+         injectStepFault(SaveStep::createUnnamed, StepFault::fail, EOPNOTSUPP);
+         injectStepFault(SaveStep::createNamed, StepFault::fail, EDQUOT);
+     },
+     [](const fs::path&) { clearStepFaults(); }},
+    {"LinkFails", "QUARVEL", "QUARVEL.RAW", true,
+     [](const fs::path&) { injectStepFault(SaveStep::link, StepFault::fail, EMLINK); },
+     [](const fs::path&) { clearStepFaults(); }},
+    {"RenameFails", "QUARVEL", "QUARVEL.RAW", true,
+     [](const fs::path&) { injectStepFault(SaveStep::rename, StepFault::fail, EIO); },
+     [](const fs::path&) { clearStepFaults(); }},
+    {"RenameFailsOnTheNamedPath", "QUARVEL", "QUARVEL.RAW", true,
+     [](const fs::path&) {
+         injectStepFault(SaveStep::createUnnamed, StepFault::fail, EOPNOTSUPP);
+         injectStepFault(SaveStep::rename, StepFault::fail, EIO);
+     },
+     [](const fs::path&) { clearStepFaults(); }},
     {"WorkingDirectoryRemoved", "QUARVEL", "work/QUARVEL.RAW", false,
      [](const fs::path& root) {
          fs::create_directory(root / "work");
@@ -194,9 +228,10 @@ const SaveFault SAVE_FAULTS[] = {
      [](const fs::path&) { clearWriteFault(); }},
     {"WriteCutShortByTheFileSizeLimit", "QUARVEL", "QUARVEL.RAW", true,
      [](const fs::path&) {
-         // A soft limit below one picture; with SIGXFSZ ignored the write
-         // that crosses it moves what fits and the next one fails (EFBIG).
-         signal(SIGXFSZ, SIG_IGN);
+         // A soft limit below one picture; with SIGXFSZ ignored (as every
+         // program sets it) the write that crosses it moves what fits and
+         // the next one fails (EFBIG).
+         protectFiles(false);
          rlimit limit{};
          getrlimit(RLIMIT_FSIZE, &limit);
          limit.rlim_cur = 40000;
@@ -289,8 +324,6 @@ TEST_F(PictureFaults, SaveReplacesWhateverHoldsTheName)
         {"empty file", "QUARVEL.RAW", [] { writeBytes("QUARVEL.RAW", {}); }},
         {"lower case", "quarvel.raw", [] { writeBytes("quarvel.raw", oldPicture(SCREEN_BYTES)); }},
         {"fifo", "QUARVEL.RAW", [] { ASSERT_EQ(mkfifo("QUARVEL.RAW", 0644), 0); }},
-        {"symlink loop", "QUARVEL.RAW", [] { fs::create_symlink("QUARVEL.RAW", "QUARVEL.RAW"); }},
-        {"dangling symlink", "QUARVEL.RAW", [] { fs::create_symlink("nowhere/x", "QUARVEL.RAW"); }},
     };
     for (const Case& c : cases) {
         const fs::path directory = root / c.name;
@@ -305,68 +338,79 @@ TEST_F(PictureFaults, SaveReplacesWhateverHoldsTheName)
 }
 
 // The machine dies part way through a save (the process is killed while the
-// temporary file is half written): the earlier picture is untouched, the
-// stale temporary file is never taken for a picture, and the next run's save
-// writes the whole picture.
+// new file is half written): the earlier picture is untouched. An unnamed
+// file leaves nothing; where the file system needs a named one, the stale
+// file is never taken for a picture and the next save removes it and writes
+// the whole picture.
 TEST_F(PictureFaults, CrashInTheMiddleOfASave)
 {
     const std::size_t cuts[] = {0, 1, 32000, SCREEN_BYTES - 1};
-    for (const bool earlierPicture : {true, false}) {
-        for (const std::size_t cut : cuts) {
-            const std::string label = std::to_string(cut) + (earlierPicture ? " over a picture" : " alone");
-            const fs::path directory = root / label;
-            fs::create_directory(directory);
-            fs::current_path(directory);
-            headlessReset();
-            const Bytes earlier = oldPicture(SCREEN_BYTES);
-            if (earlierPicture)
-                writeBytes("QUARVEL.RAW", earlier);
-            std::copy(picture.begin(), picture.end(), screenMemory.begin());
-            const int status = inChild([cut] {
-                injectWriteFault(cut, true);
-                savePicture();
-            });
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << label;
+    for (const bool named : {false, true}) {
+        for (const bool earlierPicture : {true, false}) {
+            for (const std::size_t cut : cuts) {
+                const std::string label = std::to_string(cut) + (earlierPicture ? " over a picture" : " alone") +
+                                          (named ? " named" : " unnamed");
+                const fs::path directory = root / label;
+                fs::create_directory(directory);
+                fs::current_path(directory);
+                headlessReset();
+                const Bytes earlier = oldPicture(SCREEN_BYTES);
+                if (earlierPicture)
+                    writeBytes("QUARVEL.RAW", earlier);
+                std::copy(picture.begin(), picture.end(), screenMemory.begin());
+                const int status = inChild([cut, named] {
+                    if (named)
+                        injectStepFault(SaveStep::createUnnamed, StepFault::fail, EOPNOTSUPP);
+                    injectWriteFault(cut, true);
+                    savePicture();
+                });
+                ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << label;
 
-            // Left behind: the earlier picture as it was and one stale file
-            // holding what was written before the crash.
-            Snapshot left = snapshot(directory);
-            const Bytes written(picture.begin(), picture.begin() + static_cast<std::ptrdiff_t>(cut));
-            std::string stale;
-            for (const auto& [name, entry] : left)
-                if (name != "QUARVEL.RAW")
-                    stale = name;
-            ASSERT_FALSE(stale.empty()) << label;
-            EXPECT_EQ(left[stale], fileEntry(written)) << label;
-            EXPECT_EQ(left.size(), earlierPicture ? 2u : 1u) << label;
-            if (earlierPicture) {
-                EXPECT_EQ(left["QUARVEL.RAW"], fileEntry(earlier)) << label;
+                // Left behind: the earlier picture as it was and, named, one
+                // stale file holding what was written before the crash.
+                Snapshot left = snapshot(directory);
+                const Bytes written(picture.begin(), picture.begin() + static_cast<std::ptrdiff_t>(cut));
+                std::string stale;
+                for (const auto& [name, entry] : left)
+                    if (name != "QUARVEL.RAW")
+                        stale = name;
+                EXPECT_EQ(stale.empty(), !named) << label;
+                if (named) {
+                    EXPECT_EQ(left[stale], fileEntry(written)) << label;
+                }
+                EXPECT_EQ(left.size(), (earlierPicture ? 1u : 0u) + (named ? 1u : 0u)) << label;
+                if (earlierPicture) {
+                    EXPECT_EQ(left["QUARVEL.RAW"], fileEntry(earlier)) << label;
+                }
+
+                // A stale file is no picture: without an earlier one there is
+                // nothing to load.
+                EXPECT_EQ(pictureExists("QUARVEL"), earlierPicture) << label;
+                if (!earlierPicture) {
+                    loadPicture();
+                    EXPECT_EQ(headlessBeepCount(), 1) << label;
+                }
+
+                // The next save writes the whole picture and removes the
+                // stale file, which no living save holds.
+                std::copy(picture.begin(), picture.end(), screenMemory.begin());
+                EXPECT_TRUE(savePicture()) << label;
+                EXPECT_EQ(snapshot(directory), (Snapshot{{"QUARVEL.RAW", fileEntry(picture)}})) << label;
             }
-
-            // The stale file is no picture: without an earlier one there is
-            // nothing to load.
-            EXPECT_EQ(pictureExists("QUARVEL"), earlierPicture) << label;
-            if (!earlierPicture) {
-                loadPicture();
-                EXPECT_EQ(headlessBeepCount(), 1) << label;
-            }
-
-            // The next save writes the whole picture and leaves the stale
-            // file as it found it.
-            std::copy(picture.begin(), picture.end(), screenMemory.begin());
-            EXPECT_TRUE(savePicture()) << label;
-            left["QUARVEL.RAW"] = fileEntry(picture);
-            EXPECT_EQ(snapshot(directory), left) << label;
         }
     }
 }
 
-// The whole program under the file-size limit: a completed render whose save
-// is cut short beeps and waits; a key tries again, Esc gives the save up and
-// the menu carries on. The earlier picture survives, nothing else is left,
-// and a run without the limit saves the whole picture.
-TEST_F(PictureFaults, RenderUnderTheFileSizeLimitThroughTheProgram)
+// The whole program under the file-size limit, SIGXFSZ ignored by its parent
+// or not: a completed render whose save is cut short beeps and waits; a key
+// tries again, Esc gives the save up and the menu carries on. The earlier
+// picture survives, nothing else is left, and a run without the limit saves
+// the whole picture.
+class FileSizeLimit : public PictureFaults, public testing::WithParamInterface<bool> {};
+
+TEST_P(FileSizeLimit, RenderThroughTheProgramBeepsAndWaits)
 {
+    const bool ignoredByParent = GetParam();
     const Bytes earlier = oldPicture(SCREEN_BYTES);
     writeBytes(root / "QUARVEL.RAW", earlier);
     auto run = [&](const std::string& keys, bool limited) {
@@ -374,7 +418,7 @@ TEST_F(PictureFaults, RenderUnderTheFileSizeLimitThroughTheProgram)
         const pid_t child = fork();
         if (child == 0) {
             if (limited) {
-                signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec
+                signal(SIGXFSZ, ignoredByParent ? SIG_IGN : SIG_DFL);  // the disposition crosses exec
                 rlimit limit{};
                 getrlimit(RLIMIT_FSIZE, &limit);
                 limit.rlim_cur = 30000;
@@ -410,6 +454,9 @@ TEST_F(PictureFaults, RenderUnderTheFileSizeLimitThroughTheProgram)
     EXPECT_EQ(fs::file_size(root / "QUARVEL.RAW"), std::uintmax_t{SCREEN_BYTES});
     EXPECT_NE(after.at("QUARVEL.RAW"), fileEntry(earlier));
 }
+
+INSTANTIATE_TEST_SUITE_P(Signal, FileSizeLimit, testing::Bool(),
+                         [](const auto& info) { return info.param ? "IgnoredByTheParent" : "Default"; });
 
 // ---------------------------------------------------------------- loads
 

@@ -322,10 +322,15 @@ TEST(FlightFailures, InterruptedLeavesNothing)
                   "-o", output, nullptr);
             _exit(127);
         }
-        // Wait until the film has begun (its first file appears), then stop it.
-        for (int i = 0; i < 400 && filesIn(directory).empty(); ++i)
+        // Wait until the film has begun, then stop it: PNG frames show as
+        // files; a film is written without a name until it is complete, so
+        // give it time to start.
+        const bool frames = std::string_view(output).find('%') != std::string_view::npos;
+        for (int i = 0; i < 400 && (frames ? filesIn(directory).empty() : i < 60); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_FALSE(filesIn(directory).empty()) << output << ": the film had begun";
+        if (frames) {
+            EXPECT_FALSE(filesIn(directory).empty()) << output << ": the film had begun";
+        }
         kill(film, SIGINT);
         waitpid(film, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << output;

@@ -416,8 +416,10 @@ TEST_F(PictureTest, AFailureNamesTheFileAndTheReasonUntilItsWaitEnds)
     const Case cases[] = {
         {"SaveOverADirectory", [](const fs::path& d) { fs::create_directory(d / "QUARVEL.RAW"); }, true,
          "cannot save QUARVEL.RAW: Is a directory; any key retries, Esc gives up"},
-        {"SaveUnderAFileNamedLikeAFolder", [](const fs::path&) { SceneSettings.fileName = "F/X"; }, true,
-         "cannot save F/X.RAW: Not a directory; any key retries, Esc gives up"},
+        {"SaveUnderANameHoldingASlash", [](const fs::path&) { SceneSettings.fileName = "F/X"; }, true,
+         "cannot save F/X.RAW: a picture name cannot hold '/'; any key retries, Esc gives up"},
+        {"LoadANameHoldingASlash", [](const fs::path&) { SceneSettings.fileName = "../X"; }, false,
+         "cannot load ../X.RAW: a picture name cannot hold '/'"},
         {"LoadMissing", [](const fs::path&) {}, false, "no picture QUARVEL.RAW"},
         {"LoadShort", [](const fs::path& d) { writeBytes(d / "quarvel.raw", pattern(1, 63999)); }, false,
          "quarvel.raw is not a picture: 63999 bytes, a picture has 64000"},

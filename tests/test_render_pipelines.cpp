@@ -394,6 +394,18 @@ TEST(RenderPipelines, SidecarValuesReadBackAsHeightsAndMetres)
     }
 }
 
+// The sidecar is one of the run's outputs: when it cannot be written, neither
+// is the height map nor the picture.
+TEST(RenderPipelines, SidecarThatCannotBeWrittenLeavesNothing)
+{
+    const fs::path directory = freshDirectory();
+    const auto run = runRender(directory, with(FIXED_SCENE, {"-o", "x.png", "--heightmap", "h.r16",
+                                                             "--metadata", "missing/side.json"}));
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("missing/side.json"), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::is_empty(directory));
+}
+
 // ------------------------------------------------------------ messages
 
 TEST(RenderPipelines, UsageErrorsSayWhatAndPointToHelp)
@@ -429,6 +441,7 @@ TEST(RenderPipelines, UsageErrorsSayWhatAndPointToHelp)
         {{"-o", "x.png", "--normalize"}, "need --heightmap"},
         {{"--heightmap", "h.json", "--heightmap-format", "r16", "--metadata"},
          "--metadata needs a file of its own"},
+        {{"--heightmap", "h.r16", "--metadata", "./h.r16"}, "--metadata needs a file of its own"},
     };
     for (const Case& c : cases) {
         const fs::path directory = freshDirectory();

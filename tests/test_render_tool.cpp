@@ -339,9 +339,8 @@ TEST(RenderToolWrites, FromRawNeedsAWholePictureFile)
 {
     const fs::path directory = freshDirectory();
     writeBytes(directory / "short.raw", std::vector<std::uint8_t>(SCREEN_BYTES - 1));
-    writeBytes(directory / "long.raw", std::vector<std::uint8_t>(SCREEN_BYTES + 1));
     fs::create_directory(directory / "folder.raw");
-    for (const char* input : {"none.raw", "short.raw", "long.raw", "folder.raw"}) {
+    for (const char* input : {"none.raw", "short.raw", "folder.raw"}) {
         const auto run = runRender(directory, {"--from-raw", input, "-o", "out.png"});
         EXPECT_EQ(run.status, 1) << input;
         EXPECT_EQ(run.err.rfind("quarvel-render: ", 0), 0u) << run.err;

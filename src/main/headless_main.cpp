@@ -1,18 +1,12 @@
 // headless_main.cpp -- quarvel-headless: the program with scripted keys and no window.
 //
 // quarvel-headless [OPTIONS] [< KEYS], the options in HELP_TEXT.
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <string_view>
 
+#include "main/headless_options.h"
 #include "platform/headless/headless.h"
-#include "platform/typist.h"
 #include "scene/settings.h"
 #include "shell/quarvel.h"
 
@@ -35,14 +29,14 @@ the run ends at Quit or with status 3 when the script runs out.
   -h, --help               show this help and exit
       --version            show the version and exit
 
-Exit status: the program's own (0), 2 a bad option, 3 the key script ran out.
+Exit status: the program's own (0), 1 a dump could not be written, 2 a bad
+option or key file, 3 the key script ran out, 128 + N ended by signal N.
 )";
 
 int usage(const std::string& what)
 {
-    std::fprintf(stderr, "quarvel-headless: %s. Try 'quarvel-headless --help'\n",
-                 what.c_str());
-    return 2;
+    std::fprintf(stderr, "quarvel-headless: %s. Try 'quarvel-headless --help'\n", what.c_str());
+    return HEADLESS_USAGE;
 }
 
 int printAndExit(std::string_view text)
@@ -51,78 +45,40 @@ int printAndExit(std::string_view text)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-bool parseBytes(const std::string& text, std::size_t& bytes)
-{
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    errno = 0;
-    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
-    bytes = static_cast<std::size_t>(value);
-    return errno == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    protectFiles(true);
     headlessReset();
-    std::string keysPath, screenPath, mapPath;
-    bool keysFromFile = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (option == "--help" || option == "-h") {
-            return printAndExit(HELP_TEXT);
-        } else if (option == "--version") {
-            return printAndExit("quarvel-headless " QUARVEL_VERSION "\n");
-        } else if (option == "--no-vga") {
-            headlessSetVga(false);
-        } else if (option == "--clock" || option == "--keys" || option == "--dump-screen" ||
-                   option == "--dump-map" || option == "--memory") {
-            if (!hasValue)
-                return usage(option + " needs a value");
-            const std::string value = argv[++i];
-            if (option == "--clock") {
-                ClockTime time{};
-                if (!parseClock(value, time))
-                    return usage("--clock wants HH:MM:SS.CC, not '" + value + "'");
-                headlessSetClock(time);
-            } else if (option == "--memory") {
-                std::size_t bytes = 0;
-                if (!parseBytes(value, bytes))
-                    return usage("--memory wants a number of bytes, not '" + value + "'");
-                headlessSetMemory(bytes);
-            } else if (option == "--keys") {
-                keysPath = value;
-                keysFromFile = true;
-            } else if (option == "--dump-screen") {
-                screenPath = value;
-            } else {
-                mapPath = value;
-            }
-        } else {
-            return usage("unknown option '" + option + "'");
-        }
-    }
+    HeadlessOptions options;
+    std::string message;
+    if (parseHeadlessOptions(argc, argv, options, message) != 0)
+        return usage(message);
+    if (options.help)
+        return printAndExit(HELP_TEXT);
+    if (options.version)
+        return printAndExit("quarvel-headless " QUARVEL_VERSION "\n");
+    if (options.noVga)
+        headlessSetVga(false);
+    if (options.clock)
+        headlessSetClock(*options.clock);
+    if (options.memory)
+        headlessSetMemory(*options.memory);
 
     std::string keys;
-    if (keysFromFile) {
-        std::ifstream file(keysPath, std::ios::binary);
-        if (!file)
-            return usage("cannot read the key file '" + keysPath + "'");
-        keys.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        if (file.bad())
-            return usage("cannot read the key file '" + keysPath + "'");
-    } else {
-        keys.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    }
+    if (readKeyScript(options.keysPath, keys, message) != 0)
+        return usage(message);
     headlessSetKeys(keys);
-    headlessSetDumps(screenPath, mapPath,
+    headlessSetDumps(options.screenPath, options.mapPath,
                      {reinterpret_cast<const std::uint8_t*>(HeightMap.data()), sizeof HeightMap});
     headlessExitWhenKeysRunOut(true);
 
     const int status = quarvelMain();
-    if (!headlessWriteDumps())
-        std::fprintf(stderr, "quarvel-headless: cannot write a dump\n");
+    std::string failure;
+    if (!headlessWriteDumps(&failure)) {
+        std::fprintf(stderr, "quarvel-headless: %s\n", failure.c_str());
+        return 1;
+    }
     return status;
 }

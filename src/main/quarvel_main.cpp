@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/platform.h"
 #include "shell/quarvel.h"
 
 namespace {
@@ -70,6 +71,9 @@ void enterPictureFolder(const std::string& folder)
 
 int main(int argc, char** argv)
 {
+    // SIGTERM and SIGINT end the run as Quit does (the backend's own quit),
+    // so only the file-size signal is set aside here.
+    protectFiles(false);
     std::string pictures;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];

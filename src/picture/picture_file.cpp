@@ -3,8 +3,9 @@
 // palette; it is read against the render palette.
 //
 // Names are matched without regard to case, so "NAME.RAW" and "name.raw" are
-// the same picture. A save writes a temporary file and renames it over the
-// picture, so a failed or abandoned save leaves the earlier picture whole.
+// the same picture. A save writes the new picture without a name and puts it
+// in place of the old one only when it is whole, so a failed, abandoned or
+// killed save leaves the earlier picture whole.
 #include "picture/picture_file.h"
 
 #include <cerrno>
@@ -15,6 +16,16 @@
 #include "scene/settings.h"
 
 namespace {
+
+// Pictures stay in the current directory: a name holding a '/' (one that
+// climbs out with "..", or starts at the root) names no picture.
+bool isPictureName(std::string_view name)
+{
+    return name.find('/') == std::string_view::npos;
+}
+
+// Why a name holding '/' is refused, after the name.
+constexpr std::string_view NOT_A_PICTURE_NAME = ": a picture name cannot hold '/'";
 
 // The file that holds the picture of `name`: the plain file that matches
 // name + ".RAW" in any case (that spelling itself first, else the first in
@@ -56,7 +67,7 @@ int writePicture(const std::string& target, std::span<const std::uint8_t, SCREEN
         discardFile(file);
         return status;
     }
-    return commitFile(file, target);
+    return commitFile(file);
 }
 
 // Say what failed before the beep, so the user sees why the program waits.
@@ -72,7 +83,7 @@ void loadFailed(const std::string& text)
 bool pictureExists(std::string_view name)
 {
     FileHandle file;
-    if (openForReading(picturePath(name), file) != FILE_OK)
+    if (!isPictureName(name) || openForReading(picturePath(name), file) != FILE_OK)
         return false;
     closeFile(file);
     return true;
@@ -83,11 +94,16 @@ bool savePicture()
     for (;;) {
         // Looked up on every attempt: the user may have cleared the way.
         const std::string path = picturePath(SceneSettings.fileName);
-        const int status = writePicture(path, screenMemory);
-        if (status == FILE_OK)
-            return true;
-        reportFileFailure("cannot save " + path + ": " + std::strerror(status) +
-                          "; any key retries, Esc gives up");
+        if (!isPictureName(SceneSettings.fileName)) {
+            reportFileFailure("cannot save " + path + std::string(NOT_A_PICTURE_NAME) +
+                              "; any key retries, Esc gives up");
+        } else {
+            const int status = writePicture(path, screenMemory);
+            if (status == FILE_OK)
+                return true;
+            reportFileFailure("cannot save " + path + ": " + std::strerror(status) +
+                              "; any key retries, Esc gives up");
+        }
         beep();
         // Esc gives the save up; any other key tries again.
         const bool givenUp = readWholeKey() == KEY_ESC || quitRequested();
@@ -100,7 +116,7 @@ bool savePicture()
 bool readPicture(std::string_view name, std::span<std::uint8_t, SCREEN_BYTES> bytes)
 {
     FileHandle file;
-    if (openForReading(picturePath(name), file) != FILE_OK)
+    if (!isPictureName(name) || openForReading(picturePath(name), file) != FILE_OK)
         return false;
     std::size_t moved = 0;
     const int status = readBlock(file, bytes, moved);
@@ -110,15 +126,18 @@ bool readPicture(std::string_view name, std::span<std::uint8_t, SCREEN_BYTES> by
 
 bool storePicture(std::string_view name, std::span<const std::uint8_t, SCREEN_BYTES> bytes)
 {
-    return writePicture(picturePath(name), bytes) == FILE_OK;
+    return isPictureName(name) && writePicture(picturePath(name), bytes) == FILE_OK;
 }
 
 void loadPicture()
 {
     const std::string path = picturePath(SceneSettings.fileName);
     FileHandle file;
-    const int opened = openForReading(path, file);
-    if (opened == ENOENT) {
+    const bool named = isPictureName(SceneSettings.fileName);
+    const int opened = named ? openForReading(path, file) : EINVAL;
+    if (!named) {
+        loadFailed("cannot load " + path + std::string(NOT_A_PICTURE_NAME));
+    } else if (opened == ENOENT) {
         loadFailed("no picture " + path);
     } else if (opened != FILE_OK) {
         loadFailed("cannot load " + path + ": " + std::strerror(opened));

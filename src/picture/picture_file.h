@@ -10,14 +10,17 @@
 
 inline constexpr std::string_view PICTURE_EXTENSION = ".RAW";
 
+// Pictures live in the current directory only: a name holding '/' is no
+// picture name, so every operation below finds nothing or fails with it.
+
 // Whether a picture of this name exists (name + ".raw", any case).
 bool pictureExists(std::string_view name);
 
 // Write the screen to fileName + ".RAW". A failure beeps and waits for a key;
-// Esc gives the save up, any other key tries again. The file is written under
-// a temporary name and renamed over the old one, so a failed save never
-// leaves a partial picture or destroys the earlier one. Returns true when the
-// picture was written.
+// Esc gives the save up, any other key tries again. The file is written
+// without a name and put in place of the old one only when whole, so a
+// failed or killed save never leaves a partial picture or destroys the
+// earlier one. Returns true when the picture was written.
 bool savePicture();
 
 // The first 64,000 bytes of the picture of `name` (name + ".RAW", any case);

@@ -7,7 +7,6 @@
 #include "picture/png_export.h"
 
 #include <png.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -218,26 +217,10 @@ bool writeFileReplacing(const std::string& path, std::span<const std::uint8_t> b
         discardFile(file);
         return false;
     }
-    status = commitFile(file, path);
+    status = commitFile(file);
     if (status != FILE_OK) {
         error = std::strerror(status);
         return false;
-    }
-    return true;
-}
-
-bool writeStandardOutput(std::span<const std::uint8_t> bytes, std::string& error)
-{
-    std::size_t moved = 0;
-    while (moved < bytes.size()) {
-        const ssize_t put = write(STDOUT_FILENO, bytes.data() + moved, bytes.size() - moved);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            error = std::strerror(put < 0 ? errno : EIO);
-            return false;
-        }
-        moved += static_cast<std::size_t>(put);
     }
     return true;
 }

@@ -66,6 +66,3 @@ std::vector<std::uint8_t> encodeR16(std::span<const std::uint16_t> samples);
 // file is left behind.
 bool writeFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error);
 
-// Write the bytes to standard output; false (with `error`) when the stream
-// refuses them, for instance on a full device.
-bool writeStandardOutput(std::span<const std::uint8_t> bytes, std::string& error);

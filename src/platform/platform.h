@@ -17,9 +17,10 @@
 // | speaker  | beep                                                            |
 // | clock    | readClock                                                       |
 // | memory   | maxAvail allocateBlock freeBlock                                |
-// | files    | findPicture openForReading readBlock closeFile createTemporary  |
-// |          | writeBlock commitFile discardFile reportFileFailure          |
-// |          | endFileFailure                                                  |
+// | files    | protectFiles findPicture openForReading                         |
+// |          | openInput readBlock closeFile createTemporary writeBlock        |
+// |          | commitFile discardFile writablePath isStream openStream         |
+// |          | sameFile reportFileFailure endFileFailure                       |
 // | console  | consoleLine consoleError                                        |
 #pragma once
 
@@ -183,8 +184,24 @@ inline constexpr int FILE_OK = 0;
 
 struct FileHandle {
     int descriptor = -1;
-    std::string temporaryPath;  // set for a file made by createTemporary
+    std::string temporaryPath;  // the named temporary file, while there is one
+    std::string destination;    // what a commit replaces: the target, its links followed
+    bool unnamed = false;       // made without a name (O_TMPFILE); named only when committed
+    bool replacing = false;     // the destination is a regular file, whose mode and owner stay
+    std::uint32_t mode = 0;     // the permission bits the committed file gets
+    std::int64_t owner = -1;    // and its owner and group, where the saver may set them
+    std::int64_t group = -1;
 };
+
+// What openInput found under a name.
+enum class InputKind { regular, pipe, device };
+
+// Called once at the start of each program. SIGXFSZ is ignored, so a write
+// past the file-size limit fails with EFBIG like any failed save instead of
+// ending the process. With `handleTermination`, SIGTERM, SIGINT and SIGHUP
+// remove a save's named temporary file and end the process with status
+// 128 + the signal; a backend that turns them into a quit passes false.
+void protectFiles(bool handleTermination);
 
 // Find the plain file of the current directory whose name equals `name`
 // without regard to case; on success `found` holds its real name. Of several
@@ -196,25 +213,49 @@ bool findPicture(std::string_view name, std::string& found);
 // directory is a failed open).
 int openForReading(const std::string& path, FileHandle& file);
 
+// Open anything readable but a directory, waiting for a FIFO's writer; "-"
+// is standard input. `kind` says what it is.
+int openInput(const std::string& path, FileHandle& file, InputKind& kind);
+
 // Read up to bytes.size() bytes; `moved` gets the count read.
 int readBlock(FileHandle& file, std::span<std::uint8_t> bytes, std::size_t& moved);
 
-// Close a file opened for reading.
+// Close a file opened for reading or a stream.
 void closeFile(FileHandle& file);
 
-// Create a new, empty, uniquely named file in the directory of `target`, to be
-// renamed over it by commitFile. Its name never matches a picture.
+// Start replacing `target`: symbolic links are followed to the file they
+// name, which is the one replaced. Refused when that is a directory or a
+// file the user may not write. The new file is made without a name in the
+// destination's directory (or, where the file system cannot, under a name
+// that never matches a picture) and gets its name only from commitFile.
 int createTemporary(const std::string& target, FileHandle& file);
 
 // Write the bytes; `moved` gets the count written.
 int writeBlock(FileHandle& file, std::span<const std::uint8_t> bytes, std::size_t& moved);
 
-// Flush the temporary file to the disk and rename it over `target`. On
-// failure the temporary file is removed and `target` is untouched.
-int commitFile(FileHandle& file, const std::string& target);
+// Give the temporary file the mode of the file it replaces (0666 less the
+// umask for a new one), flush it to the disk, put it in place of the
+// destination and flush the directory. On failure the temporary file is
+// removed and the destination untouched, or at worst already the new file.
+int commitFile(FileHandle& file);
 
 // Close and remove a temporary file that will not be committed.
 void discardFile(FileHandle& file);
+
+// A name through which a library that opens files itself may write the
+// temporary file: its temporary name, or /proc/self/fd/N for one without.
+std::string writablePath(const FileHandle& file);
+
+// Whether `path` names (through its links) a FIFO or a character device:
+// something to write into, not to replace.
+bool isStream(const std::string& path);
+
+// Open a FIFO or a character device for writing, waiting for a reader.
+int openStream(const std::string& path, FileHandle& file);
+
+// Whether two names denote the same file: the same device and inode where
+// both exist, else the same path once links and ".." are resolved.
+bool sameFile(const std::string& first, const std::string& second);
 
 // A save or load failed and the program beeps (and, for a save, waits for a
 // key). `text` names the file and the reason, without the program's name.
@@ -234,3 +275,4 @@ void consoleLine(std::string_view text);
 
 // One line on standard error, flushed.
 void consoleError(std::string_view text);
+

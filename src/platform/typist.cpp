@@ -1,7 +1,6 @@
 // typist.cpp -- scripted keys with typist semantics.
 #include "platform/typist.h"
 
-#include <cstdio>
 #include <string>
 
 bool typistWait(Typist& typist)
@@ -29,13 +28,20 @@ bool typistRead(Typist& typist, std::uint8_t& key)
 
 bool parseClock(std::string_view text, ClockTime& time)
 {
-    const std::string copy{text};
-    unsigned h = 0, m = 0, s = 0, c = 0;
-    char tail = 0;
-    if (std::sscanf(copy.c_str(), "%2u:%2u:%2u.%2u%c", &h, &m, &s, &c, &tail) != 4 || h > 23 || m > 59 ||
-        s > 59 || c > 99 || copy.size() != 11)
+    // Exactly two digits per field, no sign and no spaces.
+    if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.')
         return false;
-    time = {static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(s),
-            static_cast<std::uint8_t>(c)};
+    int fields[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const char high = text[i * 3];
+        const char low = text[i * 3 + 1];
+        if (high < '0' || high > '9' || low < '0' || low > '9')
+            return false;
+        fields[i] = (high - '0') * 10 + (low - '0');
+    }
+    if (fields[0] > 23 || fields[1] > 59 || fields[2] > 59)
+        return false;
+    time = {static_cast<std::uint8_t>(fields[0]), static_cast<std::uint8_t>(fields[1]),
+            static_cast<std::uint8_t>(fields[2]), static_cast<std::uint8_t>(fields[3])};
     return true;
 }

@@ -210,7 +210,7 @@ std::int32_t horizonRow()
 bool drawPerspective()
 {
     // Lives with the call: no heap use while rendering.
-    EdgeTable table;
+    EdgeTable table{};
     clearDepthBuffer();
     resetEdgeTable(table);
     setGraphicsMode();

@@ -61,12 +61,12 @@ inline constexpr int VIDEO_ASPECT_HEIGHT = 720;
 // given to its abandon function.
 bool openGif(GifFilm& film, const FilmSettings& settings, std::string& error);
 bool addGifFrame(GifFilm& film, std::span<const std::uint8_t, SCREEN_BYTES> pixels, std::string& error);
-bool finishGif(GifFilm& film, const std::string& output, std::string& error);
+bool finishGif(GifFilm& film, std::string& error);
 void abandonGif(GifFilm& film);
 
 bool openVideo(VideoFilm& film, FilmKind kind, const FilmSettings& settings, std::string& error);
 bool addVideoFrame(VideoFilm& film, std::span<const std::uint8_t, SCREEN_BYTES> pixels, std::string& error);
-bool finishVideo(VideoFilm& film, const std::string& output, std::string& error);
+bool finishVideo(VideoFilm& film, std::string& error);
 void abandonVideo(VideoFilm& film);
 
 // The render palette widened to 8-bit red, green, blue: what every film shows.

@@ -132,7 +132,7 @@ bool addGifFrame(GifFilm& film, std::span<const std::uint8_t, SCREEN_BYTES> pixe
     return true;
 }
 
-bool finishGif(GifFilm& film, const std::string& output, std::string& error)
+bool finishGif(GifFilm& film, std::string& error)
 {
     int code = 0;
     const int status = EGifCloseFile(film.gif, &code);
@@ -141,7 +141,7 @@ bool finishGif(GifFilm& film, const std::string& output, std::string& error)
         error = gifError(code);
         return false;
     }
-    if (const int commit = commitFile(film.file, output); commit != FILE_OK) {
+    if (const int commit = commitFile(film.file); commit != FILE_OK) {
         error = std::strerror(commit);
         return false;
     }

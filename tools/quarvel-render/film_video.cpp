@@ -86,7 +86,7 @@ bool openVideo(VideoFilm& film, FilmKind kind, const FilmSettings& settings, std
     }
     // The temporary name has no extension: the container is named.
     int status = avformat_alloc_output_context2(&film.format, nullptr, kind == FilmKind::mp4 ? "mp4" : "webm",
-                                                film.file.temporaryPath.c_str());
+                                                writablePath(film.file).c_str());
     if (status < 0) {
         error = avError(status);
         return false;
@@ -146,7 +146,7 @@ bool openVideo(VideoFilm& film, FilmKind kind, const FilmSettings& settings, std
     }
     film.rgb.resize(std::size_t{SCREEN_BYTES} * 3);
     film.palette = filmPalette();
-    if ((status = avio_open(&film.format->pb, film.file.temporaryPath.c_str(), AVIO_FLAG_WRITE)) < 0 ||
+    if ((status = avio_open(&film.format->pb, writablePath(film.file).c_str(), AVIO_FLAG_WRITE)) < 0 ||
         (status = avformat_write_header(film.format, nullptr)) < 0) {
         error = avError(status);
         return false;
@@ -170,7 +170,7 @@ bool addVideoFrame(VideoFilm& film, std::span<const std::uint8_t, SCREEN_BYTES> 
     return encode(film, film.frame, error);
 }
 
-bool finishVideo(VideoFilm& film, const std::string& output, std::string& error)
+bool finishVideo(VideoFilm& film, std::string& error)
 {
     if (!encode(film, nullptr, error))
         return false;
@@ -182,7 +182,7 @@ bool finishVideo(VideoFilm& film, const std::string& output, std::string& error)
         return false;
     }
     releaseVideo(film);
-    if (const int commit = commitFile(film.file, output); commit != FILE_OK) {
+    if (const int commit = commitFile(film.file); commit != FILE_OK) {
         error = std::strerror(commit);
         return false;
     }

@@ -227,10 +227,10 @@ bool finishFilm(Film& film, std::string& error)
 {
     switch (film.kind) {
         case FilmKind::gif:
-            return finishGif(film.gif, film.settings.output, error);
+            return finishGif(film.gif, error);
         case FilmKind::mp4:
         case FilmKind::webm:
-            return finishVideo(film.video, film.settings.output, error);
+            return finishVideo(film.video, error);
         case FilmKind::pngFrames:
             return true;
     }

@@ -11,10 +11,12 @@
 #include "flight.h"
 #include "options.h"
 #include "outputs.h"
+#include "platform/platform.h"
 #include "scene_run.h"
 
 int main(int argc, char** argv)
 {
+    protectFiles(true);
     RenderRequest request;
     if (const int status = parseOptions(argc, argv, request); status != 0)
         return status;
@@ -27,6 +29,8 @@ int main(int argc, char** argv)
         return std::fflush(stdout) == 0 ? 0 : EXIT_FAILED;
     }
     if (const int status = checkRequest(request); status != 0)
+        return status;
+    if (const int status = checkOutputFiles(request); status != 0)
         return status;
     if (request.flight.requested)
         return flyScene(request);

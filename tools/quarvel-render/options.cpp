@@ -12,6 +12,7 @@
 
 #include "flight.h"
 #include "picture/height_export.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -306,7 +307,7 @@ std::string metadataPathOf(const RenderRequest& request)
 int parseOptions(int argc, char** argv, RenderRequest& request)
 {
     opterr = 0;  // our own messages
-    optind = 1;
+    optind = 0;  // start afresh, also after a parse that stopped inside a group of short options
     int id = 0;
     while ((id = getopt_long(argc, argv, ":o:qhj:", LONG_OPTIONS, nullptr)) != -1) {
         const std::string value = optarg != nullptr ? optarg : "";
@@ -504,7 +505,9 @@ int checkRequest(const RenderRequest& request)
         return checkFlight(request);
     if (request.output.empty() && request.heightMap.empty())
         return usage("nothing to write: give -o FILE (or --heightmap FILE)");
-    const bool pngOutput = request.output == "-" || endsWithNoCase(request.output, ".png");
+    // A FIFO or a device takes the PNG whatever its name.
+    const bool pngOutput = request.output == "-" || endsWithNoCase(request.output, ".png") ||
+                           (!endsWithNoCase(request.output, ".raw") && isStream(request.output));
     if (!request.output.empty() && !pngOutput && !endsWithNoCase(request.output, ".raw"))
         return usage("-o wants a name ending in .png or .raw, or -, not '" + request.output + "'");
     if (request.output == "-" && isatty(STDOUT_FILENO) == 1)

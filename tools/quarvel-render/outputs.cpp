@@ -1,8 +1,14 @@
 // outputs.cpp -- quarvel-render's files: the picture (indexed PNG or the
-// 64,000-byte picture file), the height map, and --from-raw's conversion.
-// Every file is written whole under a temporary name and renamed into place.
+// 64,000-byte picture file), the height map and its sidecar, and --from-raw's
+// conversion.
+// Every file is written whole without a name and named only when all the
+// outputs of the run are written; FIFOs, devices and standard output are
+// written into.
 #include "outputs.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <span>
 
@@ -18,31 +24,84 @@
 
 namespace {
 
-// Write the bytes where -o or --heightmap said; "-" is standard output.
-bool writeOutput(const std::string& path, std::span<const std::uint8_t> bytes, std::string& message)
+// One file to write: where, and its bytes.
+struct Output {
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+};
+
+std::string cannotWrite(const std::string& path, int error)
 {
-    std::string error;
-    if (path == "-") {
-        if (writeStandardOutput(bytes, error))
-            return true;
-        message = "cannot write to standard output: " + error;
-        return false;
+    return path == "-" ? std::string("cannot write to standard output: ") + std::strerror(error)
+                       : "cannot write '" + path + "': " + std::strerror(error);
+}
+
+// Write the bytes into an open stream.
+int writeAll(FileHandle& file, std::span<const std::uint8_t> bytes)
+{
+    std::size_t moved = 0;
+    const int status = writeBlock(file, bytes, moved);
+    return status != FILE_OK ? status : moved != bytes.size() ? EIO : FILE_OK;
+}
+
+// All of them or none: every file is written under a temporary name first;
+// then standard output, FIFOs and devices get their bytes; only then do the
+// files take their names. On a failure no new file is left.
+int writeOutputs(const std::vector<Output>& outputs)
+{
+    std::vector<FileHandle> files(outputs.size());
+    std::vector<bool> stream(outputs.size());
+    const auto giveUp = [&](std::size_t failed, int error) {
+        for (FileHandle& file : files)
+            discardFile(file);
+        return failure(cannotWrite(outputs[failed].path, error));
+    };
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        stream[i] = outputs[i].path == "-" || isStream(outputs[i].path);
+        if (stream[i])
+            continue;
+        int status = createTemporary(outputs[i].path, files[i]);
+        if (status == FILE_OK)
+            status = writeAll(files[i], outputs[i].bytes);
+        if (status != FILE_OK)
+            return giveUp(i, status);
     }
-    if (writeFileReplacing(path, bytes, error))
-        return true;
-    message = "cannot write '" + path + "': " + error;
-    return false;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (!stream[i])
+            continue;
+        FileHandle file;
+        int status = FILE_OK;
+        if (outputs[i].path == "-")
+            file.descriptor = STDOUT_FILENO;
+        else
+            status = openStream(outputs[i].path, file);
+        if (status == FILE_OK)
+            status = writeAll(file, outputs[i].bytes);
+        if (outputs[i].path != "-")
+            closeFile(file);
+        if (status != FILE_OK)
+            return giveUp(i, status);
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (stream[i])
+            continue;
+        if (const int status = commitFile(files[i]); status != FILE_OK) {
+            // The names already given that were new go again; a file that
+            // was replaced cannot be had back.
+            for (std::size_t j = 0; j < i; ++j)
+                if (!stream[j] && !files[j].replacing)
+                    unlink(files[j].destination.c_str());
+            return giveUp(i, status);
+        }
+    }
+    return 0;
 }
 
 int pictureToPng(const std::span<const std::uint8_t, SCREEN_BYTES> pixels, const RenderRequest& request,
-                 const std::vector<PngText>& texts)
+                 const std::vector<PngText>& texts, std::vector<std::uint8_t>& png)
 {
-    std::vector<std::uint8_t> png;
     if (!encodePicturePng(pixels, buildRenderPalette(paletteKind), request.aspect, texts, png))
         return failure("cannot encode the PNG");
-    std::string message;
-    if (!writeOutput(request.output, png, message))
-        return failure(message);
     return 0;
 }
 
@@ -112,58 +171,86 @@ std::vector<PngText> heightMapTexts(const RenderRequest& request)
     return textsWithScene(request, heightMapOptions(request));
 }
 
-int writePicture(const RenderRequest& request, const std::vector<PngText>& texts)
+int checkOutputFiles(const RenderRequest& request)
 {
-    const bool raw = request.output != "-" && endsWithNoCase(request.output, ".raw");
-    if (!raw)
-        return pictureToPng(screenMemory, request, texts);
-    std::string message;
-    if (!writeOutput(request.output, screenMemory, message))
-        return failure(message);
+    // Compared as files: the picture, the height map and its sidecar.
+    const auto same = [](const std::string& first, const std::string& second) {
+        return !first.empty() && first != "-" && !second.empty() && sameFile(first, second);
+    };
+    if (same(request.output, request.heightMap))
+        return usage("-o and --heightmap name the same file");
+    if (request.metadata) {
+        const std::string sidecar = metadataPathOf(request);
+        if (same(sidecar, request.output) || same(sidecar, request.heightMap))
+            return usage("--metadata needs a file of its own, not '" + sidecar + "'");
+    }
     return 0;
 }
 
-int writeHeightMap(const RenderRequest& request)
+int writeSceneOutputs(const RenderRequest& request)
 {
-    std::vector<std::uint8_t> bytes;
-    if (const int status = encodeHeightMap(request, bytes); status != 0)
-        return status;
-    std::string message;
-    if (!writeOutput(request.heightMap, bytes, message))
-        return failure(message);
-    return 0;
-}
-
-int writeMetadata(const RenderRequest& request)
-{
-    const std::string path = metadataPathOf(request);
-    const std::string text = metadataText(request, heightRange(mapHeights()));
-    std::string message;
-    if (!writeOutput(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-                     message))
-        return failure(message);
-    return 0;
+    std::vector<Output> outputs;
+    if (!request.output.empty()) {
+        Output picture{request.output, {}};
+        const bool raw = request.output != "-" && endsWithNoCase(request.output, ".raw");
+        if (raw)
+            picture.bytes.assign(screenMemory.begin(), screenMemory.end());
+        else if (const int status = pictureToPng(screenMemory, request, sceneTexts(request), picture.bytes);
+                 status != 0)
+            return status;
+        outputs.push_back(std::move(picture));
+    }
+    if (!request.heightMap.empty()) {
+        Output map{request.heightMap, {}};
+        if (const int status = encodeHeightMap(request, map.bytes); status != 0)
+            return status;
+        outputs.push_back(std::move(map));
+    }
+    if (request.metadata) {
+        const std::string text = metadataText(request, heightRange(mapHeights()));
+        outputs.push_back({metadataPathOf(request), std::vector<std::uint8_t>(text.begin(), text.end())});
+    }
+    return writeOutputs(outputs);
 }
 
 int convertRaw(const RenderRequest& request)
 {
+    const std::string& input = request.fromRaw;
+    const std::string shown = input == "-" ? std::string("standard input") : "'" + input + "'";
     FileHandle file;
-    const int status = openForReading(request.fromRaw, file);
+    InputKind kind = InputKind::regular;
+    int status = openInput(input, file, kind);
     if (status != FILE_OK)
-        return failure("cannot read '" + request.fromRaw + "': " + std::strerror(status));
-    // One byte more than a picture tells a longer file from an exact one.
-    std::vector<std::uint8_t> bytes(SCREEN_BYTES + 1);
+        return failure("cannot read " + shown + ": " + std::strerror(status));
+    // The first 64,000 bytes are the picture, as "L" shows it. A pipe is read
+    // to its end, so that its writer is not cut off; a device (which may
+    // never end) only as far as the picture.
+    std::vector<std::uint8_t> bytes(SCREEN_BYTES);
     std::size_t moved = 0;
-    const int readStatus = readBlock(file, bytes, moved);
+    status = readBlock(file, bytes, moved);
+    std::size_t beyond = 0;
+    if (status == FILE_OK && moved == SCREEN_BYTES && kind != InputKind::device) {
+        std::vector<std::uint8_t> rest(kind == InputKind::pipe ? 65536 : 1);
+        std::size_t more = 0;
+        do {
+            status = readBlock(file, rest, more);
+            beyond += more;
+        } while (status == FILE_OK && more == rest.size() && kind == InputKind::pipe);
+    }
     closeFile(file);
-    if (readStatus != FILE_OK)
-        return failure("cannot read '" + request.fromRaw + "': " + std::strerror(readStatus));
+    if (status != FILE_OK)
+        return failure("cannot read " + shown + ": " + std::strerror(status));
     if (moved != SCREEN_BYTES)
-        return failure(
-            "'" + request.fromRaw + "' is not a picture file: " +
-            (moved > SCREEN_BYTES ? std::string("more than") : std::to_string(moved) + " bytes, not") +
-            " 64000 bytes");
+        return failure(shown + " is not a picture file: " + std::to_string(moved) + " bytes, not 64000");
+    if (beyond > 0)
+        std::fprintf(stderr, "%.*s: %s holds more than 64000 bytes; the rest was ignored\n",
+                     static_cast<int>(PROGRAM.size()), PROGRAM.data(), shown.c_str());
     const std::vector<PngText> texts{{"Software", softwareText()}};
-    return pictureToPng(std::span<const std::uint8_t, SCREEN_BYTES>(bytes.data(), SCREEN_BYTES), request,
-                        texts);
+    std::vector<Output> outputs{{request.output, {}}};
+    if (const int encoded =
+            pictureToPng(std::span<const std::uint8_t, SCREEN_BYTES>(bytes.data(), SCREEN_BYTES), request,
+                         texts, outputs[0].bytes);
+        encoded != 0)
+        return encoded;
+    return writeOutputs(outputs);
 }

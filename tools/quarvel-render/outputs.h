@@ -16,14 +16,16 @@ std::vector<PngText> sceneTexts(const RenderRequest& request);
 // the map and its file.
 std::vector<PngText> heightMapTexts(const RenderRequest& request);
 
-// Write the screen where -o says: the picture file for .raw, else a PNG.
-int writePicture(const RenderRequest& request, const std::vector<PngText>& texts);
+// -o, --heightmap and the --metadata sidecar compared as files, not as
+// spellings: a usage error when two are one file (a link, "./x" and "x",
+// ...); 0 when not.
+int checkOutputFiles(const RenderRequest& request);
 
-// Write the height map where --heightmap says, in its format and size.
-int writeHeightMap(const RenderRequest& request);
+// Write every output asked for, all or none: the screen where -o says (the
+// picture file for .raw, else a PNG), the height map where --heightmap says,
+// in its format and size, and its sidecar. Returns the exit status.
+int writeSceneOutputs(const RenderRequest& request);
 
-// Write the sidecar that describes the height map where --metadata says.
-int writeMetadata(const RenderRequest& request);
-
-// --from-raw: the picture file given turned into a PNG at -o.
+// --from-raw: the picture file given (its first 64,000 bytes; "-" standard
+// input) turned into a PNG at -o.
 int convertRaw(const RenderRequest& request);

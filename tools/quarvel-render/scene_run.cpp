@@ -83,13 +83,5 @@ int renderScene(const RenderRequest& request)
             return failure("the render stopped before the end");
     }
 
-    if (!request.output.empty())
-        if (const int status = writePicture(request, sceneTexts(request)); status != 0)
-            return status;
-    if (!request.heightMap.empty())
-        if (const int status = writeHeightMap(request); status != 0)
-            return status;
-    if (request.metadata)
-        return writeMetadata(request);
-    return 0;
+    return writeSceneOutputs(request);
 }

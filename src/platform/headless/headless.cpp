@@ -3,9 +3,11 @@
 
 #include "platform/typist.h"
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -26,6 +28,7 @@ struct HeadlessState {
     std::string titleNote;
     bool quit = false;
     bool exitWhenKeysRunOut = false;
+    bool echoBeeps = true;
     std::string screenDump;
     std::string mapDump;
     std::span<const std::uint8_t> mapBytes;
@@ -64,9 +67,12 @@ void pauseHere(HeadlessPause where)
 void keysRanOut()
 {
     if (state.exitWhenKeysRunOut) {
-        headlessWriteDumps();
+        std::string failure;
+        const bool written = headlessWriteDumps(&failure);
+        if (!written)
+            consoleError("quarvel-headless: " + failure);
         std::fflush(stdout);
-        std::_Exit(3);
+        std::_Exit(written ? 3 : 1);
     }
     state.quit = true;
 }
@@ -78,15 +84,16 @@ bool writeBytes(std::FILE* file, std::span<const std::uint8_t> bytes)
     return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
-bool writeFile(const std::string& path, std::span<const std::uint8_t> first,
-               std::span<const std::uint8_t> second)
+// 0, or the error number of what failed.
+int writeFile(const std::string& path, std::span<const std::uint8_t> first, std::span<const std::uint8_t> second)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
-        return false;
-    bool ok = writeBytes(file, first) && writeBytes(file, second);
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+        return errno;
+    int error = writeBytes(file, first) && writeBytes(file, second) ? 0 : (errno != 0 ? errno : EIO);
+    if (std::fclose(file) != 0 && error == 0)
+        error = errno != 0 ? errno : EIO;
+    return error;
 }
 
 }  // namespace
@@ -160,15 +167,25 @@ void headlessSetDumps(std::string screenPath, std::string mapPath,
     state.mapBytes = mapBytes;
 }
 
-bool headlessWriteDumps()
+bool headlessWriteDumps(std::string* failure)
 {
     bool ok = true;
-    if (!state.screenDump.empty())
-        ok = writeFile(state.screenDump, screenMemory, currentPalette) && ok;
-    if (!state.mapDump.empty())
-        ok = writeFile(state.mapDump, state.mapBytes, {}) && ok;
+    const auto dump = [&](const std::string& path, std::span<const std::uint8_t> first,
+                          std::span<const std::uint8_t> second) {
+        if (path.empty())
+            return;
+        if (const int error = writeFile(path, first, second); error != 0) {
+            if (ok && failure != nullptr)
+                *failure = "cannot write the dump '" + path + "': " + std::strerror(error);
+            ok = false;
+        }
+    };
+    dump(state.screenDump, screenMemory, currentPalette);
+    dump(state.mapDump, state.mapBytes, {});
     return ok;
 }
+
+void headlessEchoBeeps(bool echo) { state.echoBeeps = echo; }
 
 int headlessBeepCount() { return state.beeps; }
 std::uint64_t headlessKeyPressedCalls() { return state.keyPressedCalls; }
@@ -256,7 +273,8 @@ bool quitRequested() { return state.quit; }
 void beep()
 {
     ++state.beeps;
-    consoleError("beep");
+    if (state.echoBeeps)
+        consoleError("beep");
 }
 
 ClockTime readClock() { return state.clock; }

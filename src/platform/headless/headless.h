@@ -32,7 +32,8 @@ void headlessSetVga(bool present);
 void headlessSetMemory(std::size_t bytes);
 
 // When the program waits for a key and the script is used up: write the
-// dumps and end the process with status 3 (quarvel-headless). Without this a
+// dumps and end the process with status 3, or 1 with a message when a dump
+// cannot be written (quarvel-headless). Without this a
 // used-up script counts as a request to quit (tests).
 void headlessExitWhenKeysRunOut(bool exit);
 
@@ -40,8 +41,12 @@ void headlessExitWhenKeysRunOut(bool exit);
 // bytes and then the 768 palette bytes last loaded) and the map bytes.
 void headlessSetDumps(std::string screenPath, std::string mapPath,
                       std::span<const std::uint8_t> mapBytes);
-// Write the dumps asked for; false when one could not be written.
-bool headlessWriteDumps();
+// Write the dumps asked for; false when one could not be written, and then
+// `failure` (when given) names it and says why.
+bool headlessWriteDumps(std::string* failure = nullptr);
+
+// Whether beep writes "beep" on standard error (it does after a reset).
+void headlessEchoBeeps(bool echo);
 
 // Lockstep, for tests that look at the program between its steps: the test
 // runs the program on a thread of its own and, with lockstep on, the program

@@ -152,5 +152,5 @@ int saveSettings(const std::string& path, const RememberedSettings& settings)
         discardFile(file);
         return status;
     }
-    return commitFile(file, path);
+    return commitFile(file);
 }

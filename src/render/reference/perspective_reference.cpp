@@ -352,7 +352,7 @@ void fillShadedSpansReference(EdgeTable& table, std::int16_t depth)
 
 bool drawPerspectiveReference()
 {
-    EdgeTable table;
+    EdgeTable table{};
     for (auto& row : DepthBuffer)
         row.fill(DEPTH_FAR);
     resetEdgeTableReference(table);
