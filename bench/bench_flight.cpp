@@ -3,27 +3,16 @@
 // eye moves a row at a time (the window's present not included).
 #include <benchmark/benchmark.h>
 
-#include "platform/headless/headless.h"
+#include "bench_scene.h"
 #include "render/flight.h"
 #include "scene/random_source.h"
-#include "scene/settings.h"
-#include "terrain/fractal_map.h"
-#include "terrain/water_level.h"
 
 namespace {
 
 // The eye flies forward a row per frame over 100 rows and back again.
 void flyFrames(benchmark::State& state, bool detailed, bool fullDetail)
 {
-    headlessReset();
-    allocateBuffers();
-    setDefaults();
-    SceneSettings.seed = 1234;
-    SceneSettings.grain = 2.0;
-    createMap();
-    prepareData();
-    SceneSettings.detailedRender = detailed;
-    SceneSettings.fullDetail = fullDetail;
+    prepareBenchScene(detailed, fullDetail);
     const std::uint32_t startState = randomState;
     int step = 1;
     for (auto _ : state) {
