@@ -7,9 +7,9 @@
 #include <vector>
 
 struct HeadlessRun {
-    int status = -1;     // exit status, or -1 when it did not exit normally
-    std::string out;     // standard output
-    std::string err;     // standard error
+    int status = -1;  // exit status, or -1 when it did not exit normally
+    std::string out;  // standard output
+    std::string err;  // standard error
 };
 
 // Key script helpers: an extended key is 0 and its scan code.
@@ -42,3 +42,6 @@ std::filesystem::path freshDirectory();
 
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);
 void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
+
+// Every entry under `directory`, as paths relative to it, sorted.
+std::vector<std::string> filesIn(const std::filesystem::path& directory);

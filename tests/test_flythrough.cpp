@@ -46,9 +46,9 @@ struct Eye {
 // The picture file of one render at `eye`, the scene's other options kept.
 Pixels singleRender(const fs::path& directory, const std::vector<std::string>& scene, const Eye& eye)
 {
-    const auto run = runRender(directory, with(scene, {"--eye-x", std::to_string(eye.x), "--eye-y",
-                                                       std::to_string(eye.y), "--eye-level",
-                                                       std::to_string(eye.level), "-o", "single.raw"}));
+    const auto run =
+        runRender(directory, with(scene, {"--eye-x", std::to_string(eye.x), "--eye-y", std::to_string(eye.y),
+                                          "--eye-level", std::to_string(eye.level), "-o", "single.raw"}));
     EXPECT_EQ(run.status, 0) << run.err;
     return readBytes(directory / "single.raw");
 }
@@ -84,20 +84,12 @@ std::vector<Pixels> decodeGif(const fs::path& file, int& loopBlocks)
             loopBlocks += image.ExtensionBlocks[j].Function == APPLICATION_EXT_FUNC_CODE;
         const GifImageDesc& d = image.ImageDesc;
         for (int y = 0; y < d.Height; ++y)
-            std::copy_n(image.RasterBits + y * d.Width, d.Width, canvas.begin() + (d.Top + y) * SCREEN_WIDTH + d.Left);
+            std::copy_n(image.RasterBits + y * d.Width, d.Width,
+                        canvas.begin() + (d.Top + y) * SCREEN_WIDTH + d.Left);
         frames.push_back(canvas);
     }
     DGifCloseFile(gif, &error);
     return frames;
-}
-
-std::vector<std::string> filesIn(const fs::path& directory)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(directory))
-        names.push_back(fs::relative(entry.path(), directory).string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // ------------------------------------------------------- frames = renders
@@ -116,10 +108,18 @@ void PrintTo(const FlightCase& flight, std::ostream* out)
 const std::vector<std::string> SEED{"--seed", "4242", "--grain", "2.0"};
 
 const FlightCase CASES[] = {
-    {"quick_day_bounds", {"--mode", "quick", "--jitter", "0"}, {{256, 20, 50}, {5, 5, 5}, {507, 507, 300}, {300, 100, 120}}},
-    {"polygon_night", {"--mode", "polygon", "--night", "--jitter", "0"}, {{5, 507, 5}, {507, 5, 300}, {256, 20, 50}}},
-    {"full_day_light", {"--mode", "full", "--light", "-2,1,3", "--jitter", "0"}, {{256, 20, 50}, {250, 60, 40}, {5, 250, 300}}},
-    {"full_night_jitter_given", {"--mode", "full", "--night", "--jitter", "3"}, {{256, 20, 50}, {256, 21, 50}}},
+    {"quick_day_bounds",
+     {"--mode", "quick", "--jitter", "0"},
+     {{256, 20, 50}, {5, 5, 5}, {507, 507, 300}, {300, 100, 120}}},
+    {"polygon_night",
+     {"--mode", "polygon", "--night", "--jitter", "0"},
+     {{5, 507, 5}, {507, 5, 300}, {256, 20, 50}}},
+    {"full_day_light",
+     {"--mode", "full", "--light", "-2,1,3", "--jitter", "0"},
+     {{256, 20, 50}, {250, 60, 40}, {5, 250, 300}}},
+    {"full_night_jitter_given",
+     {"--mode", "full", "--night", "--jitter", "3"},
+     {{256, 20, 50}, {256, 21, 50}}},
 };
 
 class FlightFrames : public testing::TestWithParam<FlightCase> {};
@@ -157,12 +157,15 @@ TEST_P(FlightFrames, EveryFrameIsTheSingleRender)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, FlightFrames, testing::ValuesIn(CASES),
-                         [](const testing::TestParamInfo<FlightCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FlightCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(FlightLine, OneFramePerRowOrColumnFromTheSceneEyeToThePoint)
 {
     const fs::path directory = freshDirectory();
-    const auto scene = with(SEED, {"--mode", "quick", "--eye-x", "256", "--eye-y", "20", "--eye-level", "50"});
+    const auto scene =
+        with(SEED, {"--mode", "quick", "--eye-x", "256", "--eye-y", "20", "--eye-level", "50"});
     auto run = runRender(directory, with(scene, {"--fly-to", "300,40,90", "-o", "f%d.png", "--quiet"}));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::exists(directory / "f45.png"));
@@ -281,10 +284,12 @@ class FlightVideo : public testing::TestWithParam<VideoCase> {};
 TEST_P(FlightVideo, FfprobeReadsFramesSizeAndRate)
 {
     if (!fs::exists("/usr/bin/ffprobe"))
-        GTEST_SKIP() << "ffprobe is not installed (Debian's ffmpeg package; scripts/install-deps.sh installs it)";
+        GTEST_SKIP()
+            << "ffprobe is not installed (Debian's ffmpeg package; scripts/install-deps.sh installs it)";
     const VideoCase& video = GetParam();
     const fs::path directory = freshDirectory();
-    const auto run = runRender(directory, with(with(SEED, {"--mode", "quick", "--fly-to", "256,40"}), video.options));
+    const auto run =
+        runRender(directory, with(with(SEED, {"--mode", "quick", "--fly-to", "256,40"}), video.options));
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string name = video.options[1];
     EXPECT_EQ(probe(directory / name), video.probed);
@@ -292,7 +297,9 @@ TEST_P(FlightVideo, FfprobeReadsFramesSizeAndRate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FlightVideo, testing::ValuesIn(VIDEOS),
-                         [](const testing::TestParamInfo<VideoCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<VideoCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ------------------------------------------------------------ failures
 
@@ -300,7 +307,8 @@ TEST(FlightFailures, AMissingDirectoryFailsAndLeavesNothing)
 {
     for (const char* output : {"no/film.gif", "no/film.mp4", "no/f%d.png"}) {
         const fs::path directory = freshDirectory();
-        const auto run = runRender(directory, with(SEED, {"--mode", "quick", "--fly-to", "256,25", "-o", output}));
+        const auto run =
+            runRender(directory, with(SEED, {"--mode", "quick", "--fly-to", "256,25", "-o", output}));
         EXPECT_EQ(run.status, 1) << output;
         EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
         EXPECT_TRUE(filesIn(directory).empty()) << output;
@@ -318,8 +326,8 @@ TEST(FlightFailures, InterruptedLeavesNothing)
             if (chdir(directory.c_str()) != 0)
                 _exit(127);
             std::freopen("/dev/null", "w", stderr);
-            execl(QUARVEL_RENDER, QUARVEL_RENDER, "--seed", "1", "--grain", "2", "--fly-to", "256,507", "-j", "1",
-                  "-o", output, nullptr);
+            execl(QUARVEL_RENDER, QUARVEL_RENDER, "--seed", "1", "--grain", "2", "--fly-to", "256,507", "-j",
+                  "1", "-o", output, nullptr);
             _exit(127);
         }
         // Wait until the film has begun, then stop it: PNG frames show as
@@ -381,13 +389,15 @@ TEST(FollowGround, TheLevelIsKeptWithinItsBounds)
     // Any ground plus 300 is above the highest eye: every frame flies at 300.
     const fs::path directory = freshDirectory();
     const auto scene = with(SEED, {"--mode", "quick"});
-    auto run = runRender(directory, with(scene, {"--fly-to", "256,30", "--follow-ground", "300", "-o", "f%d.png"}));
+    auto run =
+        runRender(directory, with(scene, {"--fly-to", "256,30", "--follow-ground", "300", "-o", "f%d.png"}));
     ASSERT_EQ(run.status, 0) << run.err;
     writePath(directory / "path.txt", {{256, 20, 300}, {256, 25, 300}, {256, 30, 300}});
     fs::create_directory(directory / "at300");
     run = runRender(directory, with(scene, {"--path", "path.txt", "-o", "at300/f%d.png"}));
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const auto& [followed, fixed] : {std::pair{"f1.png", "at300/f1.png"}, std::pair{"f6.png", "at300/f2.png"},
-                                          std::pair{"f11.png", "at300/f3.png"}})
+    for (const auto& [followed, fixed] :
+         {std::pair{"f1.png", "at300/f1.png"}, std::pair{"f6.png", "at300/f2.png"},
+          std::pair{"f11.png", "at300/f3.png"}})
         EXPECT_EQ(readBytes(directory / followed), readBytes(directory / fixed)) << followed;
 }

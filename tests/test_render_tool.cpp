@@ -34,14 +34,6 @@ HeadlessRun runRender(const fs::path& directory, const std::vector<std::string>&
 }
 
 // Files in the directory, the collected output excepted.
-std::vector<std::string> filesIn(const fs::path& directory)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(directory))
-        names.push_back(fs::relative(entry.path(), directory).string());
-    return names;
-}
-
 std::string realText(double value)
 {
     char buffer[32];

@@ -13,6 +13,7 @@
 #include <csignal>
 
 #include "platform/platform.h"
+#include "platform/poll_pacing.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace {
@@ -22,11 +23,6 @@ namespace {
 constexpr int WAIT_MILLISECONDS = 10;
 // Events are taken from SDL at most this often from a long operation.
 constexpr std::int64_t PUMP_NANOSECONDS = 1'000'000;
-// The countdown aims at a clock read every 0.1 to 1 ms.
-constexpr std::int64_t SERVICE_TOO_SOON = 100'000;
-constexpr std::int64_t SERVICE_TOO_LATE = 1'000'000;
-// Calls between clock reads at most; a tight loop reaches it in microseconds.
-constexpr int MAX_COUNTDOWN = 1 << 16;
 
 // Set while keyPressed's countdown service pumps, to tell where a quit came.
 bool inHotService = false;
@@ -43,14 +39,11 @@ volatile std::sig_atomic_t hungUp = 0;
 // A test's quit armed by the key just read, due at the next keyboard test.
 bool quitArmed = false;
 
-// The keyPressed countdown and when it last ran out and pumped.
-struct HotLoop {
-    int countdown = 1;
-    int interval = 1;
-    std::int64_t lastService = 0;
-    std::int64_t lastPump = 0;
-};
-HotLoop hot;
+// The keyPressed countdown, aiming at a clock read every 0.1 to 1 ms.
+PollPacing pacing{100'000, 1'000'000};
+
+// When the countdown's service last pumped events.
+std::int64_t lastPump = 0;
 
 // SDL's scancodes are the USB keyboard usages the shared key table is keyed by.
 static_assert(SDL_SCANCODE_RETURN == 0x28 && SDL_SCANCODE_UP == 0x52 && SDL_SCANCODE_KP_8 == 0x60 &&
@@ -80,53 +73,50 @@ std::uint16_t modifiersOf(std::uint16_t mod)
 void handleEvent(const SDL_Event& event)
 {
     switch (event.type) {
-    case SDL_QUIT:
-        requestQuit();
-        break;
-    case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+        case SDL_QUIT:
             requestQuit();
-        else
-            videoWindowEvent(event.window);
-        break;
-    case SDL_SYSWMEVENT:
-        if (windowDestroyed(event.syswm))
-            requestQuit();
-        break;
-    case SDL_MOUSEMOTION:
-        videoPointerMoved();
-        break;
-    case SDL_KEYDOWN:
-    case SDL_TEXTINPUT:
-        videoAction(translateKeyEvent(event, keyboard));
-        break;
-    case SDL_AUDIODEVICEREMOVED:
-        soundDeviceRemoved(event.adevice);
-        break;
-    case SDL_RENDER_TARGETS_RESET:
-        videoRenderReset(false);
-        break;
-    case SDL_RENDER_DEVICE_RESET:
-        videoRenderReset(true);
-        break;
-    default:
-        break;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                requestQuit();
+            else
+                videoWindowEvent(event.window);
+            break;
+        case SDL_SYSWMEVENT:
+            if (windowDestroyed(event.syswm))
+                requestQuit();
+            break;
+        case SDL_MOUSEMOTION:
+            videoPointerMoved();
+            break;
+        case SDL_KEYDOWN:
+        case SDL_TEXTINPUT:
+            videoAction(translateKeyEvent(event, keyboard));
+            break;
+        case SDL_AUDIODEVICEREMOVED:
+            soundDeviceRemoved(event.adevice);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+            videoRenderReset(false);
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            videoRenderReset(true);
+            break;
+        default:
+            break;
     }
 }
 
-bool keyWaiting() { return keyboard.count > 0 || keyboard.scanPending || quit; }
+bool keyWaiting()
+{
+    return keyboard.count > 0 || keyboard.scanPending || quit;
+}
 
 // The countdown ran out: retune it, and pump and present when it is time.
 void serviceFromHotLoop()
 {
     const std::int64_t now = nowNanoseconds();
-    const std::int64_t sinceLast = now - hot.lastService;
-    hot.lastService = now;
-    if (sinceLast < SERVICE_TOO_SOON && hot.interval < MAX_COUNTDOWN)
-        hot.interval *= 2;
-    else if (sinceLast > SERVICE_TOO_LATE && hot.interval > 1)
-        hot.interval /= 2;
-    hot.countdown = hot.interval;
+    retunePolls(pacing, now);
     backendActivity.hotServices.fetch_add(1, std::memory_order_relaxed);
     if (quitArmed) {
         quitArmed = false;
@@ -134,8 +124,8 @@ void serviceFromHotLoop()
         requestQuit();
         inHotService = false;
     }
-    if (now - hot.lastPump >= PUMP_NANOSECONDS) {
-        hot.lastPump = now;
+    if (now - lastPump >= PUMP_NANOSECONDS) {
+        lastPump = now;
         inHotService = true;
         pumpEvents();
         inHotService = false;
@@ -150,7 +140,8 @@ void waitForUser()
 {
     if (backendActivity.captureWanted.exchange(false)) {
         std::copy(screenMemory.begin(), screenMemory.end(), backendActivity.capturedScreen.begin());
-        std::copy(currentPalette.begin(), currentPalette.end(), backendActivity.capturedScreen.begin() + SCREEN_BYTES);
+        std::copy(currentPalette.begin(), currentPalette.end(),
+                  backendActivity.capturedScreen.begin() + SCREEN_BYTES);
         videoCapture(backendActivity.captured);
         backendActivity.captureDone = true;
     }
@@ -231,7 +222,7 @@ std::int64_t nowNanoseconds()
 
 bool keyPressed()
 {
-    if (--hot.countdown <= 0)
+    if (pollDue(pacing))
         serviceFromHotLoop();
     return keyWaiting();
 }
@@ -242,10 +233,8 @@ bool keyFreeFor(std::uint32_t polls)
 {
     if (polls == 0)
         return true;
-    if (polls >= static_cast<std::uint32_t>(hot.countdown))
+    if (pollsDue(pacing, polls))
         serviceFromHotLoop();
-    else
-        hot.countdown -= static_cast<int>(polls);
     return !keyWaiting();
 }
 
@@ -254,21 +243,15 @@ std::uint8_t readKey()
     for (;;) {
         if (quit)
             return KEY_ESC;
-        if (keyboard.scanPending) {
-            keyboard.scanPending = false;
-            return keyboard.pendingScan;
-        }
-        QueuedKey key;
-        if (popKey(keyboard, key)) {
-            if (backendActivity.quitWithNextKey.exchange(false)) {
+        // A test's quit is armed by a key, never by the scan code after it.
+        const bool wholeKey = !keyboard.scanPending;
+        std::uint8_t code = 0;
+        if (takeKey(keyboard, code)) {
+            if (wholeKey && backendActivity.quitWithNextKey.exchange(false)) {
                 quitArmed = true;
-                hot.countdown = 1;
+                pacing.countdown = 1;
             }
-            if (key.code == KEY_EXTENDED) {
-                keyboard.scanPending = true;
-                keyboard.pendingScan = key.scan;
-            }
-            return key.code;
+            return code;
         }
         pumpEvents();
         if (!keyWaiting())
@@ -289,4 +272,7 @@ void idle()
         waitForUser();
 }
 
-bool quitRequested() { return quit; }
+bool quitRequested()
+{
+    return quit;
+}

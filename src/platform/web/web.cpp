@@ -18,6 +18,7 @@
 
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "platform/poll_pacing.h"
 #include "platform/presentation.h"
 #include "platform/typist.h"
 #include "platform/web/web.h"
@@ -28,10 +29,6 @@ namespace {
 // Long operations give the browser a turn this often: the page repaints and
 // takes keys while a map grows, at a cost of a few per cent.
 constexpr double YIELD_MILLISECONDS = 25;
-// The countdown of keyPressed calls aims at a clock read every 0.2 to 2 ms.
-constexpr double CHECK_TOO_SOON = 0.2;
-constexpr double CHECK_TOO_LATE = 2.0;
-constexpr int MAX_COUNTDOWN = 1 << 16;
 // The longest sleep at a wait for the user; a key event wakes it at once.
 constexpr int WAIT_MILLISECONDS = 250;
 // At most 60 presents a second from a long operation.
@@ -50,10 +47,9 @@ struct WebState {
     ClockTime clock{0, 0, 0, 0};
     KeyboardState keyboard;
     bool quit = false;
-    // The keyPressed countdown and the last clock read and turn given.
-    int countdown = 1;
-    int interval = 1;
-    double lastCheck = 0;
+    // The keyPressed countdown, aiming at a clock read every 0.2 to 2 ms,
+    // and the last turn given to the browser.
+    PollPacing pacing{200'000, 2'000'000};
     double lastYield = 0;
     // The display.
     bool graphics = false;
@@ -284,14 +280,8 @@ void yieldIfDue(double now)
 // The countdown ran out: retune it, and give a turn when one is due.
 void serviceFromHotLoop()
 {
-    const double now = emscripten_get_now();
-    const double sinceLast = now - web.lastCheck;
-    web.lastCheck = now;
-    if (sinceLast < CHECK_TOO_SOON && web.interval < MAX_COUNTDOWN)
-        web.interval *= 2;
-    else if (sinceLast > CHECK_TOO_LATE && web.interval > 1)
-        web.interval /= 2;
-    web.countdown = web.interval;
+    const double now = emscripten_get_now();  // milliseconds
+    retunePolls(web.pacing, static_cast<std::int64_t>(now * 1e6));
     yieldIfDue(now);
 }
 
@@ -480,7 +470,7 @@ void setTitleNote(std::string_view note)
 
 bool keyPressed()
 {
-    if (--web.countdown <= 0)
+    if (pollDue(web.pacing))
         serviceFromHotLoop();
     return keyWaiting();
 }
@@ -489,10 +479,8 @@ bool keyFreeFor(std::uint32_t polls)
 {
     if (polls == 0)
         return true;
-    if (polls >= static_cast<std::uint32_t>(web.countdown))
+    if (pollsDue(web.pacing, polls))
         serviceFromHotLoop();
-    else
-        web.countdown -= static_cast<int>(polls);
     return !keyWaiting();
 }
 
