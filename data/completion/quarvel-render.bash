@@ -29,8 +29,8 @@ _quarvel_render()
         --heightmap)
             _filedir '@(png|r16|raw|exr|tif|tiff)'
             return ;;
-        --seed | --grain | --water | --prepare | --light | --eye-x | --eye-y | --eye-level | --jitter | \
-            --unit-metres | --fly-to | --frames | --follow-ground | --fps | -j | --jobs)
+        --seed | --grain | --water | --prepare | --light | --eye-x | --eye-y | --eye-level | --heading | --jitter | \
+            --unit-metres | --fly-to | --turn-to | --frames | --follow-ground | --fps | -j | --jobs)
             return ;;
     esac
 

@@ -97,13 +97,6 @@ bool readAll(int descriptor, std::uint8_t* bytes, std::size_t size)
     return true;
 }
 
-void placeEye(Scene& scene, const EyePoint& eye)
-{
-    scene.settings.eyeX = eye.x;
-    scene.settings.eyeY = eye.y;
-    scene.settings.eyeLevel = eye.level;
-}
-
 [[noreturn]] void workerRun(Scene& scene, int output, std::size_t first, std::size_t step,
                             const std::vector<EyePoint>& eyes, std::uint32_t startState)
 {
@@ -111,7 +104,7 @@ void placeEye(Scene& scene, const EyePoint& eye)
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     for (std::size_t i = first; i < eyes.size(); i += step) {
         placeEye(scene, eyes[i]);
-        drawFlightFrame(scene, startState);
+        drawFlightFrame(scene, cameraOfEye(eyes[i]), startState);
         if (!writeAll(output, scene.screen.data(), scene.screen.size()))
             _exit(1);
     }
@@ -287,13 +280,19 @@ bool collectFrames(Scene& scene, std::vector<Worker>& workers, const std::vector
 {
     Progress progress{isatty(STDERR_FILENO) == 1 && !request.quiet, std::chrono::steady_clock::now(), {}};
     std::array<std::uint8_t, SCREEN_BYTES> frame{};
+    // Each frame's texts name its own eye.
+    RenderRequest named = request;
     for (std::size_t i = 0; i < eyes.size(); ++i) {
         if (!readAll(workers[i % workers.size()].frames, frame.data(), frame.size())) {
             error = "a worker stopped before its frames were done";
             return false;
         }
         placeEye(scene, eyes[i]);
-        if (!addFrame(scene, film, request, frame, error))
+        named.eyeX = eyes[i].x;
+        named.eyeY = eyes[i].y;
+        named.eyeLevel = eyes[i].level;
+        named.heading = eyes[i].heading;
+        if (!addFrame(scene, film, named, frame, error))
             return false;
         if (stopSignal != 0)
             return false;
@@ -327,7 +326,7 @@ int flyScene(Scene& scene, const RenderRequest& request)
         scene.settings.jitter = 0;
     makeMap(scene, request);
     if (flight.to)
-        eyes = straightFlight({scene.settings.eyeX, scene.settings.eyeY, scene.settings.eyeLevel}, flight);
+        eyes = straightFlight(requestEye(scene, request), flight);
     if (flight.clearance)
         followGround(scene, eyes, *flight.clearance);
     const std::uint32_t startState = scene.randomState;

@@ -8,12 +8,26 @@
 #include "outputs.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "render/perspective.h"
-#include "render/quick_view.h"
+#include "render/free_camera.h"
 #include "replay.h"
 #include "scene/scene.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
+
+void placeEye(Scene& scene, const EyePoint& eye)
+{
+    const auto whole = [](std::int32_t units) {
+        return static_cast<std::int16_t>((units + CAMERA_CELL / 2) / CAMERA_CELL);
+    };
+    scene.settings.eyeX = whole(eye.x);
+    scene.settings.eyeY = whole(eye.y);
+    scene.settings.eyeLevel = whole(eye.level);
+}
+
+Camera cameraOfEye(const EyePoint& eye)
+{
+    return {eye.x, eye.y, eye.level, wrapHeading(eye.heading)};
+}
 
 bool setUpScene(Scene& scene, const RenderRequest& request)
 {
@@ -42,12 +56,7 @@ bool setUpScene(Scene& scene, const RenderRequest& request)
         scene.settings.lightY = request.light->y;
         scene.settings.lightElevation = request.light->elevation;
     }
-    if (request.eyeX)
-        scene.settings.eyeX = *request.eyeX;
-    if (request.eyeY)
-        scene.settings.eyeY = *request.eyeY;
-    if (request.eyeLevel)
-        scene.settings.eyeLevel = *request.eyeLevel;
+    placeEye(scene, requestEye(scene, request));
     if (request.jitter)
         scene.settings.jitter = *request.jitter;
     return true;
@@ -78,7 +87,10 @@ int renderScene(Scene& scene, const RenderRequest& request)
     makeMap(scene, request);
     // The map does not depend on the render, so a height map alone skips it.
     if (!request.output.empty()) {
-        const bool drawn = request.mode == RenderMode::quick ? drawQuickView(scene) : drawPerspective(scene);
+        // The free camera: at heading 0 on a map point, the program's own render.
+        const Camera camera = cameraOfEye(requestEye(scene, request));
+        const bool drawn = request.mode == RenderMode::quick ? drawFreeQuickView(scene, camera)
+                                                             : drawFreePerspective(scene, camera);
         if (!drawn)
             return failure("the render stopped before the end");
     }

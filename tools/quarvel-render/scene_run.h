@@ -2,6 +2,7 @@
 // defaults, the options over them, Create Map, "P" K times, the render.
 #pragma once
 
+#include "render/free_camera.h"
 #include "render_request.h"
 #include "scene/scene.h"
 
@@ -13,6 +14,13 @@ bool setUpScene(Scene& scene, const RenderRequest& request);
 // Say the seed and grain on standard error, then Create Map and "P" K
 // times; the random state is then where a render begins.
 void makeMap(Scene& scene, const RenderRequest& request);
+
+// The eye as the settings hold it: each to the nearest whole number, as the
+// panel takes it.
+void placeEye(Scene& scene, const EyePoint& eye);
+
+// The camera of an eye.
+Camera cameraOfEye(const EyePoint& eye);
 
 // The whole run for a scene: set up, generate, prepare, draw, then every
 // output asked for. Returns the exit status.
