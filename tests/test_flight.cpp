@@ -132,6 +132,31 @@ TEST_P(FlightModes, EscPutsEverythingBack)
     EXPECT_EQ(twice.screen, at25.picture);
 }
 
+// Out and back by taps at several headings, sliding and fast moves among
+// them, gives the start byte for byte: headings are whole turn steps and a
+// move's step is the same whole number of cell parts both ways.
+TEST_P(FlightModes, OutAndBackByTapsAtAnyHeadingGivesTheStart)
+{
+    const std::string held = heldRender(GetParam().modeSteps);
+    const Result start = runKeys(held);
+    struct Trip {
+        std::string out;
+        std::string back;
+    };
+    const Trip trips[] = {
+        {repeatKey(RIGHT, 7) + repeatKey(UP, 4) + "...", ",,," + repeatKey(DOWN, 4) + repeatKey(LEFT, 7)},
+        {repeatKey(LEFT, 3) + "F" + repeatKey(UP, 2) + "F" + UP + PAGE_UP,
+         PAGE_DOWN + DOWN + "F" + repeatKey(DOWN, 2) + "F" + repeatKey(RIGHT, 3)},
+        {repeatKey(LEFT, 40), repeatKey(RIGHT, 40)},
+    };
+    for (const Trip& trip : trips) {
+        const Result away = runKeys(held + FLY + trip.out);
+        EXPECT_NE(away.screen, start.screen) << "the flight moved or turned the view";
+        const Result home = runKeys(held + FLY + trip.out + trip.back);
+        EXPECT_EQ(home.screen, start.screen);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, FlightModes, testing::ValuesIn(MODES),
                          [](const testing::TestParamInfo<ModeCase>& info) {
                              return std::string(info.param.name);
@@ -147,12 +172,19 @@ TEST(FlightBounds, MovesPastABoundDoNothing)
     const Result start = runKeys(held);
     ASSERT_EQ(start.screen.size(), std::size_t{SCREEN_BYTES});
     ASSERT_EQ(start.picture, start.screen) << "the render is held";
-    const Result pushed = runKeys(held + FLY + RIGHT + DOWN + PAGE_UP + "+" + ENTER);
+    // At heading 0 "." slides towards increasing columns, "," back.
+    const Result pushed = runKeys(held + FLY + "." + DOWN + PAGE_UP + "+" + ENTER);
     EXPECT_EQ(pushed.screen, start.screen);
     EXPECT_EQ(pushed.picture, start.picture);
     // One step in and back out again is the start once more.
-    const Result inAndOut = runKeys(held + FLY + LEFT + UP + "-" + RIGHT + DOWN + "+" + "++");
+    const Result inAndOut = runKeys(held + FLY + "," + UP + "-" + "." + DOWN + "+" + "++");
     EXPECT_EQ(inAndOut.screen, start.screen);
+    // Turned half round, forward is towards row 5: a move that would leave
+    // the bounds does nothing, fast or not.
+    const std::string half = repeatKey(RIGHT, 36);
+    const Result turned = runKeys(held + FLY + half);
+    const Result forward = runKeys(held + FLY + half + UP + "F" + UP + ",");
+    EXPECT_EQ(forward.screen, turned.screen);
 }
 
 TEST(FlightHold, KeysOtherThanFStillEndTheHold)
@@ -208,7 +240,7 @@ TEST_F(FlightInProcess, TitleShowsTheEyeWhileFlying)
 {
     headlessLockstep(true);
     std::thread program([] {
-        headlessSetKeys(heldRender(1) + FLY + UP + PAGE_UP + RIGHT);
+        headlessSetKeys(heldRender(1) + FLY + UP + PAGE_UP + RIGHT + "F");
         menuLoop(scene);
         headlessProgramFinished();
     });
@@ -220,6 +252,7 @@ TEST_F(FlightInProcess, TitleShowsTheEyeWhileFlying)
     }
     program.join();
     headlessLockstep(false);
-    EXPECT_EQ(note, "flying: eye X 257, Y 21, level 55");
+    // The level as the panel shows it: the water level 90 and the eye's 55.
+    EXPECT_EQ(note, "flying: eye X 256, Y 21, level 145, heading 5, fast");
     EXPECT_EQ(headlessTitleNote(), "") << "the plain title after the flight";
 }

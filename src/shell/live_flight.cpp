@@ -1,6 +1,6 @@
 // live_flight.cpp -- the hold on a finished render and live flight from it:
-// the eye moved a step at a time by keys, every move drawn at once and
-// whole, then kept with Enter or dropped with Esc.
+// the eye moved and turned a step at a time by keys, every move drawn at
+// once and whole by the free camera, then kept with Enter or dropped with Esc.
 #include "shell/live_flight.h"
 
 #include <string>
@@ -8,63 +8,120 @@
 #include "picture/picture_file.h"
 #include "platform/platform.h"
 #include "render/flight.h"
+#include "render/free_camera.h"
 #include "scene/random_source.h"
 #include "scene/scene.h"
 
 namespace {
 
-// A step of the eye level; the eye's column and row move one at a time.
-constexpr std::int16_t LEVEL_STEP = 5;
+// A tap climbs or sinks 5 levels, turns 5 degrees, moves one cell (eight
+// when fast) along the heading or across it.
+constexpr std::int32_t LEVEL_STEP = 5 * CAMERA_CELL;
+constexpr std::int32_t TURN_STEP = HEADING_TURN / 72;
+constexpr std::int32_t FAST_CELLS = 8;
 
 // Page Up and Page Down, as the BIOS numbered them.
 constexpr std::uint8_t SCAN_PAGE_UP = 73;
 constexpr std::uint8_t SCAN_PAGE_DOWN = 81;
 
-// Move `value` by `delta` within low..high; a move past a bound stops at it.
-bool stepWithin(std::int16_t& value, int delta, int low, int high)
+// One cell along a unit direction's part, in CAMERA_CELL parts, to the
+// nearest: the same whole step out and back, so a move undone by its
+// opposite leaves the eye exactly where it was.
+std::int32_t cellPart(std::int64_t part)
 {
-    const int moved = value + delta < low ? low : value + delta > high ? high : value + delta;
-    if (moved == value)
+    return static_cast<std::int32_t>((part * CAMERA_CELL + TURN_UNIT / 2) >> 20);
+}
+static_assert(TURN_UNIT == 1 << 20);
+
+struct Flight {
+    Camera camera;
+    bool fast = false;
+};
+
+// The move a key of the flight asks for; false when it asks for none or
+// when the move would take the eye out of its bounds (then nothing moves).
+bool moveEye(Flight& flight, bool extended, std::uint8_t key)
+{
+    Camera moved = flight.camera;
+    const ViewTurn turn = viewTurn(moved.heading);
+    const std::int32_t cells = flight.fast ? FAST_CELLS : 1;
+    // Forward is (sin, cos) on the map (column, row), the right (cos, -sin).
+    const std::int32_t forwardX = cellPart(turn.sin) * cells;
+    const std::int32_t forwardY = cellPart(turn.cos) * cells;
+    int along = 0;   // cells forward
+    int across = 0;  // cells to the right
+    if (!extended) {
+        if (key == '+')
+            moved.level += LEVEL_STEP;
+        else if (key == '-')
+            moved.level -= LEVEL_STEP;
+        else if (key == ',' || key == '<')
+            across = -1;
+        else if (key == '.' || key == '>')
+            across = 1;
+        else if (key == 'F' || key == 'f') {
+            flight.fast = !flight.fast;
+            return true;
+        } else
+            return false;
+    } else {
+        switch (key) {
+            case SCAN_UP:
+                along = 1;
+                break;
+            case SCAN_DOWN:
+                along = -1;
+                break;
+            case SCAN_RIGHT:
+                moved.heading = wrapHeading(moved.heading + TURN_STEP);
+                break;
+            case SCAN_LEFT:
+                moved.heading = wrapHeading(moved.heading - TURN_STEP);
+                break;
+            case SCAN_PAGE_UP:
+                moved.level += LEVEL_STEP;
+                break;
+            case SCAN_PAGE_DOWN:
+                moved.level -= LEVEL_STEP;
+                break;
+            default:
+                return false;
+        }
+    }
+    // The right is the forward step turned a quarter clockwise: (fy, -fx).
+    moved.x += along * forwardX + across * forwardY;
+    moved.y += along * forwardY - across * forwardX;
+    const auto within = [](std::int32_t v, int low, int high) {
+        return v >= low * CAMERA_CELL && v <= high * CAMERA_CELL;
+    };
+    if (!within(moved.x, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX) ||
+        !within(moved.y, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX) ||
+        !within(moved.level, FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX))
         return false;
-    value = static_cast<std::int16_t>(moved);
+    flight.camera = moved;
     return true;
 }
 
-// The eye's move asked for by a key of the flight; false when the key asks
-// for none or the eye is at the bound that way.
-bool moveEye(Scene& scene, bool extended, std::uint8_t key)
+// The settings' eye: the camera's to the nearest whole cell and level, as
+// the panel takes it.
+void placeEye(Scene& scene, const Camera& camera)
 {
-    SceneSettingsRecord& s = scene.settings;
-    if (!extended) {
-        if (key == '+')
-            return stepWithin(s.eyeLevel, LEVEL_STEP, FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX);
-        if (key == '-')
-            return stepWithin(s.eyeLevel, -LEVEL_STEP, FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX);
-        return false;
-    }
-    switch (key) {
-        case SCAN_UP:
-            return stepWithin(s.eyeY, 1, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX);
-        case SCAN_DOWN:
-            return stepWithin(s.eyeY, -1, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX);
-        case SCAN_RIGHT:
-            return stepWithin(s.eyeX, 1, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX);
-        case SCAN_LEFT:
-            return stepWithin(s.eyeX, -1, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX);
-        case SCAN_PAGE_UP:
-            return stepWithin(s.eyeLevel, LEVEL_STEP, FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX);
-        case SCAN_PAGE_DOWN:
-            return stepWithin(s.eyeLevel, -LEVEL_STEP, FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX);
-        default:
-            return false;
-    }
+    const auto whole = [](std::int32_t units) {
+        return static_cast<std::int16_t>((units + CAMERA_CELL / 2) / CAMERA_CELL);
+    };
+    scene.settings.eyeX = whole(camera.x);
+    scene.settings.eyeY = whole(camera.y);
+    scene.settings.eyeLevel = whole(camera.level);
 }
 
-void showEyeInTitle(Scene& scene)
+// The eye as the panel shows it (the level above the sea's floor: the water
+// level and the eye level), and the heading in whole degrees.
+void showEyeInTitle(Scene& scene, const Flight& flight)
 {
     const SceneSettingsRecord& s = scene.settings;
     setTitleNote("flying: eye X " + std::to_string(s.eyeX) + ", Y " + std::to_string(s.eyeY) + ", level " +
-                 std::to_string(s.eyeLevel));
+                 std::to_string(s.waterLevel + s.eyeLevel) + ", heading " +
+                 std::to_string(flight.camera.heading * 360 / HEADING_TURN) + (flight.fast ? ", fast" : ""));
 }
 
 // One flight, from the held picture to Enter, Esc or the user's quit.
@@ -75,7 +132,8 @@ void fly(Scene& scene, std::uint32_t startState)
     const SceneSettingsRecord settings = scene.settings;
     const std::uint32_t state = scene.randomState;
     const auto picture = scene.screen;
-    showEyeInTitle(scene);
+    Flight flight{cameraOf(scene.settings)};
+    showEyeInTitle(scene, flight);
     for (;;) {
         const std::uint8_t first = readKey();
         if (quitRequested())
@@ -93,11 +151,16 @@ void fly(Scene& scene, std::uint32_t startState)
             scene.screen = picture;
             break;
         }
-        if (moveEye(scene, extended, key)) {
-            drawFlightFrame(scene, startState);
+        const Camera before = flight.camera;
+        if (!moveEye(flight, extended, key))
+            continue;
+        placeEye(scene, flight.camera);
+        if (flight.camera.x != before.x || flight.camera.y != before.y ||
+            flight.camera.level != before.level || flight.camera.heading != before.heading) {
+            drawFlightFrame(scene, flight.camera, startState);
             presentFrame();
-            showEyeInTitle(scene);
         }
+        showEyeInTitle(scene, flight);
     }
     setTitleNote("");
 }
