@@ -265,6 +265,32 @@ TEST(FreeCameraTurn, TheNearerPeakStaysInFrontAtEveryHeading)
     releaseBuffers(scene);
 }
 
+// Over flat land the quick view's lower screen is all land at every
+// heading: the column narrowing drops no line that comes back onto the
+// screen (a line of points moves away from its vanishing point as it comes
+// nearer, towards the screen when that point lies off it).
+TEST(FreeCameraTurn, TheQuickViewLeavesNoHolesAtAnyHeading)
+{
+    headlessReset();
+    ASSERT_TRUE(allocateBuffers(scene));
+    setDefaults(scene);
+    setMode(Mode::quick);
+    for (auto& row : scene.heightMap)
+        row.fill(30);
+    for (const auto& [x, y] : {std::pair{256.0, 256.0}, std::pair{150.5, 300.25}}) {
+        for (int degrees = 0; degrees < 360; degrees += 15) {
+            // Ground 30 below the eye up to 80 cells ahead lands on rows 130 and lower.
+            const Screen screen = freeFrame(degreesCamera(x, y, 60, degrees + 0.5), 1);
+            int sky = 0;
+            for (int row = 130; row < 190; ++row)
+                for (int column = 0; column < SCREEN_WIDTH; ++column)
+                    sky += screen[static_cast<std::size_t>(row * SCREEN_WIDTH + column)] < 46;
+            EXPECT_EQ(sky, 0) << x << "," << y << " at " << degrees + 0.5;
+        }
+    }
+    releaseBuffers(scene);
+}
+
 // The day sky's corners follow the light as the screen sees it: a quarter
 // turn gives the table's colours of the turned light vector.
 TEST(FreeCameraTurn, TheSkyCornersFollowTheHeading)
