@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <thread>
 
 #include "metadata.h"
 #include "options.h"
+#include "picture/detail_export.h"
 #include "picture/exr_export.h"
 #include "picture/height_export.h"
 #include "picture/tiff_export.h"
@@ -134,11 +136,24 @@ int encodeHeightMap(const RenderRequest& request, std::vector<std::uint8_t>& byt
 {
     const std::vector<PngText> texts = heightMapTexts(request);
     const auto heights = mapHeights();
-    const std::vector<double> field = heightField(heights, request.heightSide, request.flipY);
+    std::vector<double> field = heightField(heights, request.heightSide, request.flipY);
     const HeightRange range = heightRange(heights);
+    int written = request.heightSide;
+    if (request.tileGiven) {
+        // The tile's samples of the whole map, row after row.
+        const ImagePart part =
+            tilePart(request.heightSide, request.tileColumns, request.tileRows, request.tileX, request.tileY);
+        std::vector<double> tile;
+        for (int y = part.top; y < part.top + part.height; ++y) {
+            const auto row = field.begin() + static_cast<std::ptrdiff_t>(y) * request.heightSide + part.left;
+            tile.insert(tile.end(), row, row + part.width);
+        }
+        field = std::move(tile);
+        written = part.width;  // tiles are square
+    }
     const HeightFormat format = heightFormatOf(request);
     if (format == HeightFormat::exr) {
-        if (!encodeHeightExr(heightFloats(field, range, request.normalize), request.heightSide, texts, bytes))
+        if (!encodeHeightExr(heightFloats(field, range, request.normalize), written, texts, bytes))
             return failure("cannot encode the height map EXR");
         return 0;
     }
@@ -146,15 +161,71 @@ int encodeHeightMap(const RenderRequest& request, std::vector<std::uint8_t>& byt
     if (format == HeightFormat::r16) {
         bytes = encodeR16(words);
     } else if (format == HeightFormat::tiff) {
-        if (!encodeHeightTiff(words, request.heightSide, heightMapOptions(request), softwareText(), bytes))
+        if (!encodeHeightTiff(words, written, heightMapOptions(request), softwareText(), bytes))
             return failure("cannot encode the height map TIFF");
     } else {
         const int bitDepth = format == HeightFormat::png16 ? 16 : 8;
         // Whole heights x 257 carry 8 bits in 16; say so.
         const int significantBits =
             bitDepth == 16 && heightSideIsExact(request.heightSide) && !request.normalize ? 8 : 0;
-        if (!encodeGrayPng(words, request.heightSide, bitDepth, texts, bytes, significantBits))
+        if (!encodeGrayPng(words, written, bitDepth, texts, bytes, significantBits))
             return failure("cannot encode the height map PNG");
+    }
+    return 0;
+}
+
+// What the detail below the grid reads of the scene: the seed, the grain and
+// "P" as the map was made.
+DetailSettings detailSettings(const RenderRequest& request)
+{
+    return {static_cast<std::uint32_t>(SceneSettings.seed), SceneSettings.grain, request.interactiveGrain,
+            static_cast<double>(SceneSettings.waterLevel) * static_cast<double>(request.prepareCount)};
+}
+
+int detailThreads(const RenderRequest& request)
+{
+    if (request.flight.jobs != 0)
+        return request.flight.jobs;
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// The detailed map's file, whole or one tile, and what the sidecar says of
+// it; 0, or the failure's status.
+int encodeDetailedMap(const RenderRequest& request, GeneratedHeights generated,
+                      std::vector<std::uint8_t>& bytes, DetailFacts& facts)
+{
+    const DetailSettings settings = detailSettings(request);
+    const int side = request.heightSide;
+    const int threads = detailThreads(request);
+    DetailImage image{side, request.flipY, request.normalize, {}, {0, 0, side, side}, threads};
+    if (request.tileGiven)
+        image.part = tilePart(side, request.tileColumns, request.tileRows, request.tileX, request.tileY);
+    facts.level = detailLevelFor(side);
+    // The whole map's range, the same for every tile: a pass of its own.
+    if (request.normalize || request.metadata) {
+        const DetailRange range = detailRange(generated, settings, facts.level, threads);
+        image.range = range;
+        facts.lowest = range.lowest;
+        facts.highest = range.highest;
+    }
+    const int written = image.part.width;  // tiles are square
+    const std::vector<PngText> texts = heightMapTexts(request);
+    const HeightFormat format = heightFormatOf(request);
+    if (format == HeightFormat::r16) {
+        bytes = detailR16(generated, settings, image);
+        return 0;
+    }
+    if (format == HeightFormat::exr) {
+        if (!encodeHeightExr(detailFloats(generated, settings, image), written, texts, bytes))
+            return failure("cannot encode the height map EXR");
+        return 0;
+    }
+    const std::vector<std::uint16_t> words = detailWords(generated, settings, image);
+    if (format == HeightFormat::tiff) {
+        if (!encodeHeightTiff(words, written, heightMapOptions(request), softwareText(), bytes))
+            return failure("cannot encode the height map TIFF");
+    } else if (!encodeGrayPng(words, written, format == HeightFormat::png16 ? 16 : 8, texts, bytes)) {
+        return failure("cannot encode the height map PNG");
     }
     return 0;
 }
@@ -187,8 +258,9 @@ int checkOutputFiles(const RenderRequest& request)
     return 0;
 }
 
-int writeSceneOutputs(const RenderRequest& request)
+int writeSceneOutputs(const RenderRequest& request, std::span<const std::uint8_t> generated)
 {
+    DetailFacts detail{};
     std::vector<Output> outputs;
     if (!request.output.empty()) {
         Output picture{request.output, {}};
@@ -202,12 +274,18 @@ int writeSceneOutputs(const RenderRequest& request)
     }
     if (!request.heightMap.empty()) {
         Output map{request.heightMap, {}};
-        if (const int status = encodeHeightMap(request, map.bytes); status != 0)
+        const int status =
+            request.heightDetail
+                ? encodeDetailedMap(request, GeneratedHeights(generated.data(), HEIGHT_MAP_BYTES), map.bytes,
+                                    detail)
+                : encodeHeightMap(request, map.bytes);
+        if (status != 0)
             return status;
         outputs.push_back(std::move(map));
     }
     if (request.metadata) {
-        const std::string text = metadataText(request, heightRange(mapHeights()));
+        const std::string text =
+            metadataText(request, heightRange(mapHeights()), request.heightDetail ? &detail : nullptr);
         outputs.push_back({metadataPathOf(request), std::vector<std::uint8_t>(text.begin(), text.end())});
     }
     return writeOutputs(outputs);

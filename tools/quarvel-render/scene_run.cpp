@@ -53,7 +53,7 @@ bool setUpScene(const RenderRequest& request)
     return true;
 }
 
-void makeMap(const RenderRequest& request)
+void makeMap(const RenderRequest& request, std::vector<std::uint8_t>* generated)
 {
     if (!request.quiet) {
         // The values read, then the same as options to paste into the next run.
@@ -67,6 +67,9 @@ void makeMap(const RenderRequest& request)
     // Generation, preparation and drawing continue one random sequence, as
     // in the program: the render's noise and stars follow the generator's draws.
     createMap();
+    if (generated != nullptr)
+        for (const auto& row : HeightMap)
+            generated->insert(generated->end(), row.begin(), row.end());
     for (long k = 0; k < request.prepareCount; ++k)
         prepareData();
 }
@@ -75,7 +78,10 @@ int renderScene(const RenderRequest& request)
 {
     if (!setUpScene(request))
         return failure("not enough memory for the map");
-    makeMap(request);
+    // The detail carries on the generator's rule, so it starts from the map
+    // before "P" and lowers its own heights after.
+    std::vector<std::uint8_t> generated;
+    makeMap(request, request.heightDetail ? &generated : nullptr);
     // The map does not depend on the render, so a height map alone skips it.
     if (!request.output.empty()) {
         const bool drawn = request.mode == RenderMode::quick ? drawQuickView() : drawPerspective();
@@ -83,5 +89,5 @@ int renderScene(const RenderRequest& request)
             return failure("the render stopped before the end");
     }
 
-    return writeSceneOutputs(request);
+    return writeSceneOutputs(request, generated);
 }
