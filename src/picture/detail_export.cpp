@@ -18,9 +18,10 @@
 namespace {
 
 // A block: image rows and columns. With a level at most twice the side a
-// block reads some 260 x 520 grid points, a megabyte of reals.
+// block reads some 260 x 260 grid points, half a megabyte of reals, and
+// works out a tenth more than it reads, the map cells its edges cut.
 constexpr int BAND = 128;
-constexpr int STRIP = 256;
+constexpr int STRIP = 128;
 
 // A thread's working grids.
 struct BlockScratch {

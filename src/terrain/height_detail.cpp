@@ -75,8 +75,11 @@ void workOutCell(GeneratedHeights generated, const DetailSettings& settings, int
     cell.at(n, 0) = mapAt(column + 1, row);
     cell.at(0, n) = mapAt(column, row + 1);
     cell.at(n, n) = mapAt(column + 1, row + 1);
+    double* const h = cell.h.data();
+    const int stride = cell.points;
     for (int l = 1; l <= level; ++l) {
-        const int s = 1 << (level - l);  // the new points' spacing
+        const int shift = level - l;
+        const int s = 1 << shift;  // the new points' spacing
         const int two = 2 * s;
         const double length = 2.0 / static_cast<double>(1 << l);  // the edges in map cells
         const std::uint64_t stream = streams[static_cast<std::size_t>(l)];
@@ -84,20 +87,27 @@ void workOutCell(GeneratedHeights generated, const DetailSettings& settings, int
         const auto x0 = static_cast<std::uint32_t>(column) << l;
         const auto y0 = static_cast<std::uint32_t>(row) << l;
         const auto draw = [&](int i, int j) {
-            return drawFrom(stream, x0 + static_cast<std::uint32_t>(i / s),
-                            y0 + static_cast<std::uint32_t>(j / s));
+            return drawFrom(stream, x0 + static_cast<std::uint32_t>(i >> shift),
+                            y0 + static_cast<std::uint32_t>(j >> shift));
         };
-        for (int j = 0; j <= n; j += two)  // edges along the rows
+        for (int j = 0; j <= n; j += two) {  // edges along the rows
+            double* const line = h + j * stride;
             for (int i = s; i < n; i += two)
-                cell.at(i, j) = displaced(cell.at(i - s, j), cell.at(i + s, j), length, draw(i, j), settings);
-        for (int j = s; j < n; j += two)  // edges down the columns
+                line[i] = displaced(line[i - s], line[i + s], length, draw(i, j), settings);
+        }
+        for (int j = s; j < n; j += two) {  // edges down the columns
+            double* const line = h + j * stride;
             for (int i = 0; i <= n; i += two)
-                cell.at(i, j) = displaced(cell.at(i, j - s), cell.at(i, j + s), length, draw(i, j), settings);
-        for (int j = s; j < n; j += two)  // centres: the corners' mean, no draw, summed as the generator sums
+                line[i] = displaced(line[i - s * stride], line[i + s * stride], length, draw(i, j), settings);
+        }
+        for (int j = s; j < n;
+             j += two) {  // centres: the corners' mean, no draw, summed as the generator sums
+            double* const line = h + j * stride;
+            const double* const above = line - s * stride;
+            const double* const below = line + s * stride;
             for (int i = s; i < n; i += two)
-                cell.at(i, j) = (cell.at(i - s, j + s) + cell.at(i + s, j + s) + cell.at(i + s, j - s) +
-                                 cell.at(i - s, j - s)) /
-                                4.0;
+                line[i] = (below[i - s] + below[i + s] + above[i + s] + above[i - s]) / 4.0;
+        }
     }
 }
 
