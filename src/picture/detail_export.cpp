@@ -64,6 +64,11 @@ void detailSamples(GeneratedHeights generated, const DetailSettings& settings, c
     const int side = image.side;
     const bool exact = points == side;
     const std::vector<ResampleTap> taps = exact ? std::vector<ResampleTap>{} : resampleTaps(points, side);
+    // The taps' grid points with the edge repeated, worked out once, not at every sample.
+    std::vector<std::array<int, 4>> tapPoints(taps.size());
+    for (std::size_t i = 0; i < taps.size(); ++i)
+        for (std::size_t k = 0; k < 4; ++k)
+            tapPoints[i][k] = std::clamp(taps[i].first + static_cast<int>(k), 0, points - 1);
     // The cubic's overshoot stays inside the range written: the stretched
     // range, or heights 1 (the sea stays flat) to 255.
     const double low = image.normalize ? image.range.lowest : 1.0;
@@ -72,7 +77,6 @@ void detailSamples(GeneratedHeights generated, const DetailSettings& settings, c
     const int bands = (part.height + BAND - 1) / BAND;
     const int strips = (part.width + STRIP - 1) / STRIP;
     const auto sourceRow = [&](int y) { return image.flipY ? side - 1 - y : y; };
-    const auto clampPoint = [&](int index) { return std::clamp(index, 0, points - 1); };
 
     inParallel(bands * strips, image.threads, [&](int block, BlockScratch& scratch) {
         const int y0 = part.top + block / strips * BAND;
@@ -99,10 +103,10 @@ void detailSamples(GeneratedHeights generated, const DetailSettings& settings, c
             return;
         }
         // The grid points the block's taps reach.
-        const int top = clampPoint(taps[static_cast<std::size_t>(firstSource)].first);
-        const int bottom = clampPoint(taps[static_cast<std::size_t>(lastSource)].first + 3);
-        const int left = clampPoint(taps[static_cast<std::size_t>(x0)].first);
-        const int right = clampPoint(taps[static_cast<std::size_t>(x1 - 1)].first + 3);
+        const int top = tapPoints[static_cast<std::size_t>(firstSource)][0];
+        const int bottom = tapPoints[static_cast<std::size_t>(lastSource)][3];
+        const int left = tapPoints[static_cast<std::size_t>(x0)][0];
+        const int right = tapPoints[static_cast<std::size_t>(x1 - 1)][3];
         const int rows = bottom - top + 1;
         const int columns = right - left + 1;
         scratch.grid.resize(static_cast<std::size_t>(rows) * columns);
@@ -113,19 +117,19 @@ void detailSamples(GeneratedHeights generated, const DetailSettings& settings, c
             const double* const line = scratch.grid.data() + static_cast<std::size_t>(r) * columns;
             double* const out = scratch.across.data() + static_cast<std::size_t>(r) * width;
             for (int x = 0; x < width; ++x) {
-                const ResampleTap& tap = taps[static_cast<std::size_t>(x0 + x)];
+                const auto at = static_cast<std::size_t>(x0 + x);
                 double sum = 0.0;
-                for (int k = 0; k < 4; ++k)
-                    sum += tap.weights[k] * line[clampPoint(tap.first + k) - left];
+                for (std::size_t k = 0; k < 4; ++k)
+                    sum += taps[at].weights[k] * line[tapPoints[at][k] - left];
                 out[x] = sum;
             }
         }
         for (int y = y0; y < y1; ++y) {
-            const ResampleTap& tap = taps[static_cast<std::size_t>(sourceRow(y))];
+            const auto at = static_cast<std::size_t>(sourceRow(y));
+            const ResampleTap& tap = taps[at];
             const double* lines[4];
-            for (int k = 0; k < 4; ++k)
-                lines[k] =
-                    scratch.across.data() + static_cast<std::size_t>(clampPoint(tap.first + k) - top) * width;
+            for (std::size_t k = 0; k < 4; ++k)
+                lines[k] = scratch.across.data() + static_cast<std::size_t>(tapPoints[at][k] - top) * width;
             storeRow(y, [&](int x) {
                 double sum = 0.0;
                 for (int k = 0; k < 4; ++k)
@@ -146,7 +150,11 @@ struct WordScale {
         const double value = !normalize ? height * 257.0
                              : span > 0 ? (height - lowest) * 65535.0 / span
                                         : 0.0;
-        return static_cast<std::uint16_t>(std::clamp(std::lround(value), 0L, 65535L));
+        // lround without the call: a positive double's fraction is exact,
+        // and a half goes up; negatives end at 0 either way.
+        const auto whole = static_cast<long>(value);
+        const long rounded = whole + (value - static_cast<double>(whole) >= 0.5 ? 1 : 0);
+        return static_cast<std::uint16_t>(std::clamp(rounded, 0L, 65535L));
     }
 };
 

@@ -42,9 +42,10 @@ inline double drawFrom(std::uint64_t stream, std::uint32_t x, std::uint32_t y)
 // in the generator's order: t := (r - 0.5) x D; t := t x grain; v := mean + t;
 // below 1 becomes 1; from 250 up folds down, 249 - (v - 250); a fold below 1
 // is raised to 1, as the generator stores it.
-inline double displaced(double hA, double hB, double length, double r, const DetailSettings& settings)
+template <bool INTERACTIVE>
+inline double displaced(double hA, double hB, double length, double r, double fixedGrain)
 {
-    const double grain = settings.interactiveGrain ? std::floor((hA + hB) / 50.0) : settings.grain;
+    const double grain = INTERACTIVE ? std::floor((hA + hB) / 50.0) : fixedGrain;
     double t = (r - 0.5) * length;
     t = t * grain;
     double v = (hA + hB) / 2.0 + t;
@@ -63,6 +64,7 @@ struct DetailCell {
 };
 
 // Cell (column, row) of the map, 0-based, from its four corners down to `level`.
+template <bool INTERACTIVE>
 void workOutCell(GeneratedHeights generated, const DetailSettings& settings, int level,
                  std::span<const std::uint64_t> streams, int column, int row, DetailCell& cell)
 {
@@ -93,12 +95,14 @@ void workOutCell(GeneratedHeights generated, const DetailSettings& settings, int
         for (int j = 0; j <= n; j += two) {  // edges along the rows
             double* const line = h + j * stride;
             for (int i = s; i < n; i += two)
-                line[i] = displaced(line[i - s], line[i + s], length, draw(i, j), settings);
+                line[i] =
+                    displaced<INTERACTIVE>(line[i - s], line[i + s], length, draw(i, j), settings.grain);
         }
         for (int j = s; j < n; j += two) {  // edges down the columns
             double* const line = h + j * stride;
             for (int i = 0; i <= n; i += two)
-                line[i] = displaced(line[i - s * stride], line[i + s * stride], length, draw(i, j), settings);
+                line[i] = displaced<INTERACTIVE>(line[i - s * stride], line[i + s * stride], length,
+                                                 draw(i, j), settings.grain);
         }
         for (int j = s; j < n;
              j += two) {  // centres: the corners' mean, no draw, summed as the generator sums
@@ -133,7 +137,10 @@ void detailRegion(GeneratedHeights generated, const DetailSettings& settings, in
     DetailCell cell;
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = firstColumn; column <= lastColumn; ++column) {
-            workOutCell(generated, settings, level, streams, column, row, cell);
+            if (settings.interactiveGrain)
+                workOutCell<true>(generated, settings, level, streams, column, row, cell);
+            else
+                workOutCell<false>(generated, settings, level, streams, column, row, cell);
             // The cell's points inside the rectangle; an edge shared with the
             // next cell is written again, with the same values.
             const int top = std::max(row * n, y0);
