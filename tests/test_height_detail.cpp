@@ -107,6 +107,49 @@ TEST(HeightDetail, EachLevelAtEveryOtherPointIsTheLevelAbove)
                       fine[static_cast<std::size_t>(2 * j) * 129 + 2 * i]);
 }
 
+TEST(HeightDetail, EveryPointFollowsTheRuleByHand)
+{
+    // A block of 4 x 4 cells at level 3, before "P": each point of level l
+    // is its edge's mean plus (r - 0.5) x D x grain, r drawn at its place in
+    // level l's grid, D = 2 / 2^l cells, clamped and folded; or its square's
+    // corners' mean.
+    constexpr int LEVEL = 3;
+    constexpr int X0 = 100 << LEVEL, Y0 = 200 << LEVEL, POINTS = (4 << LEVEL) + 1;
+    for (const bool interactive : {false, true}) {
+        const DetailSettings settings{SEED, GRAIN, interactive, 0.0};
+        const auto grid = region(LEVEL, X0, Y0, POINTS, POINTS, settings);
+        const auto h = [&](int x, int y) {
+            return grid[static_cast<std::size_t>((y - Y0) * POINTS + x - X0)];
+        };
+        for (int y = Y0; y < Y0 + POINTS; ++y)
+            for (int x = X0; x < X0 + POINTS; ++x) {
+                // The coarsest level whose grid holds the point.
+                int l = 0;
+                while (l < LEVEL && (x % (1 << (LEVEL - l)) != 0 || y % (1 << (LEVEL - l)) != 0))
+                    ++l;
+                if (l == 0)
+                    continue;  // a map point
+                const int s = 1 << (LEVEL - l);
+                const bool oddX = x / s % 2 == 1;
+                const bool oddY = y / s % 2 == 1;
+                double expected = 0.0;
+                if (oddX && oddY) {
+                    expected = (h(x - s, y + s) + h(x + s, y + s) + h(x + s, y - s) + h(x - s, y - s)) / 4.0;
+                } else {
+                    const double a = oddX ? h(x - s, y) : h(x, y - s);
+                    const double b = oddX ? h(x + s, y) : h(x, y + s);
+                    const double grain = interactive ? std::floor((a + b) / 50.0) : GRAIN;
+                    const double r = detailDraw(SEED, l, static_cast<std::uint32_t>(x / s),
+                                                static_cast<std::uint32_t>(y / s));
+                    double v = (a + b) / 2.0 + (r - 0.5) * (2.0 / (1 << l)) * grain;
+                    v = v < 1.0 ? 1.0 : v >= 250.0 ? 499.0 - v : v;
+                    expected = std::max(v, 1.0);
+                }
+                ASSERT_NEAR(h(x, y), expected, 1e-9) << x << "," << y << " level " << l;
+            }
+    }
+}
+
 TEST(HeightDetail, SameBytesForEveryThreadCountAndFromTiles)
 {
     // An exact level and an engine size resampled from the next level up, one flipped.
