@@ -7,24 +7,25 @@
 #include <vector>
 
 #include "picture/detail_export.h"
-#include "platform/headless/headless.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "terrain/fractal_map.h"
 
 namespace {
 
 std::vector<std::uint8_t> generatedMap()
 {
-    headlessReset();
-    allocateBuffers();
-    setDefaults();
-    SceneSettings.seed = 1994;
-    SceneSettings.grain = 1.8;
-    createMap();
+    // A scene of its own, off the device.
+    const auto made = makeScene(false);
+    Scene& scene = *made;
+    allocateBuffers(scene);
+    setDefaults(scene);
+    scene.settings.seed = 1994;
+    scene.settings.grain = 1.8;
+    createMap(scene);
     std::vector<std::uint8_t> heights;
-    for (const auto& row : HeightMap)
+    for (const auto& row : scene.heightMap)
         heights.insert(heights.end(), row.begin(), row.end());
-    releaseBuffers();
+    releaseBuffers(scene);
     return heights;
 }
 

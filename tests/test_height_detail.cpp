@@ -10,9 +10,9 @@
 
 #include "picture/detail_export.h"
 #include "picture/height_export.h"
+#include "scene/scene.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
-#include "terrain_scene.h"
 
 namespace {
 
@@ -29,20 +29,22 @@ struct Maps {
 const Maps& maps()
 {
     static const Maps made = [] {
-        headlessReset();
-        EXPECT_TRUE(allocateBuffers());
-        setDefaults();
-        SceneSettings.seed = static_cast<std::int32_t>(SEED);
-        SceneSettings.grain = GRAIN;
-        SceneSettings.waterLevel = WATER;
-        createMap();
+        // A scene of its own, off the device.
+        const auto owned = makeScene(false);
+        Scene& scene = *owned;
+        EXPECT_TRUE(allocateBuffers(scene));
+        setDefaults(scene);
+        scene.settings.seed = static_cast<std::int32_t>(SEED);
+        scene.settings.grain = GRAIN;
+        scene.settings.waterLevel = WATER;
+        createMap(scene);
         Maps m;
-        for (const auto& row : HeightMap)
+        for (const auto& row : scene.heightMap)
             m.generated.insert(m.generated.end(), row.begin(), row.end());
-        prepareData();
-        for (const auto& row : HeightMap)
+        prepareData(scene);
+        for (const auto& row : scene.heightMap)
             m.prepared.insert(m.prepared.end(), row.begin(), row.end());
-        releaseBuffers();
+        releaseBuffers(scene);
         return m;
     }();
     return made;

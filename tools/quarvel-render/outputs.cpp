@@ -22,7 +22,7 @@
 #include "platform/platform.h"
 #include "render/render_palette.h"
 #include "replay.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -112,30 +112,30 @@ std::string softwareText()
     return std::string(PROGRAM) + " " + QUARVEL_VERSION;
 }
 
-// The chunks both files carry, with `scene` as the options that make the file.
-std::vector<PngText> textsWithScene(const RenderRequest& request, std::string scene)
+// The chunks both files carry, with `options` as the options that make the file.
+std::vector<PngText> textsWithScene(const Scene& scene, const RenderRequest& request, std::string options)
 {
     return {
         {"Software", softwareText()},
-        {"Seed", std::to_string(static_cast<std::uint32_t>(SceneSettings.seed))},
-        {"Grain", request.interactiveGrain ? "interactive" : realText(SceneSettings.grain)},
-        {"Water level", std::to_string(SceneSettings.waterLevel)},
-        {"Scene", std::move(scene)},
+        {"Seed", std::to_string(static_cast<std::uint32_t>(scene.settings.seed))},
+        {"Grain", request.interactiveGrain ? "interactive" : realText(scene.settings.grain)},
+        {"Water level", std::to_string(scene.settings.waterLevel)},
+        {"Scene", std::move(options)},
     };
 }
 
-std::span<const std::uint8_t, HEIGHT_MAP_BYTES> mapHeights()
+std::span<const std::uint8_t, HEIGHT_MAP_BYTES> mapHeights(Scene& scene)
 {
     return std::span<const std::uint8_t, HEIGHT_MAP_BYTES>(
-        reinterpret_cast<const std::uint8_t*>(HeightMap.data()), HEIGHT_MAP_BYTES);
+        reinterpret_cast<const std::uint8_t*>(scene.heightMap.data()), HEIGHT_MAP_BYTES);
 }
 
 // The height map's file in its format and size, with its texts; 0, or the
 // failure's status.
-int encodeHeightMap(const RenderRequest& request, std::vector<std::uint8_t>& bytes)
+int encodeHeightMap(Scene& scene, const RenderRequest& request, std::vector<std::uint8_t>& bytes)
 {
-    const std::vector<PngText> texts = heightMapTexts(request);
-    const auto heights = mapHeights();
+    const std::vector<PngText> texts = heightMapTexts(scene, request);
+    const auto heights = mapHeights(scene);
     std::vector<double> field = heightField(heights, request.heightSide, request.flipY);
     const HeightRange range = heightRange(heights);
     int written = request.heightSide;
@@ -161,7 +161,7 @@ int encodeHeightMap(const RenderRequest& request, std::vector<std::uint8_t>& byt
     if (format == HeightFormat::r16) {
         bytes = encodeR16(words);
     } else if (format == HeightFormat::tiff) {
-        if (!encodeHeightTiff(words, written, heightMapOptions(request), softwareText(), bytes))
+        if (!encodeHeightTiff(words, written, heightMapOptions(scene, request), softwareText(), bytes))
             return failure("cannot encode the height map TIFF");
     } else {
         const int bitDepth = format == HeightFormat::png16 ? 16 : 8;
@@ -176,10 +176,10 @@ int encodeHeightMap(const RenderRequest& request, std::vector<std::uint8_t>& byt
 
 // What the detail below the grid reads of the scene: the seed, the grain and
 // "P" as the map was made.
-DetailSettings detailSettings(const RenderRequest& request)
+DetailSettings detailSettings(const Scene& scene, const RenderRequest& request)
 {
-    return {static_cast<std::uint32_t>(SceneSettings.seed), SceneSettings.grain, request.interactiveGrain,
-            static_cast<double>(SceneSettings.waterLevel) * static_cast<double>(request.prepareCount)};
+    return {static_cast<std::uint32_t>(scene.settings.seed), scene.settings.grain, request.interactiveGrain,
+            static_cast<double>(scene.settings.waterLevel) * static_cast<double>(request.prepareCount)};
 }
 
 int detailThreads(const RenderRequest& request)
@@ -191,10 +191,10 @@ int detailThreads(const RenderRequest& request)
 
 // The detailed map's file, whole or one tile, and what the sidecar says of
 // it; 0, or the failure's status.
-int encodeDetailedMap(const RenderRequest& request, GeneratedHeights generated,
+int encodeDetailedMap(Scene& scene, const RenderRequest& request, GeneratedHeights generated,
                       std::vector<std::uint8_t>& bytes, DetailFacts& facts)
 {
-    const DetailSettings settings = detailSettings(request);
+    const DetailSettings settings = detailSettings(scene, request);
     const int side = request.heightSide;
     const int threads = detailThreads(request);
     DetailImage image{side, request.flipY, request.normalize, {}, {0, 0, side, side}, threads};
@@ -209,7 +209,7 @@ int encodeDetailedMap(const RenderRequest& request, GeneratedHeights generated,
         facts.highest = range.highest;
     }
     const int written = image.part.width;  // tiles are square
-    const std::vector<PngText> texts = heightMapTexts(request);
+    const std::vector<PngText> texts = heightMapTexts(scene, request);
     const HeightFormat format = heightFormatOf(request);
     if (format == HeightFormat::r16) {
         bytes = detailR16(generated, settings, image);
@@ -222,7 +222,7 @@ int encodeDetailedMap(const RenderRequest& request, GeneratedHeights generated,
     }
     const std::vector<std::uint16_t> words = detailWords(generated, settings, image);
     if (format == HeightFormat::tiff) {
-        if (!encodeHeightTiff(words, written, heightMapOptions(request), softwareText(), bytes))
+        if (!encodeHeightTiff(words, written, heightMapOptions(scene, request), softwareText(), bytes))
             return failure("cannot encode the height map TIFF");
     } else if (!encodeGrayPng(words, written, format == HeightFormat::png16 ? 16 : 8, texts, bytes)) {
         return failure("cannot encode the height map PNG");
@@ -232,14 +232,14 @@ int encodeDetailedMap(const RenderRequest& request, GeneratedHeights generated,
 
 }  // namespace
 
-std::vector<PngText> sceneTexts(const RenderRequest& request)
+std::vector<PngText> sceneTexts(Scene& scene, const RenderRequest& request)
 {
-    return textsWithScene(request, pictureOptions(request));
+    return textsWithScene(scene, request, pictureOptions(scene, request));
 }
 
-std::vector<PngText> heightMapTexts(const RenderRequest& request)
+std::vector<PngText> heightMapTexts(Scene& scene, const RenderRequest& request)
 {
-    return textsWithScene(request, heightMapOptions(request));
+    return textsWithScene(scene, request, heightMapOptions(scene, request));
 }
 
 int checkOutputFiles(const RenderRequest& request)
@@ -258,7 +258,7 @@ int checkOutputFiles(const RenderRequest& request)
     return 0;
 }
 
-int writeSceneOutputs(const RenderRequest& request, std::span<const std::uint8_t> generated)
+int writeSceneOutputs(Scene& scene, const RenderRequest& request, std::span<const std::uint8_t> generated)
 {
     DetailFacts detail{};
     std::vector<Output> outputs;
@@ -266,8 +266,9 @@ int writeSceneOutputs(const RenderRequest& request, std::span<const std::uint8_t
         Output picture{request.output, {}};
         const bool raw = request.output != "-" && endsWithNoCase(request.output, ".raw");
         if (raw)
-            picture.bytes.assign(screenMemory.begin(), screenMemory.end());
-        else if (const int status = pictureToPng(screenMemory, request, sceneTexts(request), picture.bytes);
+            picture.bytes.assign(scene.screen.begin(), scene.screen.end());
+        else if (const int status =
+                     pictureToPng(scene.screen, request, sceneTexts(scene, request), picture.bytes);
                  status != 0)
             return status;
         outputs.push_back(std::move(picture));
@@ -276,16 +277,16 @@ int writeSceneOutputs(const RenderRequest& request, std::span<const std::uint8_t
         Output map{request.heightMap, {}};
         const int status =
             request.heightDetail
-                ? encodeDetailedMap(request, GeneratedHeights(generated.data(), HEIGHT_MAP_BYTES), map.bytes,
-                                    detail)
-                : encodeHeightMap(request, map.bytes);
+                ? encodeDetailedMap(scene, request, GeneratedHeights(generated.data(), HEIGHT_MAP_BYTES),
+                                    map.bytes, detail)
+                : encodeHeightMap(scene, request, map.bytes);
         if (status != 0)
             return status;
         outputs.push_back(std::move(map));
     }
     if (request.metadata) {
-        const std::string text =
-            metadataText(request, heightRange(mapHeights()), request.heightDetail ? &detail : nullptr);
+        const std::string text = metadataText(scene, request, heightRange(mapHeights(scene)),
+                                              request.heightDetail ? &detail : nullptr);
         outputs.push_back({metadataPathOf(request), std::vector<std::uint8_t>(text.begin(), text.end())});
     }
     return writeOutputs(outputs);
