@@ -275,6 +275,22 @@ TEST(RenderPipelines, DetailedMapIsTheSameOnAnyJobsAndFromItsTiles)
             EXPECT_EQ(sidecar["tile"]["mapSide"], 1025);
         }
 
+    // Tiles of the resampled map too: tile 1,1 of 2 x 2 is its bottom right quarter.
+    ASSERT_EQ(
+        runRender(directory, with(FIXED_SCENE, {"--heightmap", "p.r16", "--heightmap-size", "1025"})).status,
+        0);
+    ASSERT_EQ(runRender(directory, with(FIXED_SCENE, {"--heightmap", "q.r16", "--heightmap-size", "1025",
+                                                      "--tiles", "2x2", "--tile", "1,1"}))
+                  .status,
+              0);
+    const auto plain = littleEndianWords(readBytes(directory / "p.r16"));
+    const auto quarter = littleEndianWords(readBytes(directory / "q.r16"));
+    ASSERT_EQ(quarter.size(), 513u * 513u);
+    for (int r = 0; r < 513; ++r)
+        ASSERT_TRUE(std::equal(quarter.begin() + r * 513, quarter.begin() + r * 513 + 513,
+                               plain.begin() + (512 + r) * 1025 + 512))
+            << "row " << r;
+
     // The sidecar says what the detail is and the whole map's range.
     const auto text = readBytes(directory / "one.json");
     const auto sidecar = nlohmann::ordered_json::parse(text.begin(), text.end());

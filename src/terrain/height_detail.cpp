@@ -104,8 +104,8 @@ void workOutCell(GeneratedHeights generated, const DetailSettings& settings, int
                 line[i] = displaced<INTERACTIVE>(line[i - s * stride], line[i + s * stride], length,
                                                  draw(i, j), settings.grain);
         }
-        for (int j = s; j < n;
-             j += two) {  // centres: the corners' mean, no draw, summed as the generator sums
+        // Centres: the corners' mean, no draw, summed in the generator's order.
+        for (int j = s; j < n; j += two) {
             double* const line = h + j * stride;
             const double* const above = line - s * stride;
             const double* const below = line + s * stride;

@@ -17,6 +17,7 @@
 // at every other point is level k - 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 

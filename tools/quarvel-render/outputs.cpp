@@ -130,11 +130,30 @@ std::span<const std::uint8_t, HEIGHT_MAP_BYTES> mapHeights(Scene& scene)
         reinterpret_cast<const std::uint8_t*>(scene.heightMap.data()), HEIGHT_MAP_BYTES);
 }
 
+// 16-bit words as the height map's file, r16, TIFF or PNG, `side` a side;
+// `wholeHeights`: each is h x 257 (a PNG's sBIT says 8). 0, or the failure's status.
+int encodeWords(Scene& scene, const RenderRequest& request, const std::vector<std::uint16_t>& words, int side,
+                bool wholeHeights, std::vector<std::uint8_t>& bytes)
+{
+    const HeightFormat format = heightFormatOf(request);
+    if (format == HeightFormat::r16) {
+        bytes = encodeR16(words);
+    } else if (format == HeightFormat::tiff) {
+        if (!encodeHeightTiff(words, side, heightMapOptions(scene, request), softwareText(), bytes))
+            return failure("cannot encode the height map TIFF");
+    } else {
+        const int bitDepth = format == HeightFormat::png16 ? 16 : 8;
+        const int significantBits = bitDepth == 16 && wholeHeights ? 8 : 0;
+        if (!encodeGrayPng(words, side, bitDepth, heightMapTexts(scene, request), bytes, significantBits))
+            return failure("cannot encode the height map PNG");
+    }
+    return 0;
+}
+
 // The height map's file in its format and size, with its texts; 0, or the
 // failure's status.
 int encodeHeightMap(Scene& scene, const RenderRequest& request, std::vector<std::uint8_t>& bytes)
 {
-    const std::vector<PngText> texts = heightMapTexts(scene, request);
     const auto heights = mapHeights(scene);
     std::vector<double> field = heightField(heights, request.heightSide, request.flipY);
     const HeightRange range = heightRange(heights);
@@ -153,25 +172,15 @@ int encodeHeightMap(Scene& scene, const RenderRequest& request, std::vector<std:
     }
     const HeightFormat format = heightFormatOf(request);
     if (format == HeightFormat::exr) {
-        if (!encodeHeightExr(heightFloats(field, range, request.normalize), written, texts, bytes))
+        if (!encodeHeightExr(heightFloats(field, range, request.normalize), written,
+                             heightMapTexts(scene, request), bytes))
             return failure("cannot encode the height map EXR");
         return 0;
     }
-    const std::vector<std::uint16_t> words = heightWords(field, range, request.normalize);
-    if (format == HeightFormat::r16) {
-        bytes = encodeR16(words);
-    } else if (format == HeightFormat::tiff) {
-        if (!encodeHeightTiff(words, written, heightMapOptions(scene, request), softwareText(), bytes))
-            return failure("cannot encode the height map TIFF");
-    } else {
-        const int bitDepth = format == HeightFormat::png16 ? 16 : 8;
-        // Whole heights x 257 carry 8 bits in 16; say so.
-        const int significantBits =
-            bitDepth == 16 && heightSideIsExact(request.heightSide) && !request.normalize ? 8 : 0;
-        if (!encodeGrayPng(words, written, bitDepth, texts, bytes, significantBits))
-            return failure("cannot encode the height map PNG");
-    }
-    return 0;
+    // Whole heights x 257 carry 8 bits in 16; say so.
+    const bool wholeHeights = heightSideIsExact(request.heightSide) && !request.normalize;
+    return encodeWords(scene, request, heightWords(field, range, request.normalize), written, wholeHeights,
+                       bytes);
 }
 
 // What the detail below the grid reads of the scene: the seed, the grain and
@@ -209,25 +218,19 @@ int encodeDetailedMap(Scene& scene, const RenderRequest& request, GeneratedHeigh
         facts.highest = range.highest;
     }
     const int written = image.part.width;  // tiles are square
-    const std::vector<PngText> texts = heightMapTexts(scene, request);
     const HeightFormat format = heightFormatOf(request);
     if (format == HeightFormat::r16) {
+        // Straight into the file's bytes: no second copy of the samples.
         bytes = detailR16(generated, settings, image);
         return 0;
     }
     if (format == HeightFormat::exr) {
-        if (!encodeHeightExr(detailFloats(generated, settings, image), written, texts, bytes))
+        if (!encodeHeightExr(detailFloats(generated, settings, image), written,
+                             heightMapTexts(scene, request), bytes))
             return failure("cannot encode the height map EXR");
         return 0;
     }
-    const std::vector<std::uint16_t> words = detailWords(generated, settings, image);
-    if (format == HeightFormat::tiff) {
-        if (!encodeHeightTiff(words, written, heightMapOptions(scene, request), softwareText(), bytes))
-            return failure("cannot encode the height map TIFF");
-    } else if (!encodeGrayPng(words, written, format == HeightFormat::png16 ? 16 : 8, texts, bytes)) {
-        return failure("cannot encode the height map PNG");
-    }
-    return 0;
+    return encodeWords(scene, request, detailWords(generated, settings, image), written, false, bytes);
 }
 
 }  // namespace
