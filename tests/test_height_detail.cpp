@@ -265,6 +265,10 @@ TEST(HeightDetail, NormalizeStretchesTheDetailedRange)
 {
     const int side = detailSide(1);
     const DetailRange range = detailRange(generated(), SETTINGS, 1, 4);
+    // The whole level's own lowest and highest, block by block on four threads.
+    const auto grid = region(1, 0, 0, side, side);
+    EXPECT_EQ(range.lowest, *std::min_element(grid.begin(), grid.end()));
+    EXPECT_EQ(range.highest, *std::max_element(grid.begin(), grid.end()));
     EXPECT_EQ(range.lowest, 1.0);  // the sea
     DetailImage image = wholeImage(side, 4);
     image.normalize = true;
