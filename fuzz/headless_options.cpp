@@ -6,25 +6,38 @@
 // separated by NUL bytes (options often taken from the program's own list),
 // up to a byte 0xFF; the rest is the key file's contents. Properties: the
 // options parse or are a usage error of one line; a value is never an option;
-// a plain file is read back byte for byte; anything else but a file or a
-// pipe is a usage error of one line.
+// a plain file is read back byte for byte, a device (/dev/null) as no keys;
+// anything else but a file, a pipe or a device is a usage error of one line.
+#include "main/headless_options.h"
+
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "fuzz_support.h"
-#include "main/headless_options.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const WORDS[] = {"--clock", "--keys", "--dump-screen", "--dump-map", "--memory", "--no-vga",
-                             "00:00:00.00", "23:59:59.99", "keys", "-", "--", "18446744073709551615",
-                             "18446744073709551616", " 1:00:00.00"};
+const char* const WORDS[] = {"--clock",
+                             "--keys",
+                             "--dump-screen",
+                             "--dump-map",
+                             "--memory",
+                             "--no-vga",
+                             "00:00:00.00",
+                             "23:59:59.99",
+                             "keys",
+                             "-",
+                             "--",
+                             "18446744073709551615",
+                             "18446744073709551616",
+                             " 1:00:00.00"};
 
 enum class KeyEntry { file, folder, fifo, nothing, device, count };
 
@@ -59,12 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HeadlessOptions options;
     std::string message;
     const int status = parseHeadlessOptions(static_cast<int>(argv.size()), argv.data(), options, message);
-    fuzzCheck(status == 0 || (status == HEADLESS_USAGE && !message.empty() &&
-                              message.find('\n') == std::string::npos),
+    fuzzCheck(status == 0 ||
+                  (status == HEADLESS_USAGE && !message.empty() && message.find('\n') == std::string::npos),
               "the options parse or are a one-line usage error");
     if (status == 0) {
         for (const std::string* value : {&options.screenPath, &options.mapPath})
             fuzzCheck(!value->starts_with("--"), "a value is never an option");
+        const bool screenGiven = std::find(words.begin(), words.end(), "--dump-screen") != words.end();
+        fuzzCheck(!screenGiven || options.help || options.version || !options.screenPath.empty(),
+                  "a dump has a name");
         fuzzCheck(!options.keysPath || !options.keysPath->starts_with("--"), "a value is never an option");
     }
 
@@ -75,10 +91,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
             break;
         }
-        case KeyEntry::folder: fs::create_directory("keys"); break;
-        case KeyEntry::fifo: mkfifo("keys", 0600); break;
-        case KeyEntry::device: fs::create_symlink("/dev/null", "keys"); break;
-        default: break;
+        case KeyEntry::folder:
+            fs::create_directory("keys");
+            break;
+        case KeyEntry::fifo:
+            mkfifo("keys", 0600);
+            break;
+        case KeyEntry::device:
+            fs::create_symlink("/dev/null", "keys");
+            break;
+        default:
+            break;
     }
     if (entry == KeyEntry::fifo)
         return 0;  // a FIFO waits for a writer; the tests feed one
@@ -86,9 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int read = readKeyScript(std::string("keys"), keys, message);
     if (entry == KeyEntry::file) {
         fuzzCheck(read == 0 && keys == contents, "a plain file is read back byte for byte");
+    } else if (entry == KeyEntry::device) {
+        fuzzCheck(read == 0 && keys.empty(), "/dev/null is read as no keys");
     } else {
         fuzzCheck(read == HEADLESS_USAGE && message.find('\n') == std::string::npos,
-                  "anything but a file or a pipe is a one-line usage error");
+                  "anything but a file, a pipe or a device is a one-line usage error");
     }
     return 0;
 }

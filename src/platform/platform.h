@@ -21,7 +21,7 @@
 // |          | openInput readBlock closeFile createTemporary writeBlock        |
 // |          | commitFile discardFile writablePath isStream openStream         |
 // |          | sameFile reportFileFailure endFileFailure                       |
-// | console  | consoleLine consoleError                                        |
+// | console  | consoleLine consoleError oneLine                                |
 #pragma once
 
 #include <array>
@@ -36,7 +36,7 @@
 inline constexpr int SCREEN_WIDTH = 320;
 inline constexpr int SCREEN_HEIGHT = 200;
 inline constexpr int SCREEN_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT;  // 64,000
-inline constexpr int PALETTE_BYTES = 768;                           // 256 x (r, g, b), each 0..63
+inline constexpr int PALETTE_BYTES = 768;                          // 256 x (r, g, b), each 0..63
 
 // Screen memory: one colour index per pixel, offset y * 320 + x, origin top
 // left. All drawing writes it directly; a backend shows it through the last
@@ -273,6 +273,9 @@ void endFileFailure();
 // One line on standard output, flushed (console phases only).
 void consoleLine(std::string_view text);
 
-// One line on standard error, flushed.
+// One line on standard error, flushed; shown as oneLine shows it.
 void consoleError(std::string_view text);
 
+// Text as a one-line message shows it: each control character (a newline
+// or an escape typed into a name would break or rewrite the line) as '?'.
+std::string oneLine(std::string_view text);
