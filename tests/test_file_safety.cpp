@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "headless_run.h"
@@ -132,8 +133,7 @@ struct Kill {
 
 const Kill KILLS[] = {{"Kill", SIGKILL}, {"Term", SIGTERM}, {"Int", SIGINT}, {"Hup", SIGHUP}};
 
-class SaveKilled : public FileSafety,
-                   public testing::WithParamInterface<std::tuple<Moment, Kill, bool>> {};
+class SaveKilled : public FileSafety, public testing::WithParamInterface<std::tuple<Moment, Kill, bool>> {};
 
 // Stopped at the moment and killed: the folder holds the earlier picture or
 // the new one, whole, and nothing else. Termination signals end the process
@@ -186,7 +186,8 @@ TEST_P(SaveKilled, LeavesTheOldOrTheNewPictureAndNothingElse)
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, SaveKilled,
-                         testing::Combine(testing::ValuesIn(MOMENTS), testing::ValuesIn(KILLS), testing::Bool()),
+                         testing::Combine(testing::ValuesIn(MOMENTS), testing::ValuesIn(KILLS),
+                                          testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::get<1>(info.param).name +
@@ -292,8 +293,8 @@ TEST_F(FileSafety, SaveFollowsLinksAndKeepsThem)
     SceneSettings.fileName = "NEW";
     EXPECT_TRUE(savePicture());
     EXPECT_EQ(entries(directory), (std::map<std::string, std::string>{{"NEW.RAW", "link to pics/new.raw"},
-                                                                     {"QUARVEL.RAW", "link to pics/middle"},
-                                                                     {"pics", "other"}}));
+                                                                      {"QUARVEL.RAW", "link to pics/middle"},
+                                                                      {"pics", "other"}}));
     EXPECT_EQ(entries(directory / "pics"),
               (std::map<std::string, std::string>{
                   {"middle", "link to real.raw"}, {"new.raw", "64000 bytes"}, {"real.raw", "64000 bytes"}}));
@@ -342,7 +343,8 @@ TEST_F(FileSafety, EveryStepOfASaveCanFailIt)
         headlessSetKeys(ESC);
         EXPECT_FALSE(savePicture()) << c.name;
         EXPECT_EQ(headlessBeepCount(), 1) << c.name;
-        EXPECT_EQ(entries(folder), (std::map<std::string, std::string>{{"QUARVEL.RAW", "64000 bytes"}})) << c.name;
+        EXPECT_EQ(entries(folder), (std::map<std::string, std::string>{{"QUARVEL.RAW", "64000 bytes"}}))
+            << c.name;
         EXPECT_TRUE(readBytes("QUARVEL.RAW") == (c.pictureReplaced ? screenPattern(3) : screenPattern(1)))
             << c.name;
     }
@@ -370,7 +372,8 @@ TEST(PictureNames, NamesHoldingASlashStayOutOfOtherFolders)
         EXPECT_EQ(run.status, 0) << name << run.err;
         EXPECT_EQ(run.err, "beep\nbeep\n") << name;
         EXPECT_TRUE(entries(work).empty()) << name;
-        EXPECT_EQ(entries(above), (std::map<std::string, std::string>{{"ZZ.RAW", "64000 bytes"}, {"work", "other"}}))
+        EXPECT_EQ(entries(above),
+                  (std::map<std::string, std::string>{{"ZZ.RAW", "64000 bytes"}, {"work", "other"}}))
             << name;
     }
     EXPECT_EQ(fs::exists("/.RAW"), rootPicture);
@@ -415,7 +418,42 @@ TEST(HeadlessKilled, WhileSavingLeavesWholePicturesOnly)
         }
     }
     EXPECT_GT(handled, 0);
-    std::printf("%d of 60 kills went through the handler; %d pictures saved before them\n", handled, pictures);
+    std::printf("%d of 60 kills went through the handler; %d pictures saved before them\n", handled,
+                pictures);
+}
+
+// ------------------------------------------------ the real system calls
+
+// The flushes of a save are real calls: under a system-call trace the new
+// file is flushed before it takes its name, and its folder after. (A step
+// fault comes before its call, so only a trace sees a call left out.)
+TEST(SaveCalls, TheFileIsFlushedBeforeItsNameAndTheFolderAfter)
+{
+    if (!straceWorks())
+        GTEST_SKIP() << "strace cannot trace here (scripts/install-deps.sh installs it)";
+    const fs::path directory = freshDirectory();
+    const std::string folder = fs::canonical(directory).string();
+    // The Filename row saves the panel as SHOT.RAW; then Quit.
+    const std::string keys = repeatKey(DOWN, 11) + ENTER + "SHOT" + ENTER + ESC + ESC;
+    writeBytes(directory / ".keys", Bytes(keys.begin(), keys.end()));
+    std::string trace;
+    const HeadlessRun run =
+        runTraced(directory, {"-y", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2"},
+                  QUARVEL_HEADLESS, {"--keys", ".keys"}, trace);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(readBytes(directory / "SHOT.RAW").size(), std::size_t{SCREEN_BYTES});
+    // f: a flush of a file, r: the rename to SHOT.RAW, d: a flush of the folder.
+    std::string calls;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.ends_with("= 0"))
+            continue;
+        if (line.find("sync(") != std::string::npos)
+            calls += line.find("<" + folder + ">)") != std::string::npos ? 'd' : 'f';
+        else if (line.find("\"SHOT.RAW\"") != std::string::npos)
+            calls += 'r';
+    }
+    EXPECT_EQ(calls, "frd") << trace;
 }
 
 // ---------------------------------------------- quarvel-headless files
@@ -428,7 +466,6 @@ TEST(HeadlessCommandLine, BadKeyFilesAndValuesAreOneLineUsageErrors)
     fs::create_directory(directory / "folder");
     const std::vector<std::vector<std::string>> cases = {
         {"--keys", "folder"},
-        {"--keys", "/dev/null"},
         {"--keys", "missing"},
         {"--keys", "--no-vga"},
         {"--keys"},
@@ -493,6 +530,39 @@ TEST(HeadlessCommandLine, KeyScriptsFromPipesAndTheirLimit)
     const HeadlessRun over = runProgram(directory, QUARVEL_HEADLESS, {"--keys", "big.keys"});
     EXPECT_EQ(over.status, 2) << over.err;
     fs::remove(directory / "big.keys");
+}
+
+// /dev/null is how people say "no input": a character device is read to its
+// end, as a pipe is, so the script runs out at the first wait.
+TEST(HeadlessCommandLine, DevNullIsAKeyScriptOfNoKeys)
+{
+    const HeadlessRun run = runProgram(freshDirectory(), QUARVEL_HEADLESS, {"--keys", "/dev/null"});
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
+// A dump is replaced as a picture is: under a file-size limit (or a full
+// disk) the run fails and the earlier dump stays whole, with nothing beside it.
+TEST(HeadlessCommandLine, ADumpThatFailsKeepsTheEarlierOne)
+{
+    const fs::path directory = freshDirectory();
+    for (const char* option : {"--dump-map", "--dump-screen"}) {
+        const HeadlessRun good = runHeadless(directory, "", {option, "dump.bin"});
+        ASSERT_EQ(good.status, 3) << good.err;
+        const Bytes earlier = readBytes(directory / "dump.bin");
+        ASSERT_GT(earlier.size(), 10240u);
+        const int status = waitFor(spawn([&] {
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 10240;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            return runHeadless(directory, "", {"--clock", "11:11:11.11", option, "dump.bin"}).status;
+        }));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << option << ": wait status " << status;
+        EXPECT_EQ(readBytes(directory / "dump.bin"), earlier) << option;
+        EXPECT_EQ(filesIn(directory), std::vector<std::string>{"dump.bin"}) << option;
+        fs::remove(directory / "dump.bin");
+    }
 }
 
 // A dump that cannot be written is an error, after Quit and when the keys

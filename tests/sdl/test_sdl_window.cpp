@@ -183,6 +183,12 @@ TEST(DisplayVariables, EachBadValueIsNamedOnALineOfItsOwn)
     EXPECT_EQ(run.err,
               "quarvel: QUARVEL_ASPECT=wide is not understood; it takes 4:3, 8:5, 16:10 or square\n"
               "quarvel: QUARVEL_FILTER=blurry is not understood; it takes sharp or nearest\n");
+    // A newline in a value is shown as '?': still one line each.
+    const ProcessRun broken =
+        runAtThePanel(directory, with(DUMMY_DISPLAY, {"QUARVEL_NO_CONFIG=1", "QUARVEL_ASPECT=4:3\nx"}));
+    ASSERT_TRUE(broken.finished);
+    EXPECT_EQ(broken.err,
+              "quarvel: QUARVEL_ASPECT=4:3?x is not understood; it takes 4:3, 8:5, 16:10 or square\n");
 }
 
 class RememberedSettingsRun : public ::testing::Test {
@@ -196,10 +202,9 @@ class RememberedSettingsRun : public ::testing::Test {
     {
         const fs::path directory = freshSdlDirectory();
         extra.push_back("XDG_CONFIG_HOME=" + config.string());
-        const pid_t child =
-            startProcess(directory, {QUARVEL_SDL_DRIVER, scenario, "close", capture.string()},
-                         with(DUMMY_DISPLAY, extra),
-                         {"QUARVEL_NO_CONFIG", "QUARVEL_ASPECT", "QUARVEL_FILTER", "QUARVEL_FULLSCREEN"});
+        const pid_t child = startProcess(
+            directory, {QUARVEL_SDL_DRIVER, scenario, "close", capture.string()}, with(DUMMY_DISPLAY, extra),
+            {"QUARVEL_NO_CONFIG", "QUARVEL_ASPECT", "QUARVEL_FILTER", "QUARVEL_FULLSCREEN"});
         return finishProcess(child, directory, 60.0);
     }
 };
