@@ -8,8 +8,6 @@
 // options parse or are a usage error of one line; a value is never an option;
 // a plain file is read back byte for byte, a device (/dev/null) as no keys;
 // anything else but a file, a pipe or a device is a usage error of one line.
-#include "main/headless_options.h"
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -19,25 +17,15 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "main/headless_options.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const WORDS[] = {"--clock",
-                             "--keys",
-                             "--dump-screen",
-                             "--dump-map",
-                             "--memory",
-                             "--no-vga",
-                             "00:00:00.00",
-                             "23:59:59.99",
-                             "keys",
-                             "-",
-                             "--",
-                             "18446744073709551615",
-                             "18446744073709551616",
-                             " 1:00:00.00"};
+const char* const WORDS[] = {"--clock", "--keys", "--dump-screen", "--dump-map", "--memory", "--no-vga",
+                             "00:00:00.00", "23:59:59.99", "keys", "-", "--", "18446744073709551615",
+                             "18446744073709551616", " 1:00:00.00"};
 
 enum class KeyEntry { file, folder, fifo, nothing, device, count };
 
@@ -72,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HeadlessOptions options;
     std::string message;
     const int status = parseHeadlessOptions(static_cast<int>(argv.size()), argv.data(), options, message);
-    fuzzCheck(status == 0 ||
-                  (status == HEADLESS_USAGE && !message.empty() && message.find('\n') == std::string::npos),
+    fuzzCheck(status == 0 || (status == HEADLESS_USAGE && !message.empty() &&
+                              message.find('\n') == std::string::npos),
               "the options parse or are a one-line usage error");
     if (status == 0) {
         for (const std::string* value : {&options.screenPath, &options.mapPath})
@@ -91,17 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
             break;
         }
-        case KeyEntry::folder:
-            fs::create_directory("keys");
-            break;
-        case KeyEntry::fifo:
-            mkfifo("keys", 0600);
-            break;
-        case KeyEntry::device:
-            fs::create_symlink("/dev/null", "keys");
-            break;
-        default:
-            break;
+        case KeyEntry::folder: fs::create_directory("keys"); break;
+        case KeyEntry::fifo: mkfifo("keys", 0600); break;
+        case KeyEntry::device: fs::create_symlink("/dev/null", "keys"); break;
+        default: break;
     }
     if (entry == KeyEntry::fifo)
         return 0;  // a FIFO waits for a writer; the tests feed one

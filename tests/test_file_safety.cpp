@@ -133,7 +133,8 @@ struct Kill {
 
 const Kill KILLS[] = {{"Kill", SIGKILL}, {"Term", SIGTERM}, {"Int", SIGINT}, {"Hup", SIGHUP}};
 
-class SaveKilled : public FileSafety, public testing::WithParamInterface<std::tuple<Moment, Kill, bool>> {};
+class SaveKilled : public FileSafety,
+                   public testing::WithParamInterface<std::tuple<Moment, Kill, bool>> {};
 
 // Stopped at the moment and killed: the folder holds the earlier picture or
 // the new one, whole, and nothing else. Termination signals end the process
@@ -186,8 +187,7 @@ TEST_P(SaveKilled, LeavesTheOldOrTheNewPictureAndNothingElse)
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, SaveKilled,
-                         testing::Combine(testing::ValuesIn(MOMENTS), testing::ValuesIn(KILLS),
-                                          testing::Bool()),
+                         testing::Combine(testing::ValuesIn(MOMENTS), testing::ValuesIn(KILLS), testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::get<1>(info.param).name +
@@ -293,8 +293,8 @@ TEST_F(FileSafety, SaveFollowsLinksAndKeepsThem)
     SceneSettings.fileName = "NEW";
     EXPECT_TRUE(savePicture());
     EXPECT_EQ(entries(directory), (std::map<std::string, std::string>{{"NEW.RAW", "link to pics/new.raw"},
-                                                                      {"QUARVEL.RAW", "link to pics/middle"},
-                                                                      {"pics", "other"}}));
+                                                                     {"QUARVEL.RAW", "link to pics/middle"},
+                                                                     {"pics", "other"}}));
     EXPECT_EQ(entries(directory / "pics"),
               (std::map<std::string, std::string>{
                   {"middle", "link to real.raw"}, {"new.raw", "64000 bytes"}, {"real.raw", "64000 bytes"}}));
@@ -343,8 +343,7 @@ TEST_F(FileSafety, EveryStepOfASaveCanFailIt)
         headlessSetKeys(ESC);
         EXPECT_FALSE(savePicture()) << c.name;
         EXPECT_EQ(headlessBeepCount(), 1) << c.name;
-        EXPECT_EQ(entries(folder), (std::map<std::string, std::string>{{"QUARVEL.RAW", "64000 bytes"}}))
-            << c.name;
+        EXPECT_EQ(entries(folder), (std::map<std::string, std::string>{{"QUARVEL.RAW", "64000 bytes"}})) << c.name;
         EXPECT_TRUE(readBytes("QUARVEL.RAW") == (c.pictureReplaced ? screenPattern(3) : screenPattern(1)))
             << c.name;
     }
@@ -372,8 +371,7 @@ TEST(PictureNames, NamesHoldingASlashStayOutOfOtherFolders)
         EXPECT_EQ(run.status, 0) << name << run.err;
         EXPECT_EQ(run.err, "beep\nbeep\n") << name;
         EXPECT_TRUE(entries(work).empty()) << name;
-        EXPECT_EQ(entries(above),
-                  (std::map<std::string, std::string>{{"ZZ.RAW", "64000 bytes"}, {"work", "other"}}))
+        EXPECT_EQ(entries(above), (std::map<std::string, std::string>{{"ZZ.RAW", "64000 bytes"}, {"work", "other"}}))
             << name;
     }
     EXPECT_EQ(fs::exists("/.RAW"), rootPicture);

@@ -134,9 +134,7 @@ TEST_P(FlightModes, EscPutsEverythingBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FlightModes, testing::ValuesIn(MODES),
-                         [](const testing::TestParamInfo<ModeCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 namespace {
 
@@ -192,8 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Eye, FlightBounds, testing::ValuesIn(BOUNDS),
 TEST(FlightHold, KeysOtherThanFStillEndTheHold)
 {
     const std::string held = heldRender(0);
-    for (const std::string& key :
-         {std::string("X"), std::string(" "), ENTER, ESC, UP, PAGE_UP, std::string("+")}) {
+    for (const std::string& key : {std::string("X"), std::string(" "), ENTER, ESC, UP, PAGE_UP, std::string("+")}) {
         const Result ended = runKeys(held + key);
         ASSERT_EQ(ended.screen.size(), std::size_t{SCREEN_BYTES});
         EXPECT_EQ(readCells(ended.screen, 18, 18, 16), "Render LandScape") << "the panel is back";

@@ -45,8 +45,8 @@ int parseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& opt
             options.noVga = true;
             continue;
         }
-        if (option != "--clock" && option != "--keys" && option != "--dump-screen" &&
-            option != "--dump-map" && option != "--memory")
+        if (option != "--clock" && option != "--keys" && option != "--dump-screen" && option != "--dump-map" &&
+            option != "--memory")
             return usage("unknown option '" + option + "'");
         // The next option is never taken for a value (a file named so is
         // given as ./--name).

@@ -36,7 +36,7 @@
 inline constexpr int SCREEN_WIDTH = 320;
 inline constexpr int SCREEN_HEIGHT = 200;
 inline constexpr int SCREEN_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT;  // 64,000
-inline constexpr int PALETTE_BYTES = 768;                          // 256 x (r, g, b), each 0..63
+inline constexpr int PALETTE_BYTES = 768;                           // 256 x (r, g, b), each 0..63
 
 // Screen memory: one colour index per pixel, offset y * 320 + x, origin top
 // left. All drawing writes it directly; a backend shows it through the last

@@ -39,21 +39,11 @@ const OptionsCase optionsCases[] = {
     {"FullscreenYes", DEFAULTS, nullptr, nullptr, "1", {Aspect::Monitor, Filter::Sharp, true}, {}},
     {"FullscreenOff", DEFAULTS, nullptr, nullptr, "off", DEFAULTS, {}},
     {"AllSet", DEFAULTS, "16:10", "nearest", "yes", FROM_FILE, {}},
-    {"BadAspectKeepsDefault",
-     DEFAULTS,
-     "wide",
-     "nearest",
-     nullptr,
-     {Aspect::Monitor, Filter::Nearest, false},
+    {"BadAspectKeepsDefault", DEFAULTS, "wide", "nearest", nullptr, {Aspect::Monitor, Filter::Nearest, false},
      {BAD_ASPECT}},
     {"BadFilterKeepsDefault", DEFAULTS, nullptr, "blurry", nullptr, DEFAULTS, {BAD_FILTER}},
     {"BadFullscreenKeepsDefault", DEFAULTS, nullptr, nullptr, "maybe", DEFAULTS, {BAD_FULLSCREEN}},
-    {"TwoBadValuesGiveTwoLines",
-     DEFAULTS,
-     "wide",
-     "blurry",
-     "on",
-     {Aspect::Monitor, Filter::Sharp, true},
+    {"TwoBadValuesGiveTwoLines", DEFAULTS, "wide", "blurry", "on", {Aspect::Monitor, Filter::Sharp, true},
      {BAD_ASPECT, BAD_FILTER}},
     {"AllThreeBad", DEFAULTS, "wide", "blurry", "maybe", DEFAULTS, {BAD_ASPECT, BAD_FILTER, BAD_FULLSCREEN}},
     {"UnsetKeepsTheFile", FROM_FILE, nullptr, nullptr, nullptr, FROM_FILE, {}},
@@ -61,10 +51,7 @@ const OptionsCase optionsCases[] = {
     {"BadValueKeepsTheFile", FROM_FILE, "wide", nullptr, nullptr, FROM_FILE, {BAD_ASPECT}},
 };
 
-void PrintTo(const OptionsCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const OptionsCase& c, std::ostream* os) { *os << c.name; }
 
 class Options : public ::testing::TestWithParam<OptionsCase> {};
 
@@ -80,9 +67,7 @@ TEST_P(Options, ComeFromTheEnvironmentValues)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, Options, ::testing::ValuesIn(optionsCases),
-                         [](const ::testing::TestParamInfo<OptionsCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<OptionsCase>& info) { return std::string(info.param.name); });
 
 TEST(Switch, NoConfigTakesTheYesAndNoWords)
 {
@@ -93,10 +78,8 @@ TEST(Switch, NoConfigTakesTheYesAndNoWords)
     EXPECT_FALSE(readSwitch("QUARVEL_NO_CONFIG", nullptr, false, rejected));
     EXPECT_TRUE(rejected.empty());
     EXPECT_FALSE(readSwitch("QUARVEL_NO_CONFIG", "please", false, rejected));
-    EXPECT_EQ(
-        rejected,
-        std::vector<std::string>{
-            "QUARVEL_NO_CONFIG=please is not understood; it takes 1, yes, on, true, 0, no, off or false"});
+    EXPECT_EQ(rejected, std::vector<std::string>{
+                            "QUARVEL_NO_CONFIG=please is not understood; it takes 1, yes, on, true, 0, no, off or false"});
 }
 
 }  // namespace
@@ -119,10 +102,7 @@ const PathCase pathCases[] = {
     {"RelativeHomeIsNoHome", nullptr, "home", ""},
 };
 
-void PrintTo(const PathCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsPath : public ::testing::TestWithParam<PathCase> {};
 
@@ -133,15 +113,12 @@ TEST_P(SettingsPath, FollowsTheUsualConfigurationHome)
 }
 
 INSTANTIATE_TEST_SUITE_P(Homes, SettingsPath, ::testing::ValuesIn(pathCases),
-                         [](const ::testing::TestParamInfo<PathCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 bool same(const RememberedSettings& a, const RememberedSettings& b)
 {
     return a.options.aspect == b.options.aspect && a.options.filter == b.options.filter &&
-           a.options.fullscreen == b.options.fullscreen && a.window.x == b.window.x &&
-           a.window.y == b.window.y;
+           a.options.fullscreen == b.options.fullscreen && a.window.x == b.window.x && a.window.y == b.window.y;
 }
 
 TEST(SettingsFile, RoundTripsEveryCombination)
@@ -179,10 +156,7 @@ const DamageCase damageCases[] = {
     {"Binary", "\x01\x02\x03"},
 };
 
-void PrintTo(const DamageCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 class DamagedSettings : public ::testing::TestWithParam<DamageCase> {};
 
@@ -195,9 +169,7 @@ TEST_P(DamagedSettings, AreRefusedWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, DamagedSettings, ::testing::ValuesIn(damageCases),
-                         [](const ::testing::TestParamInfo<DamageCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, CommentsBlankLinesAndMissingNamesKeepWhatWasThere)
 {

@@ -2,6 +2,7 @@
 // the window or a signal ends it as Quit does, wherever it is; without a
 // display it takes the no-VGA path; waiting at the panel leaves the CPU idle.
 #include <gtest/gtest.h>
+
 #include <signal.h>
 
 #include <algorithm>
@@ -40,28 +41,21 @@ long reported(const std::string& err, const std::string& label)
 
 struct QuitCase {
     const char* scenario;
-    const char* how;        // close: the window's close button; term, int, hup: signals
-    bool inOperation;       // the request lands while keyPressed is polled in a loop
-    bool failingSave;       // QUARVEL.RAW is a directory, so saving it fails
+    const char* how;  // close: the window's close button; term, int, hup: signals
+    bool inOperation;  // the request lands while keyPressed is polled in a loop
+    bool failingSave;  // QUARVEL.RAW is a directory, so saving it fails
     bool rendered = false;  // a finished render saved QUARVEL.RAW before the request
 };
 
 const QuitCase quitCases[] = {
-    {"menu", "close", false, false},
-    {"menu", "term", false, false},
-    {"menu", "int", false, false},
-    {"menu", "hup", false, false},
-    {"render", "hup", true, false},
-    {"saveretry", "hup", false, true},
+    {"menu", "close", false, false},       {"menu", "term", false, false},
+    {"menu", "int", false, false},         {"menu", "hup", false, false},
+    {"render", "hup", true, false},        {"saveretry", "hup", false, true},
     {"createmap", "close", false, false},
-    {"createmap", "term", false, false},
-    {"render", "close", true, false},
-    {"render", "term", true, false},
-    {"filename", "close", false, false},
-    {"filename", "term", false, false},
-    {"savebeep", "close", false, true},
-    {"savebeep", "term", false, true},
-    {"saveretry", "close", false, true},
+    {"createmap", "term", false, false},    {"render", "close", true, false},
+    {"render", "term", true, false},       {"filename", "close", false, false},
+    {"filename", "term", false, false},    {"savebeep", "close", false, true},
+    {"savebeep", "term", false, true},     {"saveretry", "close", false, true},
     {"saveretry", "term", false, true},
     {"flight", "close", false, false, true},
     {"flight", "term", false, false, true},
@@ -73,10 +67,7 @@ const QuitCase quitCases[] = {
     {"quitinrender", "close", true, false},
 };
 
-void PrintTo(const QuitCase& c, std::ostream* os)
-{
-    *os << c.scenario << "/" << c.how;
-}
+void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.scenario << "/" << c.how; }
 
 // The run ended as Quit does: status 0 and the closing line soon after the
 // request; no picture and no temporary file (a failing target as it was).
@@ -136,8 +127,7 @@ TEST(DesktopProgram, IdleAtThePanelThenTerminated)
     const auto signalled = std::chrono::steady_clock::now();
     kill(child, SIGTERM);
     const ProcessRun run = finishProcess(child, directory, 5.0);
-    const double exitSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    const double exitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
     RecordProperty("idle_cpu_seconds_per_5s", std::to_string(used));
     RecordProperty("sigterm_to_exit_seconds", std::to_string(exitSeconds));
     EXPECT_LT(used, 0.5);

@@ -202,9 +202,10 @@ class RememberedSettingsRun : public ::testing::Test {
     {
         const fs::path directory = freshSdlDirectory();
         extra.push_back("XDG_CONFIG_HOME=" + config.string());
-        const pid_t child = startProcess(
-            directory, {QUARVEL_SDL_DRIVER, scenario, "close", capture.string()}, with(DUMMY_DISPLAY, extra),
-            {"QUARVEL_NO_CONFIG", "QUARVEL_ASPECT", "QUARVEL_FILTER", "QUARVEL_FULLSCREEN"});
+        const pid_t child =
+            startProcess(directory, {QUARVEL_SDL_DRIVER, scenario, "close", capture.string()},
+                         with(DUMMY_DISPLAY, extra),
+                         {"QUARVEL_NO_CONFIG", "QUARVEL_ASPECT", "QUARVEL_FILTER", "QUARVEL_FULLSCREEN"});
         return finishProcess(child, directory, 60.0);
     }
 };

@@ -81,8 +81,8 @@ bool parseFlightOption(int id, const std::string& value, FlightRequest& flight)
     const auto integer = [&](long long low, long long high, std::string_view name) {
         if (parseInteger(value, low, high, number))
             return true;
-        usage(std::string(name) + " wants a whole number " + std::to_string(low) + ".." +
-              std::to_string(high) + ", not '" + value + "'");
+        usage(std::string(name) + " wants a whole number " + std::to_string(low) + ".." + std::to_string(high) +
+              ", not '" + value + "'");
         return false;
     };
     switch (id) {
@@ -90,8 +90,8 @@ bool parseFlightOption(int id, const std::string& value, FlightRequest& flight)
             flight.requested = true;
             if (parseFlyTo(value, flight))
                 return true;
-            usage("--fly-to wants X,Y or X,Y,LEVEL with X and Y in 5..507 and LEVEL in 5..300, not '" +
-                  value + "'");
+            usage("--fly-to wants X,Y or X,Y,LEVEL with X and Y in 5..507 and LEVEL in 5..300, not '" + value +
+                  "'");
             return false;
         case OPT_FRAMES:
             if (!integer(1, FRAMES_LIMIT, "--frames"))

@@ -104,8 +104,8 @@ void placeEye(const EyePoint& eye)
     SceneSettings.eyeLevel = eye.level;
 }
 
-[[noreturn]] void workerRun(int output, std::size_t first, std::size_t step,
-                            const std::vector<EyePoint>& eyes, std::uint32_t startState)
+[[noreturn]] void workerRun(int output, std::size_t first, std::size_t step, const std::vector<EyePoint>& eyes,
+                            std::uint32_t startState)
 {
     // A worker never outlives the run.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -133,8 +133,7 @@ bool startWorkers(std::vector<Worker>& workers, int count, const std::vector<Eye
             close(ends[0]);
             for (const Worker& other : workers)
                 close(other.frames);
-            workerRun(ends[1], static_cast<std::size_t>(k), static_cast<std::size_t>(count), eyes,
-                      startState);
+            workerRun(ends[1], static_cast<std::size_t>(k), static_cast<std::size_t>(count), eyes, startState);
         }
         close(ends[1]);
         if (pid < 0) {
@@ -208,13 +207,12 @@ bool addFrame(Film& film, const RenderRequest& request, std::span<const std::uin
         case FilmKind::pngFrames: {
             // The texts name this frame's eye, as the single picture's do.
             std::vector<std::uint8_t> png;
-            if (!encodePicturePng(pixels, buildRenderPalette(paletteKind), request.aspect,
-                                  sceneTexts(request), png)) {
+            if (!encodePicturePng(pixels, buildRenderPalette(paletteKind), request.aspect, sceneTexts(request),
+                                  png)) {
                 error = "cannot encode the PNG";
                 return false;
             }
-            const std::string name =
-                frameName(film.settings.output, static_cast<long>(film.frames.written.size()) + 1);
+            const std::string name = frameName(film.settings.output, static_cast<long>(film.frames.written.size()) + 1);
             if (!writeFileReplacing(name, png, error)) {
                 film.frames.failed = name;
                 return false;
@@ -283,8 +281,8 @@ void showProgress(Progress& progress, std::size_t done, std::size_t total)
 
 // Frames from the workers into the film, in order; false with `error` set
 // (or a stop signal noted) when the run cannot go on.
-bool collectFrames(std::vector<Worker>& workers, const std::vector<EyePoint>& eyes,
-                   const RenderRequest& request, Film& film, std::string& error)
+bool collectFrames(std::vector<Worker>& workers, const std::vector<EyePoint>& eyes, const RenderRequest& request,
+                   Film& film, std::string& error)
 {
     Progress progress{isatty(STDERR_FILENO) == 1 && !request.quiet, std::chrono::steady_clock::now(), {}};
     std::array<std::uint8_t, SCREEN_BYTES> frame{};
@@ -333,8 +331,7 @@ int flyScene(const RenderRequest& request)
         followGround(eyes, *flight.clearance);
     const std::uint32_t startState = randomState;
 
-    const int jobs =
-        std::min<long>(flight.jobs != 0 ? flight.jobs : coreCount(), static_cast<long>(eyes.size()));
+    const int jobs = std::min<long>(flight.jobs != 0 ? flight.jobs : coreCount(), static_cast<long>(eyes.size()));
     std::vector<Worker> workers;
     if (!startWorkers(workers, jobs, eyes, startState)) {
         const std::string reason = std::strerror(errno);

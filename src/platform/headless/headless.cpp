@@ -1,6 +1,8 @@
 // headless.cpp -- the headless backend: RAM screen, scripted keys, no sound.
 #include "platform/headless/headless.h"
 
+#include "platform/typist.h"
+
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -9,15 +11,13 @@
 #include <limits>
 #include <mutex>
 
-#include "platform/typist.h"
-
 namespace {
 
 // Everything the backend knows, reset by headlessReset.
 struct HeadlessState {
-    Typist typist;  // the script and how far it is typed
+    Typist typist;                    // the script and how far it is typed
     std::uint64_t keyPressedCalls = 0;
-    std::uint64_t injectAtCall = 0;  // 0: nothing to inject
+    std::uint64_t injectAtCall = 0;   // 0: nothing to inject
     std::uint8_t injectedKey = 0;
     ClockTime clock{0, 0, 0, 0};
     bool vga = true;
@@ -118,10 +118,7 @@ int writeFile(const std::string& path, std::span<const std::uint8_t> first,
 
 // ------------------------------------------------------------- controls
 
-void headlessReset()
-{
-    state = HeadlessState{};
-}
+void headlessReset() { state = HeadlessState{}; }
 
 void headlessSetKeys(std::string_view keys)
 {
@@ -134,10 +131,7 @@ void headlessInjectKey(std::uint64_t call, std::uint8_t key)
     state.injectedKey = key;
 }
 
-void headlessAppendKeys(std::string_view keys)
-{
-    state.typist.keys.append(keys);
-}
+void headlessAppendKeys(std::string_view keys) { state.typist.keys.append(keys); }
 
 void headlessLockstep(bool on)
 {
@@ -172,14 +166,8 @@ void headlessProgramFinished()
     lockstep.changed.notify_all();
 }
 
-void headlessSetClock(ClockTime time)
-{
-    state.clock = time;
-}
-void headlessSetVga(bool present)
-{
-    state.vga = present;
-}
+void headlessSetClock(ClockTime time) { state.clock = time; }
+void headlessSetVga(bool present) { state.vga = present; }
 
 void headlessSetMemory(std::size_t bytes)
 {
@@ -187,12 +175,10 @@ void headlessSetMemory(std::size_t bytes)
     state.memoryLeft = bytes;
 }
 
-void headlessExitWhenKeysRunOut(bool exit)
-{
-    state.exitWhenKeysRunOut = exit;
-}
+void headlessExitWhenKeysRunOut(bool exit) { state.exitWhenKeysRunOut = exit; }
 
-void headlessSetDumps(std::string screenPath, std::string mapPath, std::span<const std::uint8_t> mapBytes)
+void headlessSetDumps(std::string screenPath, std::string mapPath,
+                      std::span<const std::uint8_t> mapBytes)
 {
     state.screenDump = std::move(screenPath);
     state.mapDump = std::move(mapPath);
@@ -217,38 +203,17 @@ bool headlessWriteDumps(std::string* failure)
     return ok;
 }
 
-void headlessEchoBeeps(bool echo)
-{
-    state.echoBeeps = echo;
-}
+void headlessEchoBeeps(bool echo) { state.echoBeeps = echo; }
 
-int headlessBeepCount()
-{
-    return state.beeps;
-}
-std::uint64_t headlessKeyPressedCalls()
-{
-    return state.keyPressedCalls;
-}
-bool headlessInGraphicsMode()
-{
-    return state.graphicsMode;
-}
-std::string headlessTitleNote()
-{
-    return state.titleNote;
-}
-std::size_t headlessKeysLeft()
-{
-    return state.typist.keys.size() - state.typist.nextKey;
-}
+int headlessBeepCount() { return state.beeps; }
+std::uint64_t headlessKeyPressedCalls() { return state.keyPressedCalls; }
+bool headlessInGraphicsMode() { return state.graphicsMode; }
+std::string headlessTitleNote() { return state.titleNote; }
+std::size_t headlessKeysLeft() { return state.typist.keys.size() - state.typist.nextKey; }
 
 // ------------------------------------------------------------- display
 
-bool detectVga()
-{
-    return state.vga;
-}
+bool detectVga() { return state.vga; }
 
 void setGraphicsMode()
 {
@@ -256,10 +221,7 @@ void setGraphicsMode()
     state.graphicsMode = true;
 }
 
-void restoreTextMode()
-{
-    state.graphicsMode = false;
-}
+void restoreTextMode() { state.graphicsMode = false; }
 
 void loadPalette(std::span<const std::uint8_t, PALETTE_BYTES> palette)
 {
@@ -268,10 +230,7 @@ void loadPalette(std::span<const std::uint8_t, PALETTE_BYTES> palette)
 
 void presentFrame() {}
 
-void setTitleNote(std::string_view note)
-{
-    state.titleNote.assign(note);
-}
+void setTitleNote(std::string_view note) { state.titleNote.assign(note); }
 
 // ------------------------------------------------------------- keyboard
 
@@ -325,10 +284,7 @@ void idle()
         keysRanOut();
 }
 
-bool quitRequested()
-{
-    return state.quit;
-}
+bool quitRequested() { return state.quit; }
 
 // ------------------------------------------------------ speaker, clock, memory
 
@@ -339,10 +295,7 @@ void beep()
         consoleError("beep");
 }
 
-ClockTime readClock()
-{
-    return state.clock;
-}
+ClockTime readClock() { return state.clock; }
 
 std::size_t maxAvail()
 {
