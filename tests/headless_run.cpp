@@ -100,7 +100,11 @@ HeadlessRun runTraced(const fs::path& directory, const std::vector<std::string>&
                       std::string& trace)
 {
     const fs::path traceFile = directory / ".trace";
-    std::vector<std::string> words{"-f", "-qq", "-o", traceFile.string()};
+    // The leak checker cannot work under a tracer; the sanitizers' other
+    // checks stay as the suite set them.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string asan = std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
+    std::vector<std::string> words{"-f", "-qq", "-o", traceFile.string(), "-E", "ASAN_OPTIONS=" + asan};
     words.insert(words.end(), straceOptions.begin(), straceOptions.end());
     words.push_back(program);
     words.insert(words.end(), arguments.begin(), arguments.end());
