@@ -416,8 +416,7 @@ TEST(HeadlessKilled, WhileSavingLeavesWholePicturesOnly)
         }
     }
     EXPECT_GT(handled, 0);
-    std::printf("%d of 60 kills went through the handler; %d pictures saved before them\n", handled,
-                pictures);
+    std::printf("%d of 60 kills went through the handler; %d pictures saved before them\n", handled, pictures);
 }
 
 // ------------------------------------------------ the real system calls

@@ -57,8 +57,7 @@ const QuitCase quitCases[] = {
     {"filename", "term", false, false},    {"savebeep", "close", false, true},
     {"savebeep", "term", false, true},     {"saveretry", "close", false, true},
     {"saveretry", "term", false, true},
-    {"flight", "close", false, false, true},
-    {"flight", "term", false, false, true},
+    {"flight", "close", false, false, true},  {"flight", "term", false, false, true},
     // A map is made in about a millisecond, too fast to close the window in:
     // the driver has the quit arrive at the generation's first keyboard
     // test; the same at the first keyboard test of a full-detail render,
@@ -106,8 +105,7 @@ TEST_P(QuitAnywhere, EndsAsQuitDoesWithinASecondLeavingNoFile)
     if (c.failingSave)
         fs::create_directory(directory / "QUARVEL.RAW");
     const pid_t child = startProcess(directory, {QUARVEL_SDL_DRIVER, c.scenario, c.how}, DUMMY_DISPLAY, {});
-    expectEndedAsQuit(finishProcess(child, directory, 60.0), directory, c.inOperation, c.failingSave,
-                      c.rendered);
+    expectEndedAsQuit(finishProcess(child, directory, 60.0), directory, c.inOperation, c.failingSave, c.rendered);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, QuitAnywhere, ::testing::ValuesIn(quitCases),
