@@ -13,11 +13,12 @@
 #include "platform/headless/headless.h"
 #include "render/flight.h"
 #include "scene/random_source.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "shell/control_panel.h"
 #include "shell/menu_loop.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
+#include "test_scene.h"
 
 namespace fs = std::filesystem;
 
@@ -134,7 +135,9 @@ TEST_P(FlightModes, EscPutsEverythingBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FlightModes, testing::ValuesIn(MODES),
-                         [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ModeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 namespace {
 
@@ -190,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Eye, FlightBounds, testing::ValuesIn(BOUNDS),
 TEST(FlightHold, KeysOtherThanFStillEndTheHold)
 {
     const std::string held = heldRender(0);
-    for (const std::string& key : {std::string("X"), std::string(" "), ENTER, ESC, UP, PAGE_UP, std::string("+")}) {
+    for (const std::string& key :
+         {std::string("X"), std::string(" "), ENTER, ESC, UP, PAGE_UP, std::string("+")}) {
         const Result ended = runKeys(held + key);
         ASSERT_EQ(ended.screen.size(), std::size_t{SCREEN_BYTES});
         EXPECT_EQ(readCells(ended.screen, 18, 18, 16), "Render LandScape") << "the panel is back";
@@ -210,8 +214,8 @@ class FlightInProcess : public testing::Test {
         fs::current_path(freshDirectory());
         headlessReset();
         headlessSetClock({12, 34, 56, 78});
-        setDefaults();
-        drawControlPanel();
+        setDefaults(scene);
+        drawControlPanel(scene);
     }
     void TearDown() override { fs::current_path(previous); }
     fs::path previous;
@@ -221,16 +225,16 @@ TEST_F(FlightInProcess, QuitInFlightSavesNothingAndEnds)
 {
     // The script runs out in flight: the user closed the window.
     headlessSetKeys(heldRender(0) + FLY + repeatKey(UP, 5));
-    menuLoop();
+    menuLoop(scene);
     EXPECT_TRUE(quitRequested());
     const auto picture = readBytes("QUARVEL.RAW");
     ASSERT_EQ(picture.size(), std::size_t{SCREEN_BYTES});
     headlessReset();
     headlessSetClock({12, 34, 56, 78});
-    setDefaults();
-    drawControlPanel();
+    setDefaults(scene);
+    drawControlPanel(scene);
     headlessSetKeys(heldRender(0));
-    menuLoop();
+    menuLoop(scene);
     EXPECT_EQ(readBytes("QUARVEL.RAW"), picture) << "the file of the held render";
     EXPECT_EQ(headlessTitleNote(), "");
 }
@@ -240,7 +244,7 @@ TEST_F(FlightInProcess, TitleShowsTheEyeWhileFlying)
     headlessLockstep(true);
     std::thread program([] {
         headlessSetKeys(heldRender(1) + FLY + UP + PAGE_UP + RIGHT);
-        menuLoop();
+        menuLoop(scene);
         headlessProgramFinished();
     });
     std::string note;
@@ -257,20 +261,20 @@ TEST_F(FlightInProcess, TitleShowsTheEyeWhileFlying)
 
 TEST_F(FlightInProcess, AFrameIsDrawnWholeWhileAKeyWaits)
 {
-    createMap();
-    prepareData();
-    const std::uint32_t state = randomState;
-    SceneSettingsRecord& s = SceneSettings;
+    createMap(scene);
+    prepareData(scene);
+    const std::uint32_t state = scene.randomState;
+    SceneSettingsRecord& s = scene.settings;
     for (const auto& [detailed, full] :
          {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}}) {
         s.detailedRender = detailed;
         s.fullDetail = full;
-        drawFlightFrame(state);
-        const auto whole = screenMemory;
+        drawFlightFrame(scene, state);
+        const auto whole = scene.screen;
         // A key typed while the frame is drawn waits for its end.
         headlessInjectKey(50, 'X');
-        drawFlightFrame(state);
-        EXPECT_EQ(screenMemory, whole) << "detailed " << detailed << ", full " << full;
+        drawFlightFrame(scene, state);
+        EXPECT_EQ(scene.screen, whole) << "detailed " << detailed << ", full " << full;
         headlessSetKeys("");
     }
 }

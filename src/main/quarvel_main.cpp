@@ -97,5 +97,6 @@ int main(int argc, char** argv)
     }
     if (!pictures.empty())
         enterPictureFolder(pictures);
-    return quarvelMain();
+    const std::unique_ptr<Scene> scene = makeScene(true);
+    return quarvelMain(*scene);
 }
