@@ -2,6 +2,9 @@
 // defaults, the options over them, Create Map, "P" K times, the render.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "render/free_camera.h"
 #include "render_request.h"
 #include "scene/scene.h"
@@ -12,8 +15,9 @@
 bool setUpScene(Scene& scene, const RenderRequest& request);
 
 // Say the seed and grain on standard error, then Create Map and "P" K
-// times; the random state is then where a render begins.
-void makeMap(Scene& scene, const RenderRequest& request);
+// times; the random state is then where a render begins. `generated`, when
+// given, receives the map as Create Map leaves it, before "P".
+void makeMap(Scene& scene, const RenderRequest& request, std::vector<std::uint8_t>* generated = nullptr);
 
 // The eye as the settings hold it: each to the nearest whole number, as the
 // panel takes it.
