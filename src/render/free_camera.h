@@ -27,6 +27,13 @@ struct Camera {
     std::int32_t heading;  // 0 looks towards increasing rows, 9000 towards increasing columns
 };
 
+// A position or level to the nearest whole cell or level, as the panel
+// takes it (halves up; the eye's bounds are positive).
+inline std::int16_t nearestWhole(std::int32_t units)
+{
+    return static_cast<std::int16_t>((units + CAMERA_CELL / 2) / CAMERA_CELL);
+}
+
 // The settings' eye, looking along the rows.
 Camera cameraOf(const SceneSettingsRecord& settings);
 

@@ -106,12 +106,9 @@ bool moveEye(Flight& flight, bool extended, std::uint8_t key)
 // the panel takes it.
 void placeEye(Scene& scene, const Camera& camera)
 {
-    const auto whole = [](std::int32_t units) {
-        return static_cast<std::int16_t>((units + CAMERA_CELL / 2) / CAMERA_CELL);
-    };
-    scene.settings.eyeX = whole(camera.x);
-    scene.settings.eyeY = whole(camera.y);
-    scene.settings.eyeLevel = whole(camera.level);
+    scene.settings.eyeX = nearestWhole(camera.x);
+    scene.settings.eyeY = nearestWhole(camera.y);
+    scene.settings.eyeLevel = nearestWhole(camera.level);
 }
 
 // The eye as the panel shows it (the level above the sea's floor: the water

@@ -16,12 +16,9 @@
 
 void placeEye(Scene& scene, const EyePoint& eye)
 {
-    const auto whole = [](std::int32_t units) {
-        return static_cast<std::int16_t>((units + CAMERA_CELL / 2) / CAMERA_CELL);
-    };
-    scene.settings.eyeX = whole(eye.x);
-    scene.settings.eyeY = whole(eye.y);
-    scene.settings.eyeLevel = whole(eye.level);
+    scene.settings.eyeX = nearestWhole(eye.x);
+    scene.settings.eyeY = nearestWhole(eye.y);
+    scene.settings.eyeLevel = nearestWhole(eye.level);
 }
 
 Camera cameraOfEye(const EyePoint& eye)
