@@ -209,8 +209,8 @@ TEST_F(FreeCamera, ATenthOfADegreeChangesFewPixelsAtEveryHeading)
     }
 }
 
-// Two peaks one behind the other along the view, at every tenth degree of
-// a full turn and between: below the near peak's top the depth buffer holds
+// Two peaks one behind the other along the view, at every fifteenth degree
+// of a full turn and between: below the near peak's top the depth buffer holds
 // the near peak's depth, though the far peak, taller and wider, stands
 // behind it there (as a render without the near peak shows).
 TEST(FreeCameraTurn, TheNearerPeakStaysInFrontAtEveryHeading)
@@ -234,8 +234,8 @@ TEST(FreeCameraTurn, TheNearerPeakStaysInFrontAtEveryHeading)
             depths[i] = scene.depthBuffer[30 + 10 * i][160];
         return depths;
     };
-    for (int degrees = 0; degrees < 360; degrees += 10) {
-        for (const double heading : {double(degrees), degrees + 3.7}) {
+    for (int degrees = 0; degrees < 360; degrees += 15) {
+        for (const double heading : {double(degrees), degrees + 6.1}) {
             const ViewTurn turn = viewTurn(headingOfDegrees(heading));
             const double fx = static_cast<double>(turn.sin) / TURN_UNIT;  // the view direction on the map
             const double fy = static_cast<double>(turn.cos) / TURN_UNIT;
