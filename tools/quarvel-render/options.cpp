@@ -483,8 +483,11 @@ int parseOptions(int argc, char** argv, RenderRequest& request)
                 const bool level = id == OPT_EYE_LEVEL;
                 std::int32_t units = 0;
                 if (!parseCameraUnits(value, 5, level ? 300 : 507, units))
-                    return usage(flag + " wants a number " + (level ? "5..300" : "5..507") + ", not '" +
-                                 value + "'");
+                    return usage(std::string(id == OPT_EYE_X ? "--eye-x"
+                                             : level         ? "--eye-level"
+                                                             : "--eye-y") +
+                                 " wants a number " + (level ? "5..300" : "5..507") + ", not '" + value +
+                                 "'");
                 (id == OPT_EYE_X ? request.eyeX : id == OPT_EYE_Y ? request.eyeY : request.eyeLevel) = units;
                 request.sceneGiven = true;
                 break;
