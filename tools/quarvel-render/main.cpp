@@ -32,6 +32,8 @@ int main(int argc, char** argv)
         return status;
     if (const int status = checkOutputFiles(request); status != 0)
         return status;
+    if (const int status = openEncoders(request); status != 0)
+        return status;
     if (request.flight.requested)
         return flyScene(request);
     return request.fromRaw.empty() ? renderScene(request) : convertRaw(request);

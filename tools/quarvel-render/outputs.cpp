@@ -10,13 +10,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <span>
 
+#include "flight.h"
 #include "metadata.h"
+#include "module_loader.h"
 #include "options.h"
-#include "picture/exr_export.h"
 #include "picture/height_export.h"
-#include "picture/tiff_export.h"
 #include "platform/platform.h"
 #include "render/render_palette.h"
 #include "replay.h"
@@ -128,6 +129,41 @@ std::span<const std::uint8_t, HEIGHT_MAP_BYTES> mapHeights()
         reinterpret_cast<const std::uint8_t*>(HeightMap.data()), HEIGHT_MAP_BYTES);
 }
 
+// The module that writes a format, if one does.
+std::optional<EncoderModule> moduleOf(HeightFormat format)
+{
+    if (format == HeightFormat::exr)
+        return EncoderModule::exr;
+    if (format == HeightFormat::tiff)
+        return EncoderModule::tiff;
+    return std::nullopt;
+}
+
+// The height map through its format's module (EXR: floats, TIFF: words); 0,
+// or the failure's status.
+int encodeInModule(const RenderRequest& request, const void* samples, const std::vector<PngText>& texts,
+                   std::vector<std::uint8_t>& bytes)
+{
+    const HeightFormat format = heightFormatOf(request);
+    std::string error;
+    const QuarvelHeightModule* module = heightModule(*moduleOf(format), error);
+    if (module == nullptr)
+        return failure("cannot write '" + request.heightMap + "': " + error);
+    std::vector<QuarvelText> cTexts;
+    for (const PngText& text : texts)
+        cTexts.push_back({text.keyword.c_str(), text.text.c_str()});
+    const QuarvelHeightMap map{samples, request.heightSide, cTexts.data(), cTexts.size()};
+    QuarvelSink sink{&bytes, [](void* context, const std::uint8_t* data, std::size_t size) {
+                         auto& out = *static_cast<std::vector<std::uint8_t>*>(context);
+                         out.insert(out.end(), data, data + size);
+                     }};
+    bytes.clear();
+    if (module->encode(&map, &sink) == 0)
+        return failure(format == HeightFormat::exr ? "cannot encode the height map EXR"
+                                                   : "cannot encode the height map TIFF");
+    return 0;
+}
+
 // The height map's file in its format and size, with its texts; 0, or the
 // failure's status.
 int encodeHeightMap(const RenderRequest& request, std::vector<std::uint8_t>& bytes)
@@ -138,16 +174,15 @@ int encodeHeightMap(const RenderRequest& request, std::vector<std::uint8_t>& byt
     const HeightRange range = heightRange(heights);
     const HeightFormat format = heightFormatOf(request);
     if (format == HeightFormat::exr) {
-        if (!encodeHeightExr(heightFloats(field, range, request.normalize), request.heightSide, texts, bytes))
-            return failure("cannot encode the height map EXR");
-        return 0;
+        const std::vector<float> floats = heightFloats(field, range, request.normalize);
+        return encodeInModule(request, floats.data(), texts, bytes);
     }
     const std::vector<std::uint16_t> words = heightWords(field, range, request.normalize);
     if (format == HeightFormat::r16) {
         bytes = encodeR16(words);
     } else if (format == HeightFormat::tiff) {
-        if (!encodeHeightTiff(words, request.heightSide, heightMapOptions(request), softwareText(), bytes))
-            return failure("cannot encode the height map TIFF");
+        if (const int status = encodeInModule(request, words.data(), texts, bytes); status != 0)
+            return status;
     } else {
         const int bitDepth = format == HeightFormat::png16 ? 16 : 8;
         // Whole heights x 257 carry 8 bits in 16; say so.
@@ -169,6 +204,22 @@ std::vector<PngText> sceneTexts(const RenderRequest& request)
 std::vector<PngText> heightMapTexts(const RenderRequest& request)
 {
     return textsWithScene(request, heightMapOptions(request));
+}
+
+int openEncoders(const RenderRequest& request)
+{
+    std::string error;
+    if (request.flight.requested) {
+        const FilmKind kind = filmKindOf(request.output);
+        if (kind != FilmKind::pngFrames &&
+            filmModule(kind == FilmKind::gif ? EncoderModule::gif : EncoderModule::ffmpeg, error) == nullptr)
+            return failure("cannot write '" + request.output + "': " + error);
+    }
+    if (!request.heightMap.empty())
+        if (const auto module = moduleOf(heightFormatOf(request));
+            module && heightModule(*module, error) == nullptr)
+            return failure("cannot write '" + request.heightMap + "': " + error);
+    return 0;
 }
 
 int checkOutputFiles(const RenderRequest& request)
