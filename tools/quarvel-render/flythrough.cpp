@@ -105,8 +105,8 @@ void placeEye(const EyePoint& eye)
     SceneSettings.eyeLevel = eye.level;
 }
 
-[[noreturn]] void workerRun(int output, std::size_t first, std::size_t step,
-                            const std::vector<EyePoint>& eyes, std::uint32_t startState)
+[[noreturn]] void workerRun(int output, std::size_t first, std::size_t step, const std::vector<EyePoint>& eyes,
+                            std::uint32_t startState)
 {
     // A worker never outlives the run.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -134,8 +134,7 @@ bool startWorkers(std::vector<Worker>& workers, int count, const std::vector<Eye
             close(ends[0]);
             for (const Worker& other : workers)
                 close(other.frames);
-            workerRun(ends[1], static_cast<std::size_t>(k), static_cast<std::size_t>(count), eyes,
-                      startState);
+            workerRun(ends[1], static_cast<std::size_t>(k), static_cast<std::size_t>(count), eyes, startState);
         }
         close(ends[1]);
         if (pid < 0) {
@@ -190,7 +189,7 @@ bool openFilm(Film& film, std::string& error)
 {
     if (film.kind == FilmKind::pngFrames)
         return true;
-    film.module = filmModule(film.kind == FilmKind::gif ? EncoderModule::gif : EncoderModule::ffmpeg, error);
+    film.module = filmModule(film.kind, error);
     if (film.module == nullptr)
         return false;
     if (const int status = createTemporary(film.output, film.file); status != FILE_OK) {

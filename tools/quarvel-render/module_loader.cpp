@@ -15,6 +15,8 @@
 
 namespace {
 
+enum class EncoderModule { ffmpeg, gif, exr, tiff };
+
 struct ModuleInfo {
     const char* file;       // in the module folder
     const char* what;       // what it writes
@@ -82,12 +84,18 @@ const Table* openModule(EncoderModule module, const char* symbol, std::string& e
 
 }  // namespace
 
-const QuarvelFilmModule* filmModule(EncoderModule module, std::string& error)
+const QuarvelFilmModule* filmModule(FilmKind kind, std::string& error)
 {
-    return openModule<QuarvelFilmModule>(module, "quarvelFilmModule", error);
+    if (kind == FilmKind::pngFrames)
+        return nullptr;
+    return openModule<QuarvelFilmModule>(kind == FilmKind::gif ? EncoderModule::gif : EncoderModule::ffmpeg,
+                                         "quarvelFilmModule", error);
 }
 
-const QuarvelHeightModule* heightModule(EncoderModule module, std::string& error)
+const QuarvelHeightModule* heightModule(HeightFormat format, std::string& error)
 {
-    return openModule<QuarvelHeightModule>(module, "quarvelHeightModule", error);
+    if (!encodedInModule(format))
+        return nullptr;
+    return openModule<QuarvelHeightModule>(
+        format == HeightFormat::exr ? EncoderModule::exr : EncoderModule::tiff, "quarvelHeightModule", error);
 }

@@ -7,10 +7,18 @@
 #include <string>
 
 #include "encoder_module.h"
+#include "flight.h"
+#include "render_request.h"
 
-enum class EncoderModule { ffmpeg, gif, exr, tiff };
+// The module of a film (GIF: giflib's; MP4 and WebM: FFmpeg's; not PNG
+// frames) or of a height-map format (EXR, TIFF), opened on first use and
+// kept; null with `error` saying what is missing and which Debian packages
+// hold the libraries it needs.
+const QuarvelFilmModule* filmModule(FilmKind kind, std::string& error);
+const QuarvelHeightModule* heightModule(HeightFormat format, std::string& error);
 
-// A module's table, opened on first use and kept; null with `error` saying
-// what is missing and which Debian packages hold the libraries it needs.
-const QuarvelFilmModule* filmModule(EncoderModule module, std::string& error);
-const QuarvelHeightModule* heightModule(EncoderModule module, std::string& error);
+// Whether a height-map format is written by a module.
+inline bool encodedInModule(HeightFormat format)
+{
+    return format == HeightFormat::exr || format == HeightFormat::tiff;
+}

@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <span>
 
 #include "flight.h"
@@ -129,16 +128,6 @@ std::span<const std::uint8_t, HEIGHT_MAP_BYTES> mapHeights()
         reinterpret_cast<const std::uint8_t*>(HeightMap.data()), HEIGHT_MAP_BYTES);
 }
 
-// The module that writes a format, if one does.
-std::optional<EncoderModule> moduleOf(HeightFormat format)
-{
-    if (format == HeightFormat::exr)
-        return EncoderModule::exr;
-    if (format == HeightFormat::tiff)
-        return EncoderModule::tiff;
-    return std::nullopt;
-}
-
 // The height map through its format's module (EXR: floats, TIFF: words); 0,
 // or the failure's status.
 int encodeInModule(const RenderRequest& request, const void* samples, const std::vector<PngText>& texts,
@@ -146,7 +135,7 @@ int encodeInModule(const RenderRequest& request, const void* samples, const std:
 {
     const HeightFormat format = heightFormatOf(request);
     std::string error;
-    const QuarvelHeightModule* module = heightModule(*moduleOf(format), error);
+    const QuarvelHeightModule* module = heightModule(format, error);
     if (module == nullptr)
         return failure("cannot write '" + request.heightMap + "': " + error);
     std::vector<QuarvelText> cTexts;
@@ -209,16 +198,12 @@ std::vector<PngText> heightMapTexts(const RenderRequest& request)
 int openEncoders(const RenderRequest& request)
 {
     std::string error;
-    if (request.flight.requested) {
-        const FilmKind kind = filmKindOf(request.output);
-        if (kind != FilmKind::pngFrames &&
-            filmModule(kind == FilmKind::gif ? EncoderModule::gif : EncoderModule::ffmpeg, error) == nullptr)
-            return failure("cannot write '" + request.output + "': " + error);
-    }
-    if (!request.heightMap.empty())
-        if (const auto module = moduleOf(heightFormatOf(request));
-            module && heightModule(*module, error) == nullptr)
-            return failure("cannot write '" + request.heightMap + "': " + error);
+    if (request.flight.requested && filmKindOf(request.output) != FilmKind::pngFrames &&
+        filmModule(filmKindOf(request.output), error) == nullptr)
+        return failure("cannot write '" + request.output + "': " + error);
+    if (!request.heightMap.empty() && encodedInModule(heightFormatOf(request)) &&
+        heightModule(heightFormatOf(request), error) == nullptr)
+        return failure("cannot write '" + request.heightMap + "': " + error);
     return 0;
 }
 
