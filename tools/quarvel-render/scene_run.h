@@ -3,16 +3,17 @@
 #pragma once
 
 #include "render_request.h"
+#include "scene/scene.h"
 
 // Start-up as the program makes it: buffers, the clock read once, defaults
 // (the seed and then the grain drawn from it); then the options over them.
 // False when the buffers cannot be had.
-bool setUpScene(const RenderRequest& request);
+bool setUpScene(Scene& scene, const RenderRequest& request);
 
 // Say the seed and grain on standard error, then Create Map and "P" K
 // times; the random state is then where a render begins.
-void makeMap(const RenderRequest& request);
+void makeMap(Scene& scene, const RenderRequest& request);
 
 // The whole run for a scene: set up, generate, prepare, draw, then every
 // output asked for. Returns the exit status.
-int renderScene(const RenderRequest& request);
+int renderScene(Scene& scene, const RenderRequest& request);
