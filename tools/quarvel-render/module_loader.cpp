@@ -31,6 +31,8 @@ constexpr std::array<ModuleInfo, 4> MODULES{{
     {"tiff.so", "TIFF height maps", "libtiff", QUARVEL_TIFF_PACKAGES},
 }};
 
+// The tables of the modules opened so far, by module: the process's, as
+// the loader's own list is.
 std::array<const void*, MODULES.size()> openTables{};
 
 std::filesystem::path moduleFolder()
