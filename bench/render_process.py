@@ -8,7 +8,8 @@ For `--version` and a full-detail PNG: the CPU time of the whole process
 (user + system, the least of N runs, from wait4), the shared objects in it
 (the dynamic loader's link maps, with ld.so and the vDSO, as ldd counts them)
 and hyperfine's mean wall time. Then a gallery: P pictures of P seeds made
-by J processes at a time (xargs -P), hyperfine's mean and least wall time.
+by J processes at a time (xargs -P), hyperfine's mean and least wall time
+and the CPU time of all of them, which a busy machine does not stretch.
 Each program is timed in its own temporary folder, the programs one after the
 other within each measurement, so that they see the same machine.
 """
@@ -82,7 +83,9 @@ def main():
         for program, folder in zip(programs, folders):
             gallery = (f"seq {options.pictures} | xargs -P {options.jobs} -I N "
                        f"{program} --seed N --grain 1.8 --quiet -o gN.png")
-            print(f"  {program}: wall {wall_text(hyperfine(gallery, options.runs, folder, shell=True))}")
+            cpu = cpu_ms(["sh", "-c", gallery], options.runs, folder)
+            print(f"  {program}: wall {wall_text(hyperfine(gallery, options.runs, folder, shell=True))}, "
+                  f"CPU {cpu / 1000:.2f} s in all (least of {options.runs})")
     finally:
         for folder in folders:
             shutil.rmtree(folder)
