@@ -1,12 +1,11 @@
 # A thin façade over the CMake presets: each target installs the packages it
 # is missing (its groups of scripts/install-deps.sh), configures, builds and
-# then runs. The release build is configured for what the target needs: the
-# programs alone for run, install and package; the tests and benchmarks too
-# for the targets that run them.
+# then runs. The release preset builds everything; the targets that need less
+# say so (the next plain `cmake --preset release` builds everything again).
 .PHONY: run test bench bench-render bench-web deps fuzz web install uninstall package
 
-PROGRAMS = -DQUARVEL_TOOLS=ON -DQUARVEL_TESTS=OFF -DQUARVEL_BENCH=OFF
-EVERYTHING = -DQUARVEL_TOOLS=ON -DQUARVEL_TESTS=ON -DQUARVEL_BENCH=ON
+PROGRAMS = -DQUARVEL_TESTS=OFF -DQUARVEL_BENCH=OFF
+NO_TESTS = -DQUARVEL_TESTS=OFF
 
 # What the whole suite needs: every group but the fuzzer's.
 deps:
@@ -15,7 +14,7 @@ deps:
 # The desktop program (and quarvel-headless) alone.
 run:
 	@scripts/install-deps.sh program
-	cmake --preset release -DQUARVEL_TOOLS=OFF -DQUARVEL_TESTS=OFF -DQUARVEL_BENCH=OFF
+	cmake --preset release -DQUARVEL_TOOLS=OFF $(PROGRAMS)
 	cmake --build --preset release
 	build/release/src/quarvel
 
@@ -24,7 +23,7 @@ run:
 # undefined-behaviour sanitizers (README: "Tests, sanitizers, fuzzing"); then
 # the reference scenes on quarvel-headless cross-built for ARM64, under qemu-user.
 test: deps
-	cmake --preset release $(EVERYTHING)
+	cmake --preset release
 	cmake --build --preset release
 	scripts/build-web.sh
 	ctest --preset release
@@ -41,7 +40,7 @@ web:
 
 bench:
 	@scripts/install-deps.sh program tools bench
-	cmake --preset release -DQUARVEL_TOOLS=ON -DQUARVEL_TESTS=OFF -DQUARVEL_BENCH=ON
+	cmake --preset release $(NO_TESTS)
 	cmake --build --preset release
 	build/release/bench/quarvel-bench
 
@@ -49,14 +48,14 @@ bench:
 # (bench/render_process.py, with hyperfine's wall times).
 bench-render:
 	@scripts/install-deps.sh program tools bench
-	cmake --preset release -DQUARVEL_TOOLS=ON -DQUARVEL_TESTS=OFF -DQUARVEL_BENCH=ON
+	cmake --preset release $(NO_TESTS)
 	cmake --build --preset release
 	bench/render_process.py build/release/tools/quarvel-render
 
 # The browser build against the native program (bench/web/bench_browser.mjs).
 bench-web:
 	@scripts/install-deps.sh program tools bench web browser
-	cmake --preset release -DQUARVEL_TOOLS=ON -DQUARVEL_TESTS=OFF -DQUARVEL_BENCH=ON
+	cmake --preset release $(NO_TESTS)
 	cmake --build --preset release
 	scripts/build-web.sh
 	node bench/web/bench_browser.mjs $(CURDIR)/build/web $(CURDIR)/build/release/src/quarvel-headless
