@@ -81,13 +81,9 @@ bool openVideo(VideoFilm& film, FilmKind kind, const FilmSettings& settings, std
     av_log_set_level(AV_LOG_ERROR);  // the encoders' chatter stays off standard error
     const int width = settings.aspect ? VIDEO_ASPECT_WIDTH : SCREEN_WIDTH;
     const int height = settings.aspect ? VIDEO_ASPECT_HEIGHT : SCREEN_HEIGHT;
-    if (const int status = createTemporary(settings.output, film.file); status != FILE_OK) {
-        error = std::strerror(status);
-        return false;
-    }
     // The temporary name has no extension: the container is named.
     int status = avformat_alloc_output_context2(&film.format, nullptr, kind == FilmKind::mp4 ? "mp4" : "webm",
-                                                writablePath(film.file).c_str());
+                                                settings.path.c_str());
     if (status < 0) {
         error = avError(status);
         return false;
@@ -160,8 +156,8 @@ bool openVideo(VideoFilm& film, FilmKind kind, const FilmSettings& settings, std
         error = avError(status);
         return false;
     }
-    film.palette = filmPalette();
-    if ((status = avio_open(&film.format->pb, writablePath(film.file).c_str(), AVIO_FLAG_WRITE)) < 0 ||
+    film.palette = settings.palette;
+    if ((status = avio_open(&film.format->pb, settings.path.c_str(), AVIO_FLAG_WRITE)) < 0 ||
         (status = avformat_write_header(film.format, nullptr)) < 0) {
         error = avError(status);
         return false;
@@ -199,15 +195,10 @@ bool finishVideo(VideoFilm& film, std::string& error)
         return false;
     }
     releaseVideo(film);
-    if (const int commit = commitFile(film.file); commit != FILE_OK) {
-        error = std::strerror(commit);
-        return false;
-    }
     return true;
 }
 
 void abandonVideo(VideoFilm& film)
 {
     releaseVideo(film);
-    discardFile(film.file);
 }
