@@ -147,6 +147,17 @@ void discardKeys();
 // arrive.
 void idle();
 
+// The live flight's held keys. While holdMotionKeys(true) stands, a motion
+// key held down (Up, Down, Left, Right, Page Up, Page Down, in this order in
+// the array below) gives its first press as a key as ever and no repeats;
+// heldMotion tells how many milliseconds each was held beyond a tap (250 ms)
+// since its last call, by the key events' own time stamps, so a released key
+// counts only up to its release. False when no motion key is down and none
+// was held. Backends without held keys (headless, the page) report none.
+inline constexpr int HELD_MOTION_KEYS = 6;
+void holdMotionKeys(bool on);
+bool heldMotion(std::array<std::int32_t, HELD_MOTION_KEYS>& milliseconds);
+
 // True once the window was closed or the process was asked to terminate;
 // the menu then returns as after Quit.
 bool quitRequested();

@@ -3,6 +3,7 @@
 // once and whole by the free camera, then kept with Enter or dropped with Esc.
 #include "shell/live_flight.h"
 
+#include <array>
 #include <string>
 
 #include "picture/picture_file.h"
@@ -102,6 +103,40 @@ bool moveEye(Flight& flight, bool extended, std::uint8_t key)
     return true;
 }
 
+// A held key's rates: cells, hundredths of a degree and levels a second.
+constexpr std::int64_t GLIDE_CELLS = 12;
+constexpr std::int64_t GLIDE_TURN = 45 * HEADING_TURN / 360;
+constexpr std::int64_t GLIDE_LEVELS = 50;
+
+// The motion of keys held for `held` milliseconds (Up, Down, Left, Right,
+// Page Up, Page Down), by time; false when it would take the eye out of its
+// bounds (then nothing moves) or nothing moves.
+bool glideEye(Flight& flight, const std::array<std::int32_t, HELD_MOTION_KEYS>& held)
+{
+    Camera moved = flight.camera;
+    const std::int64_t along = held[0] - held[1];
+    const std::int64_t turning = held[3] - held[2];
+    const std::int64_t climb = held[4] - held[5];
+    const ViewTurn turn = viewTurn(moved.heading);
+    const std::int64_t cells = GLIDE_CELLS * (flight.fast ? FAST_CELLS : 1);
+    // Forward is (sin, cos) on the map.
+    moved.x += static_cast<std::int32_t>(turn.sin * along * cells * CAMERA_CELL / (1000 * TURN_UNIT));
+    moved.y += static_cast<std::int32_t>(turn.cos * along * cells * CAMERA_CELL / (1000 * TURN_UNIT));
+    moved.heading = wrapHeading(moved.heading + turning * GLIDE_TURN / 1000);
+    moved.level += static_cast<std::int32_t>(climb * GLIDE_LEVELS * CAMERA_CELL / 1000);
+    const auto within = [](std::int32_t v, int low, int high) {
+        return v >= low * CAMERA_CELL && v <= high * CAMERA_CELL;
+    };
+    if (!within(moved.x, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX) ||
+        !within(moved.y, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX) ||
+        !within(moved.level, FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX))
+        return false;
+    const bool changed = moved.x != flight.camera.x || moved.y != flight.camera.y ||
+                         moved.level != flight.camera.level || moved.heading != flight.camera.heading;
+    flight.camera = moved;
+    return changed;
+}
+
 // The settings' eye: the camera's to the nearest whole cell and level, as
 // the panel takes it.
 void placeEye(Scene& scene, const Camera& camera)
@@ -131,7 +166,22 @@ void fly(Scene& scene, std::uint32_t startState)
     const auto picture = scene.screen;
     Flight flight{cameraOf(scene.settings)};
     showEyeInTitle(scene, flight);
+    // In a window a held key moves by time: each frame takes the time held
+    // since the last one, so the motion ends with the frame after the release.
+    holdMotionKeys(true);
     for (;;) {
+        std::array<std::int32_t, HELD_MOTION_KEYS> held{};
+        if (!keyPressed() && !quitRequested() && heldMotion(held)) {
+            if (glideEye(flight, held)) {
+                placeEye(scene, flight.camera);
+                drawFlightFrame(scene, flight.camera, startState);
+                presentFrame();
+                showEyeInTitle(scene, flight);
+            } else {
+                idle();
+            }
+            continue;
+        }
         const std::uint8_t first = readKey();
         if (quitRequested())
             break;  // ends as Quit does: nothing saved
@@ -159,6 +209,7 @@ void fly(Scene& scene, std::uint32_t startState)
         }
         showEyeInTitle(scene, flight);
     }
+    holdMotionKeys(false);
     setTitleNote("");
 }
 
