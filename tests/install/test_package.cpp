@@ -14,7 +14,7 @@ namespace {
 
 // One package for every test of this file: making it takes a few seconds.
 class Package : public testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite()
     {
         if (findTool("dpkg-deb").empty() || findTool("dpkg-shlibdeps").empty()) {
@@ -59,7 +59,8 @@ TEST_F(Package, ControlFields)
     EXPECT_TRUE(field("Maintainer").starts_with("Quarvel developers <"));
     // The synopsis, then an extended description of more than a line.
     const std::string description = field("Description");
-    EXPECT_TRUE(description.starts_with("interactive fractal landscape generator\n Quarvel grows")) << description;
+    EXPECT_TRUE(description.starts_with("interactive fractal landscape generator\n Quarvel grows"))
+        << description;
     // Found by dpkg-shlibdeps from the programs, each with a version.
     const std::string depends = field("Depends");
     for (const char* library : {"libc6 (>= ", "libstdc++6 (>= ", "libsdl2-2.0-0 (>= ", "libpng16-16 (>= "})

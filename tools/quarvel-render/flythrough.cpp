@@ -103,8 +103,8 @@ std::unique_ptr<Scene> sceneLike(const Scene& from)
     return scene;
 }
 
-void workerRun(Crew& crew, Worker& worker, std::size_t first, std::size_t step, const std::vector<EyePoint>& eyes,
-               std::uint32_t startState)
+void workerRun(Crew& crew, Worker& worker, std::size_t first, std::size_t step,
+               const std::vector<EyePoint>& eyes, std::uint32_t startState)
 {
     Scene& scene = *worker.scene;
     for (std::size_t i = first; i < eyes.size() && !crew.stopping; i += step) {
