@@ -6,8 +6,7 @@ set -euo pipefail
 packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
 # Height maps for engines: OpenEXR and libtiff, and nlohmann-json for the sidecar.
 packages+=(libopenexr-dev libtiff-dev nlohmann-json3-dev)
-# The Python module and its tests and notebook, for Debian's python3.
-packages+=(pybind11-dev python3-dev python3-numpy python3-pytest python3-nbclient python3-nbformat python3-ipykernel python3-matplotlib)
+packages+=(pybind11-dev python3-dev python3-numpy python3-pytest python3-nbclient python3-nbformat python3-ipykernel python3-matplotlib)  # the Python module, its tests, its notebook
 # The memcheck pass of the optimised build's tests.
 packages+=(valgrind)
 # Flythrough films: giflib, FFmpeg's libraries, and ffprobe for their tests.

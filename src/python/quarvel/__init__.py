@@ -259,8 +259,7 @@ class Scene:
         if eye is not None:
             if (eye_x, eye_y, eye_level) != (256, 20, 50):
                 raise TypeError("give eye or eye_x, eye_y and eye_level, not both")
-            eye_x, eye_y, eye_level = eye
-        self.eye = (eye_x, eye_y, eye_level)
+        self.eye = (eye_x, eye_y, eye_level) if eye is None else eye
         self.jitter = jitter
 
     # The settings, each checked as quarvel-render checks its option.
