@@ -46,6 +46,15 @@ const std::vector<InstalledFile> LIBRARY_FILES = {
     {"lib/pkgconfig/quarvel.pc", 0644},
 };
 
+const std::vector<InstalledFile> PYTHON_FILES = {
+#ifdef QUARVEL_PYTHON_CORE
+    {QUARVEL_PYTHON_SITE "/quarvel/__init__.py", 0644},
+    {QUARVEL_PYTHON_SITE "/quarvel/" QUARVEL_PYTHON_CORE, 0644},
+    {"share/doc/python3-quarvel/changelog.gz", 0644},
+    {"share/doc/python3-quarvel/copyright", 0644},
+#endif
+};
+
 const std::vector<BuiltProgram> BUILT_PROGRAMS = {
     {"quarvel", QUARVEL_DESKTOP_PROGRAM, "quarvel.6"},
     {"quarvel-headless", QUARVEL_HEADLESS, "quarvel-headless.1"},

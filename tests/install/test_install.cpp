@@ -16,7 +16,7 @@ namespace {
 std::vector<std::pair<std::string, unsigned>> expectedUnder(const std::string& prefix)
 {
     std::vector<std::pair<std::string, unsigned>> files;
-    for (const auto* list : {&INSTALLED_FILES, &LIBRARY_FILES})
+    for (const auto* list : {&INSTALLED_FILES, &LIBRARY_FILES, &PYTHON_FILES})
         for (const InstalledFile& file : *list)
             files.emplace_back(prefix + std::string(file.path), file.mode);
     std::sort(files.begin(), files.end());
@@ -54,7 +54,7 @@ TEST(Install, IntoDestdirPutsExactlyTheExpectedFiles)
     std::size_t lines = 0;
     for (std::string line; std::getline(listed, line); ++lines)
         EXPECT_TRUE(line.starts_with("/usr/local/")) << line;
-    EXPECT_EQ(lines, INSTALLED_FILES.size() + LIBRARY_FILES.size());
+    EXPECT_EQ(lines, INSTALLED_FILES.size() + LIBRARY_FILES.size() + PYTHON_FILES.size());
     const HeadlessRun uninstall =
         runTool(freshDirectory(), "bash", {QUARVEL_SOURCE_DIR "/scripts/uninstall.sh", manifest.string()},
                 {"DESTDIR=" + stage.string()});
