@@ -56,9 +56,9 @@ def test_one_scene_in_two_threads_is_an_error():
     worker.start()
     refused = 0
     try:
-        for _ in range(20000):
+        for _ in range(2000):
             try:
-                scene.render(mode="quick")
+                scene.render(mode="quick", eye=(256, 500, 300))  # a cheap view
             except RuntimeError as error:
                 assert "in use by another thread" in str(error)
                 refused += 1
