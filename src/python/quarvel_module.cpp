@@ -103,7 +103,6 @@ class Handle {
         }
         check(status);
     }
-    void requestStop() const { check(quarvel_request_stop(scene_)); }
 
     Bytes heights() const
     {
@@ -267,7 +266,6 @@ PYBIND11_MODULE(_core, module)
         .def("create_map", &Handle::createMap)
         .def("prepare", &Handle::prepare)
         .def("render", &Handle::render)
-        .def("request_stop", &Handle::requestStop)
         .def("heights", &Handle::heights)
         .def("screen", &Handle::screen)
         .def("palette", &Handle::palette);

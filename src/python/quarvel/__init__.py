@@ -22,6 +22,7 @@ another thread).
 
 import contextlib
 import operator
+import os
 import threading
 
 import numpy as _np
@@ -183,8 +184,6 @@ class Picture:
 
 
 def _path(path):
-    import os
-
     return os.fsdecode(os.fspath(path))
 
 
