@@ -204,10 +204,6 @@ def load_raw(path):
 class Scene:
     """One landscape: its settings, height map and pictures.
 
-    Scene(seed=None, grain=None, interactive_grain=False, water=90,
-          mode="full", night=False, light=None, eye_x=256, eye_y=20,
-          eye_level=50, jitter=2, eye=None, clock=None)
-
     Every keyword is quarvel-render's option of the same name, with its
     default and range:
 
