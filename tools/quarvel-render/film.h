@@ -44,6 +44,7 @@ struct VideoFilm {
     std::vector<std::uint8_t> rgb;      // one frame as 8-bit red, green, blue
     std::vector<std::uint8_t> palette;  // filmPalette()
     long frames = 0;
+    bool webmScreen = false;  // a 320 x 200 WebM, whose display size is mended at the end
 };
 
 // What every kind of film is told when it opens.

@@ -65,7 +65,11 @@ std::string metadataText(const RenderRequest& request, HeightRange range)
     else
         sidecar["grain"] = SceneSettings.grain;
     sidecar["interactiveGrain"] = request.interactiveGrain;
-    sidecar["waterLevel"] = SceneSettings.waterLevel;
+    // Presses at several levels list them in turn.
+    if (request.waterLevels.empty())
+        sidecar["waterLevel"] = SceneSettings.waterLevel;
+    else
+        sidecar["waterLevel"] = request.waterLevels;
     sidecar["prepareCount"] = request.prepareCount;
     sidecar["file"] = request.heightMap;
     sidecar["format"] = heightFormatName(format);

@@ -117,7 +117,7 @@ std::vector<PngText> textsWithScene(const RenderRequest& request, std::string sc
         {"Software", softwareText()},
         {"Seed", std::to_string(static_cast<std::uint32_t>(SceneSettings.seed))},
         {"Grain", request.interactiveGrain ? "interactive" : realText(SceneSettings.grain)},
-        {"Water level", std::to_string(SceneSettings.waterLevel)},
+        {"Water level", waterText(request)},
         {"Scene", std::move(scene)},
     };
 }

@@ -11,7 +11,7 @@ namespace {
 // The map's options: what createMap and prepareData read.
 std::string mapOptions(const RenderRequest& request)
 {
-    return seedOptions(request) + " --water " + std::to_string(SceneSettings.waterLevel) + " --prepare " +
+    return seedOptions(request) + " --water " + waterText(request) + " --prepare " +
            std::to_string(request.prepareCount);
 }
 
@@ -30,6 +30,8 @@ std::string renderOptions(const RenderRequest& request)
     text += " --eye-y " + std::to_string(SceneSettings.eyeY);
     text += " --eye-level " + std::to_string(SceneSettings.eyeLevel);
     text += " --jitter " + std::to_string(SceneSettings.jitter);
+    if (request.randomState)
+        text += " --random-state " + std::to_string(*request.randomState);
     return text;
 }
 
@@ -52,6 +54,18 @@ std::string seedOptions(const RenderRequest& request)
     return "--seed " + std::to_string(static_cast<std::uint32_t>(SceneSettings.seed)) +
            (request.interactiveGrain ? std::string(" --interactive-grain")
                                      : " --grain " + realText(SceneSettings.grain));
+}
+
+std::string waterText(const RenderRequest& request)
+{
+    if (request.waterLevels.empty())
+        return std::to_string(SceneSettings.waterLevel);
+    std::string text = std::to_string(request.waterLevels.front());
+    for (std::size_t i = 1; i < request.waterLevels.size(); ++i) {
+        text += ',';
+        text += std::to_string(request.waterLevels[i]);
+    }
+    return text;
 }
 
 std::string pictureOptions(const RenderRequest& request)

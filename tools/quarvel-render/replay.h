@@ -10,6 +10,9 @@
 // The seed and grain used: "--seed N --grain X" or "--seed N --interactive-grain".
 std::string seedOptions(const RenderRequest& request);
 
+// The water level, or the levels of the presses in turn: "90" or "90,100".
+std::string waterText(const RenderRequest& request);
+
 // Everything that makes the picture: the map's options, the render's and --aspect.
 std::string pictureOptions(const RenderRequest& request);
 

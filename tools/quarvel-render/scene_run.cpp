@@ -11,9 +11,17 @@
 #include "render/perspective.h"
 #include "render/quick_view.h"
 #include "replay.h"
+#include "scene/random_source.h"
 #include "scene/settings.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
+
+double grainOfSeed(std::uint32_t seed)
+{
+    // The first real the random source draws with the seed as its state, as
+    // the panel's Grain row makes a grain of it.
+    return static_cast<double>(seed * RANDOM_MULTIPLIER + 1) / 4294967296.0 * 3.0 + 0.5;
+}
 
 bool setUpScene(const RenderRequest& request)
 {
@@ -27,6 +35,8 @@ bool setUpScene(const RenderRequest& request)
         SceneSettings.seed = static_cast<std::int32_t>(*request.seed);  // all 32 bits go to the state
     if (request.grain)
         SceneSettings.grain = *request.grain;
+    else if (request.seed && !request.interactiveGrain)
+        SceneSettings.grain = grainOfSeed(*request.seed);
     SceneSettings.interactiveGrain = request.interactiveGrain;
     SceneSettings.waterLevel = request.waterLevel;
     SceneSettings.detailedRender = request.mode != RenderMode::quick;
@@ -67,8 +77,15 @@ void makeMap(const RenderRequest& request)
     // Generation, preparation and drawing continue one random sequence, as
     // in the program: the render's noise and stars follow the generator's draws.
     createMap();
-    for (long k = 0; k < request.prepareCount; ++k)
+    for (long k = 0; k < request.prepareCount; ++k) {
+        if (!request.waterLevels.empty())
+            SceneSettings.waterLevel = request.waterLevels[static_cast<std::size_t>(k)];
         prepareData();
+    }
+    // A render made in the window may begin wherever the panel's draws left
+    // the sequence.
+    if (request.randomState)
+        randomState = *request.randomState;
 }
 
 int renderScene(const RenderRequest& request)
