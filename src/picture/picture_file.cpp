@@ -129,7 +129,7 @@ bool storePicture(std::string_view name, std::span<const std::uint8_t, SCREEN_BY
     return isPictureName(name) && writePicture(picturePath(name), bytes) == FILE_OK;
 }
 
-void loadPicture()
+bool loadPicture()
 {
     const std::string path = picturePath(SceneSettings.fileName);
     FileHandle file;
@@ -154,6 +154,8 @@ void loadPicture()
         } else {
             loadRenderPalette();
             readWholeKey();
+            return true;
         }
     }
+    return false;
 }

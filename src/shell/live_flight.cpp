@@ -68,7 +68,7 @@ void showEyeInTitle()
 }
 
 // One flight, from the held picture to Enter, Esc or the user's quit.
-void fly(std::uint32_t startState)
+void fly(std::uint32_t startState, RemakeRecord& remake)
 {
     // Esc puts these back; nothing is saved while flying, so the picture
     // file is as it was.
@@ -91,10 +91,12 @@ void fly(std::uint32_t startState)
             SceneSettings = settings;
             randomState = state;
             screenMemory = picture;
+            remakeEyeMoved(remake, SceneSettings);
             break;
         }
         if (moveEye(extended, key)) {
             drawFlightFrame(startState);
+            remakeEyeMoved(remake, SceneSettings);
             presentFrame();
             showEyeInTitle();
         }
@@ -104,7 +106,7 @@ void fly(std::uint32_t startState)
 
 }  // namespace
 
-void holdPicture(std::uint32_t startState)
+void holdPicture(std::uint32_t startState, RemakeRecord& remake)
 {
     for (;;) {
         const std::uint8_t key = readKey();
@@ -114,7 +116,7 @@ void holdPicture(std::uint32_t startState)
         }
         if ((key != 'F' && key != 'f') || quitRequested())
             return;
-        fly(startState);
+        fly(startState, remake);
         if (quitRequested())
             return;
     }

@@ -10,6 +10,7 @@
 #include "scene/settings.h"
 #include "shell/control_panel.h"
 #include "shell/live_flight.h"
+#include "shell/remake.h"
 #include "shell/render_scene.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
@@ -51,6 +52,7 @@ constexpr int FILE_NAME_LENGTH = 8;
 struct MenuState {
     std::uint8_t menuRow;  // the cursor's text row, 2..20
     std::uint8_t lastKey;  // the last code read, NO_KEY before any this pass
+    RemakeRecord remake;   // how the last picture was made, for the remake key
 };
 
 // Reset on every entry to menuLoop.
@@ -219,7 +221,8 @@ void decreaseRow()
 // Show the named picture, then the panel again: the panel is the menu's.
 void showPicture()
 {
-    loadPicture();
+    if (loadPicture())
+        remakePictureLoaded(menu.remake);
     drawControlPanel();
     drawMapThumbnail();
 }
@@ -246,10 +249,12 @@ void selectRender()
 {
     // A flight draws every frame from the state this render begins with.
     const std::uint32_t startState = randomState;
+    remakeRenderBegins(menu.remake, SceneSettings, startState);
     const bool done = SceneSettings.detailedRender ? renderPerspective() : renderQuickView();
+    remakeRenderEnds(menu.remake, done);
     // A render stopped by a key does not wait; a finished one is held.
     if (done)
-        holdPicture(startState);
+        holdPicture(startState, menu.remake);
     drawControlPanel();
     drawMapThumbnail();
     discardKeys();  // keys typed during the render are thrown away
@@ -335,6 +340,9 @@ bool selectRow(bool& mapCreated)
         case 17:
             // A key that stopped the generation stays waiting for the next pass.
             createMap();
+            remakeMapCreated(
+                menu.remake, s,
+                std::span(reinterpret_cast<const std::uint8_t*>(HeightMap.data()), sizeof HeightMap));
             drawMapThumbnail();
             mapCreated = true;
             break;
@@ -354,7 +362,9 @@ bool selectRow(bool& mapCreated)
 
 void menuLoop()
 {
-    menu = {FIRST_ROW, NO_KEY};
+    menu.menuRow = FIRST_ROW;
+    menu.lastKey = NO_KEY;
+    remakeReset(menu.remake);
     bool mapCreated = false;
     for (;;) {
         if (quitRequested())
@@ -375,6 +385,7 @@ void menuLoop()
                     showPicture();
                 } else if (key == 'P') {
                     prepareData();
+                    remakePrepared(menu.remake, SceneSettings.waterLevel);
                     drawMapThumbnail();
                 } else if (key == KEY_ENTER || key == KEY_SPACE) {
                     select = true;
