@@ -4,7 +4,8 @@
 #include "shell/remake.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/platform.h"
 
@@ -21,12 +22,17 @@ void offer(const RemakeRecord& record)
     offerRemake(command, reason);
 }
 
-// The shortest text that reads back as exactly this double.
+// The shortest text that reads back as exactly this double (the browser's
+// library has no std::to_chars for doubles).
 std::string realText(double value)
 {
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+        if (std::strtod(buffer, nullptr) == value)
+            break;
+    }
+    return buffer;
 }
 
 std::string waterOptions(const RemakeMap& map)
