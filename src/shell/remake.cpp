@@ -64,7 +64,6 @@ void remakeMapCreated(RemakeRecord& record, const SceneSettingsRecord& settings,
                       std::span<const std::uint8_t> heights)
 {
     RemakeMap& map = record.map;
-    map.made = true;
     map.whole = std::find(heights.begin(), heights.end(), 0) == heights.end();
     map.seed = static_cast<std::uint32_t>(settings.seed);
     map.grain = settings.grain;

@@ -14,8 +14,7 @@
 
 // The map as Create Map and the presses of "P" since made it.
 struct RemakeMap {
-    bool made = false;   // a Create Map has run
-    bool whole = false;  // ... to its end: a key did not stop it
+    bool whole = false;  // Create Map ran to its end: a key did not stop it
     std::uint32_t seed = 0;
     double grain = 0;
     bool interactiveGrain = false;

@@ -91,16 +91,3 @@ std::string commandLine(const RenderRequest& request)
                 realText(request.unitMetres);
     return text;
 }
-
-std::string shellWord(std::string_view word)
-{
-    const bool safe = !word.empty() && word.find_first_not_of(
-                                           "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                           "0123456789_-+=.,/:@%") == std::string_view::npos;
-    if (safe)
-        return std::string(word);
-    std::string quoted = "'";
-    for (const char c : word)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}

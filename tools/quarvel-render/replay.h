@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "render_request.h"
+#include "shell/remake.h"  // shellWord
 
 // The seed and grain used: "--seed N --grain X" or "--seed N --interactive-grain".
 std::string seedOptions(const RenderRequest& request);
@@ -22,6 +23,3 @@ std::string heightMapOptions(const RenderRequest& request);
 
 // The whole command that writes the same files again, names included.
 std::string commandLine(const RenderRequest& request);
-
-// A word as a POSIX shell reads it back: bare when safe, else single-quoted.
-std::string shellWord(std::string_view word);
