@@ -23,7 +23,8 @@
 #include "picture/picture_file.h"
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
+#include "test_scene.h"
 
 namespace fs = std::filesystem;
 
@@ -55,7 +56,7 @@ Bytes screenPattern(std::uint8_t first)
 
 void showOnScreen(const Bytes& bytes)
 {
-    std::copy(bytes.begin(), bytes.end(), screenMemory.begin());
+    std::copy(bytes.begin(), bytes.end(), scene.screen.begin());
 }
 
 // Fork; the child runs `body` and exits with its result. Returns the child.
@@ -86,7 +87,7 @@ class FileSafety : public testing::Test {
         headlessEchoBeeps(false);
         clearStepFaults();
         clearWriteFault();
-        setDefaults();
+        setDefaults(scene);
     }
     void TearDown() override
     {
@@ -132,8 +133,7 @@ struct Kill {
 
 const Kill KILLS[] = {{"Kill", SIGKILL}, {"Term", SIGTERM}, {"Int", SIGINT}, {"Hup", SIGHUP}};
 
-class SaveKilled : public FileSafety,
-                   public testing::WithParamInterface<std::tuple<Moment, Kill, bool>> {};
+class SaveKilled : public FileSafety, public testing::WithParamInterface<std::tuple<Moment, Kill, bool>> {};
 
 // Stopped at the moment and killed: the folder holds the earlier picture or
 // the new one, whole, and nothing else. Termination signals end the process
@@ -152,7 +152,7 @@ TEST_P(SaveKilled, LeavesTheOldOrTheNewPictureAndNothingElse)
         if (moment.named)
             injectStepFault(SaveStep::createUnnamed, StepFault::fail, EOPNOTSUPP);
         injectStepFault(moment.step, StepFault::stop, 0);
-        return savePicture() ? 0 : 1;
+        return savePicture(scene) ? 0 : 1;
     });
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
@@ -180,13 +180,14 @@ TEST_P(SaveKilled, LeavesTheOldOrTheNewPictureAndNothingElse)
     headlessReset();
     headlessEchoBeeps(false);
     showOnScreen(fresh);
-    EXPECT_TRUE(savePicture());
+    EXPECT_TRUE(savePicture(scene));
     EXPECT_EQ(entries(directory), (std::map<std::string, std::string>{{"QUARVEL.RAW", "64000 bytes"}}));
     EXPECT_TRUE(readBytes("QUARVEL.RAW") == fresh);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, SaveKilled,
-                         testing::Combine(testing::ValuesIn(MOMENTS), testing::ValuesIn(KILLS), testing::Bool()),
+                         testing::Combine(testing::ValuesIn(MOMENTS), testing::ValuesIn(KILLS),
+                                          testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::get<1>(info.param).name +
@@ -206,8 +207,8 @@ TEST_F(FileSafety, NewPictureModeFollowsTheUmask)
                 umask(mask);
                 if (named)
                     injectStepFault(SaveStep::createUnnamed, StepFault::fail, EOPNOTSUPP);
-                SceneSettings.fileName = name;
-                return savePicture() ? 0 : 1;
+                scene.settings.fileName = name;
+                return savePicture(scene) ? 0 : 1;
             }));
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
             struct stat made {};
@@ -236,9 +237,9 @@ TEST_F(FileSafety, SaveOverAPictureKeepsItsModeAndOwner)
                 umask(077);
                 if (named)
                     injectStepFault(SaveStep::createUnnamed, StepFault::fail, EOPNOTSUPP);
-                SceneSettings.fileName = name;
+                scene.settings.fileName = name;
                 showOnScreen(screenPattern(4));
-                return savePicture() ? 0 : 1;
+                return savePicture(scene) ? 0 : 1;
             }));
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
             struct stat after {};
@@ -269,7 +270,7 @@ TEST_F(FileSafety, ReadOnlyPictureIsAFailedSave)
             return 10;
         headlessSetKeys(ESC);
         showOnScreen(screenPattern(6));
-        const bool saved = savePicture();
+        const bool saved = savePicture(scene);
         return saved ? 11 : headlessBeepCount() == 1 && headlessKeysLeft() == 0 ? 0 : 12;
     }));
     ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -288,12 +289,12 @@ TEST_F(FileSafety, SaveFollowsLinksAndKeepsThem)
     fs::create_symlink("pics/middle", "QUARVEL.RAW");
     fs::create_symlink("pics/new.raw", "NEW.RAW");  // dangling: the save makes it
     showOnScreen(screenPattern(8));
-    EXPECT_TRUE(savePicture());
-    SceneSettings.fileName = "NEW";
-    EXPECT_TRUE(savePicture());
+    EXPECT_TRUE(savePicture(scene));
+    scene.settings.fileName = "NEW";
+    EXPECT_TRUE(savePicture(scene));
     EXPECT_EQ(entries(directory), (std::map<std::string, std::string>{{"NEW.RAW", "link to pics/new.raw"},
-                                                                     {"QUARVEL.RAW", "link to pics/middle"},
-                                                                     {"pics", "other"}}));
+                                                                      {"QUARVEL.RAW", "link to pics/middle"},
+                                                                      {"pics", "other"}}));
     EXPECT_EQ(entries(directory / "pics"),
               (std::map<std::string, std::string>{
                   {"middle", "link to real.raw"}, {"new.raw", "64000 bytes"}, {"real.raw", "64000 bytes"}}));
@@ -340,9 +341,10 @@ TEST_F(FileSafety, EveryStepOfASaveCanFailIt)
         injectStepFault(c.step, StepFault::fail, EIO);
         showOnScreen(screenPattern(3));
         headlessSetKeys(ESC);
-        EXPECT_FALSE(savePicture()) << c.name;
+        EXPECT_FALSE(savePicture(scene)) << c.name;
         EXPECT_EQ(headlessBeepCount(), 1) << c.name;
-        EXPECT_EQ(entries(folder), (std::map<std::string, std::string>{{"QUARVEL.RAW", "64000 bytes"}})) << c.name;
+        EXPECT_EQ(entries(folder), (std::map<std::string, std::string>{{"QUARVEL.RAW", "64000 bytes"}}))
+            << c.name;
         EXPECT_TRUE(readBytes("QUARVEL.RAW") == (c.pictureReplaced ? screenPattern(3) : screenPattern(1)))
             << c.name;
     }
@@ -370,7 +372,8 @@ TEST(PictureNames, NamesHoldingASlashStayOutOfOtherFolders)
         EXPECT_EQ(run.status, 0) << name << run.err;
         EXPECT_EQ(run.err, "beep\nbeep\n") << name;
         EXPECT_TRUE(entries(work).empty()) << name;
-        EXPECT_EQ(entries(above), (std::map<std::string, std::string>{{"ZZ.RAW", "64000 bytes"}, {"work", "other"}}))
+        EXPECT_EQ(entries(above),
+                  (std::map<std::string, std::string>{{"ZZ.RAW", "64000 bytes"}, {"work", "other"}}))
             << name;
     }
     EXPECT_EQ(fs::exists("/.RAW"), rootPicture);
@@ -415,7 +418,8 @@ TEST(HeadlessKilled, WhileSavingLeavesWholePicturesOnly)
         }
     }
     EXPECT_GT(handled, 0);
-    std::printf("%d of 60 kills went through the handler; %d pictures saved before them\n", handled, pictures);
+    std::printf("%d of 60 kills went through the handler; %d pictures saved before them\n", handled,
+                pictures);
 }
 
 // ---------------------------------------------- quarvel-headless files

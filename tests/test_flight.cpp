@@ -13,9 +13,10 @@
 #include "platform/headless/headless.h"
 #include "render/flight.h"
 #include "scene/random_source.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "shell/control_panel.h"
 #include "shell/menu_loop.h"
+#include "test_scene.h"
 
 namespace fs = std::filesystem;
 
@@ -132,7 +133,9 @@ TEST_P(FlightModes, EscPutsEverythingBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FlightModes, testing::ValuesIn(MODES),
-                         [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ModeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(FlightBounds, MovesPastABoundDoNothing)
 {
@@ -155,7 +158,8 @@ TEST(FlightBounds, MovesPastABoundDoNothing)
 TEST(FlightHold, KeysOtherThanFStillEndTheHold)
 {
     const std::string held = heldRender(0);
-    for (const std::string& key : {std::string("X"), std::string(" "), ENTER, ESC, UP, PAGE_UP, std::string("+")}) {
+    for (const std::string& key :
+         {std::string("X"), std::string(" "), ENTER, ESC, UP, PAGE_UP, std::string("+")}) {
         const Result ended = runKeys(held + key);
         ASSERT_EQ(ended.screen.size(), std::size_t{SCREEN_BYTES});
         EXPECT_EQ(readCells(ended.screen, 18, 18, 16), "Render LandScape") << "the panel is back";
@@ -175,8 +179,8 @@ class FlightInProcess : public testing::Test {
         fs::current_path(freshDirectory());
         headlessReset();
         headlessSetClock({12, 34, 56, 78});
-        setDefaults();
-        drawControlPanel();
+        setDefaults(scene);
+        drawControlPanel(scene);
     }
     void TearDown() override { fs::current_path(previous); }
     fs::path previous;
@@ -186,16 +190,16 @@ TEST_F(FlightInProcess, QuitInFlightSavesNothingAndEnds)
 {
     // The script runs out in flight: the user closed the window.
     headlessSetKeys(heldRender(0) + FLY + repeatKey(UP, 5));
-    menuLoop();
+    menuLoop(scene);
     EXPECT_TRUE(quitRequested());
     const auto picture = readBytes("QUARVEL.RAW");
     ASSERT_EQ(picture.size(), std::size_t{SCREEN_BYTES});
     headlessReset();
     headlessSetClock({12, 34, 56, 78});
-    setDefaults();
-    drawControlPanel();
+    setDefaults(scene);
+    drawControlPanel(scene);
     headlessSetKeys(heldRender(0));
-    menuLoop();
+    menuLoop(scene);
     EXPECT_EQ(readBytes("QUARVEL.RAW"), picture) << "the file of the held render";
     EXPECT_EQ(headlessTitleNote(), "");
 }
@@ -205,7 +209,7 @@ TEST_F(FlightInProcess, TitleShowsTheEyeWhileFlying)
     headlessLockstep(true);
     std::thread program([] {
         headlessSetKeys(heldRender(1) + FLY + UP + PAGE_UP + RIGHT);
-        menuLoop();
+        menuLoop(scene);
         headlessProgramFinished();
     });
     std::string note;

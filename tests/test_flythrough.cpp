@@ -20,7 +20,8 @@
 #include "flight.h"
 #include "headless_run.h"
 #include "png_decode.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
+#include "test_scene.h"
 
 namespace fs = std::filesystem;
 
@@ -377,27 +378,27 @@ TEST(FlightFailures, InterruptedLeavesNothing)
 
 TEST(FollowGround, GlidesAboveTheGroundAheadWithinTheBounds)
 {
-    for (auto& row : HeightMap)
+    for (auto& row : scene.heightMap)
         row.fill(0);
     // A hill across rows 100..110 of height 100; a wall of 250 at row 200.
     for (int row = 100; row <= 110; ++row)
         for (int column = 200; column <= 300; ++column)
-            mapHeight(column, row) = 100;
+            mapHeight(scene, column, row) = 100;
     for (int column = 1; column <= MAP_COLS; ++column)
-        mapHeight(column, 200) = 250;
+        mapHeight(scene, column, 200) = 250;
     FlightRequest flight;
     flight.to = EyePoint{256, 300, 0};
     std::vector<EyePoint> eyes = straightFlight({256, 20, 50}, flight);
     ASSERT_EQ(eyes.size(), 281u);
     constexpr int CLEARANCE = 20;
-    followGround(eyes, CLEARANCE);
+    followGround(scene, eyes, CLEARANCE);
     int steepest = 0;
     for (std::size_t i = 0; i < eyes.size(); ++i) {
         const EyePoint& eye = eyes[i];
         int ground = 0;
         for (int row = eye.y + 1; row <= std::min(eye.y + GROUND_ROWS, 512); ++row)
             for (int column = eye.x - GROUND_COLUMNS; column <= eye.x + GROUND_COLUMNS; ++column)
-                ground = std::max<int>(ground, mapHeight(column, row));
+                ground = std::max<int>(ground, mapHeight(scene, column, row));
         EXPECT_GE(eye.level, std::min(ground + CLEARANCE, 300)) << "frame " << i;
         EXPECT_LE(eye.level, 300);
         EXPECT_GE(eye.level, 5);
@@ -407,7 +408,7 @@ TEST(FollowGround, GlidesAboveTheGroundAheadWithinTheBounds)
     EXPECT_EQ(eyes.front().level, CLEARANCE) << "flat ground far from the hill";
     EXPECT_EQ(eyes.back().level, CLEARANCE);
     EXPECT_LE(steepest, 300 / (GLIDE_FRAMES + 1)) << "a glide, not a jump";
-    for (auto& row : HeightMap)
+    for (auto& row : scene.heightMap)
         row.fill(0);
 }
 

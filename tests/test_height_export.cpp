@@ -18,6 +18,7 @@
 #include "picture/height_export.h"
 #include "picture/png_export.h"
 #include "png_decode.h"
+#include "test_scene.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "platform/headless/headless.h"
 #include "platform/window_notices.h"
 #include "png_decode.h"
-#include "scene/settings.h"
 #include "shell/control_panel.h"
 #include "shell/menu_loop.h"
 #include "shell/remake.h"
+#include "test_scene.h"
 
 namespace fs = std::filesystem;
 
@@ -30,8 +30,8 @@ class RemakeInProcess : public testing::Test {
         fs::current_path(directory);
         headlessReset();
         headlessSetClock({12, 34, 56, 78});
-        setDefaults();
-        drawControlPanel();
+        setDefaults(scene);
+        drawControlPanel(scene);
     }
     void TearDown() override { fs::current_path(previous); }
     fs::path previous;
@@ -84,7 +84,7 @@ std::vector<std::string> words(const std::string& text)
 TEST_P(RemakeCommand, MakesTheSavedPictureAgain)
 {
     headlessSetKeys(GetParam().keys);
-    menuLoop();
+    menuLoop(scene);
     const auto saved = readBytes(directory / "QUARVEL.RAW");
     ASSERT_EQ(saved.size(), std::size_t{SCREEN_BYTES});
 
@@ -112,7 +112,7 @@ TEST_F(RemakeInProcess, AStoppedGenerationIsNamed)
 {
     headlessSetKeys(repeatKey(UP, 4) + ENTER + DOWN + ENTER);
     headlessInjectKey(2000, 'x');  // inside the generation
-    menuLoop();
+    menuLoop(scene);
     EXPECT_EQ(remakeLine(),
               "quarvel: cannot remake this picture: a key stopped the map's generation before the end");
 }
@@ -129,19 +129,19 @@ TEST(RemakeRecordReasons, EachPictureThatCannotBeMadeSaysWhy)
     const Case cases[] = {
         {[](RemakeRecord&, const std::vector<std::uint8_t>&) {}, "no picture has been rendered yet"},
         {[](RemakeRecord& r, const std::vector<std::uint8_t>& map) {
-             remakeMapCreated(r, SceneSettings, map);
-             remakeRenderBegins(r, SceneSettings, 5);
+             remakeMapCreated(r, scene.settings, map);
+             remakeRenderBegins(r, scene.settings, 5);
          },
          "the picture is still being drawn"},
         {[](RemakeRecord& r, const std::vector<std::uint8_t>& map) {
-             remakeMapCreated(r, SceneSettings, map);
-             remakeRenderBegins(r, SceneSettings, 5);
+             remakeMapCreated(r, scene.settings, map);
+             remakeRenderBegins(r, scene.settings, 5);
              remakeRenderEnds(r, false);
          },
          "a key stopped the render before the end"},
         {[](RemakeRecord& r, const std::vector<std::uint8_t>& map) {
-             remakeMapCreated(r, SceneSettings, map);
-             remakeRenderBegins(r, SceneSettings, 5);
+             remakeMapCreated(r, scene.settings, map);
+             remakeRenderBegins(r, scene.settings, 5);
              remakeRenderEnds(r, true);
              remakePictureLoaded(r);
          },

@@ -48,7 +48,7 @@ struct Light {
 };
 
 // One scene, as the tool takes it and as the panel sets it.
-struct Scene {
+struct ToolScene {
     const char* name;
     const char* clock;  // HH:MM:SS.CC: the seed and grain follow from it
     const char* mode;   // quick, polygon or full
@@ -59,7 +59,7 @@ struct Scene {
 };
 
 // Test names and failures show the scene by its name.
-void PrintTo(const Scene& scene, std::ostream* out)
+void PrintTo(const ToolScene& scene, std::ostream* out)
 {
     *out << scene.name;
 }
@@ -68,7 +68,7 @@ void PrintTo(const Scene& scene, std::ostream* out)
 constexpr Light DEFAULT_LIGHT{1, -1, 1};
 
 // clang-format off
-const Scene SCENES[] = {
+const ToolScene SCENES[] = {
     // name, clock, mode, night, light, eyeX, eyeY, eyeLevel, jitter, waterLevel, prepareCount, interactiveGrain
     {"quick_day_unprepared", "00:00:00.00", "quick", false, {1, -1, 1}, 256, 20, 50, 2, 90, 0, false},
     {"polygon_day", "12:34:56.78", "polygon", false, {1, -1, 1}, 256, 20, 50, 2, 90, 1, false},
@@ -93,9 +93,9 @@ Drawn drawnFromClock(const std::string& clock)
 {
     const auto field = [&](int at) { return static_cast<std::uint32_t>(std::stoi(clock.substr(at, 2))); };
     const std::uint32_t hours = field(0), minutes = field(3), seconds = field(6), hundredths = field(9);
-    randomState = seconds << 24 | hundredths << 16 | hours << 8 | minutes;
-    const std::uint32_t seed = randomInt(65535);  // the seed first, then the grain
-    const double grain = randomReal() * 3.0 + 0.5;
+    std::uint32_t state = seconds << 24 | hundredths << 16 | hours << 8 | minutes;
+    const std::uint32_t seed = randomInt(state, 65535);  // the seed first, then the grain
+    const double grain = randomReal(state) * 3.0 + 0.5;
     return {seed, grain};
 }
 
@@ -129,7 +129,7 @@ struct PanelKeys {
 
 // The key script that sets the scene on the panel, creates the map, prepares
 // it, renders, ends the hold on the picture and quits.
-std::string panelScript(const Scene& scene)
+std::string panelScript(const ToolScene& scene)
 {
     PanelKeys panel;
     if (scene.interactiveGrain) {
@@ -180,7 +180,7 @@ std::vector<std::string> with(std::vector<std::string> arguments, const std::vec
     return arguments;
 }
 
-std::vector<std::string> toolArguments(const Scene& scene)
+std::vector<std::string> toolArguments(const ToolScene& scene)
 {
     const Drawn drawn = drawnFromClock(scene.clock);
     std::vector<std::string> arguments{
@@ -434,8 +434,8 @@ TEST(RenderToolScene, ASeedAloneTakesTheGrainOfTheSeed)
 {
     const fs::path directory = freshDirectory();
     for (const std::uint32_t seed : {0u, 7u, 4294967295u}) {
-        randomState = seed;
-        const std::string grain = realText(randomReal() * 3.0 + 0.5);
+        std::uint32_t state = seed;
+        const std::string grain = realText(randomReal(state) * 3.0 + 0.5);
         const std::string options = "--seed " + std::to_string(seed) + " --grain " + grain;
         const auto alone =
             runRender(directory, {"--seed", std::to_string(seed), "--mode", "quick", "-o", "a.png"});
@@ -457,7 +457,7 @@ TEST(RenderToolScene, ASeedAloneTakesTheGrainOfTheSeed)
 // "P": compared with quarvel-headless's map dump.
 TEST(RenderToolScene, HeightMapEqualsTheProgramsMap)
 {
-    const Scene& scene = SCENES[1];
+    const ToolScene& scene = SCENES[1];
     const fs::path directory = freshDirectory();
     PanelKeys panel;
     panel.moveTo(17);
@@ -520,11 +520,11 @@ TEST(RenderToolScene, HeightMapEqualsTheProgramsMap)
 
 // ------------------------------------------- against the interactive program
 
-class RenderToolMatchesProgram : public testing::TestWithParam<Scene> {};
+class RenderToolMatchesProgram : public testing::TestWithParam<ToolScene> {};
 
 TEST_P(RenderToolMatchesProgram, PictureIsTheSavedFile)
 {
-    const Scene& scene = GetParam();
+    const ToolScene& scene = GetParam();
     const fs::path directory = freshDirectory();
     const auto program = runHeadless(directory, panelScript(scene), {"--clock", scene.clock});
     ASSERT_EQ(program.status, 0) << program.err;
@@ -551,6 +551,6 @@ TEST_P(RenderToolMatchesProgram, PictureIsTheSavedFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, RenderToolMatchesProgram, testing::ValuesIn(SCENES),
-                         [](const testing::TestParamInfo<Scene>& info) {
+                         [](const testing::TestParamInfo<ToolScene>& info) {
                              return std::string(info.param.name);
                          });

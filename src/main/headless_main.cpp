@@ -7,7 +7,7 @@
 
 #include "main/headless_options.h"
 #include "platform/headless/headless.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "shell/quarvel.h"
 
 namespace {
@@ -70,11 +70,13 @@ int main(int argc, char** argv)
     if (readKeyScript(options.keysPath, keys, message) != 0)
         return usage(message);
     headlessSetKeys(keys);
-    headlessSetDumps(options.screenPath, options.mapPath,
-                     {reinterpret_cast<const std::uint8_t*>(HeightMap.data()), sizeof HeightMap});
+    const std::unique_ptr<Scene> scene = makeScene(true);
+    headlessSetDumps(
+        options.screenPath, options.mapPath, scene->screen,
+        {reinterpret_cast<const std::uint8_t*>(scene->heightMap.data()), sizeof scene->heightMap});
     headlessExitWhenKeysRunOut(true);
 
-    const int status = quarvelMain();
+    const int status = quarvelMain(*scene);
     std::string failure;
     if (!headlessWriteDumps(&failure)) {
         std::fprintf(stderr, "quarvel-headless: %s\n", failure.c_str());

@@ -63,8 +63,10 @@ void enterPictureFolder(const std::string& folder)
     if (!error)
         std::filesystem::current_path(path, error);
     if (error)
-        std::fprintf(stderr, "quarvel: cannot use the picture folder '%s' (%s); pictures go to the current directory\n",
-                     path.c_str(), error.message().c_str());
+        std::fprintf(
+            stderr,
+            "quarvel: cannot use the picture folder '%s' (%s); pictures go to the current directory\n",
+            path.c_str(), error.message().c_str());
 }
 
 }  // namespace
@@ -94,5 +96,6 @@ int main(int argc, char** argv)
     }
     if (!pictures.empty())
         enterPictureFolder(pictures);
-    return quarvelMain();
+    const std::unique_ptr<Scene> scene = makeScene(true);
+    return quarvelMain(*scene);
 }

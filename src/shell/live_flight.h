@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "scene/scene.h"
 #include "shell/remake.h"
 
 // Keep the finished picture on the screen until a key ends the hold; the
@@ -13,4 +14,4 @@
 // picture, random state) and goes on holding it, Esc puts back everything
 // as it was before the flight and goes on holding the picture of then.
 // Each frame's eye goes into `remake`.
-void holdPicture(std::uint32_t startState, RemakeRecord& remake);
+void holdPicture(Scene& scene, std::uint32_t startState, RemakeRecord& remake);

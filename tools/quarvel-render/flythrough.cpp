@@ -28,7 +28,7 @@
 #include "render/flight.h"
 #include "render/render_palette.h"
 #include "scene/random_source.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "scene_run.h"
 
 namespace {
@@ -97,29 +97,29 @@ bool readAll(int descriptor, std::uint8_t* bytes, std::size_t size)
     return true;
 }
 
-void placeEye(const EyePoint& eye)
+void placeEye(Scene& scene, const EyePoint& eye)
 {
-    SceneSettings.eyeX = eye.x;
-    SceneSettings.eyeY = eye.y;
-    SceneSettings.eyeLevel = eye.level;
+    scene.settings.eyeX = eye.x;
+    scene.settings.eyeY = eye.y;
+    scene.settings.eyeLevel = eye.level;
 }
 
-[[noreturn]] void workerRun(int output, std::size_t first, std::size_t step, const std::vector<EyePoint>& eyes,
-                            std::uint32_t startState)
+[[noreturn]] void workerRun(Scene& scene, int output, std::size_t first, std::size_t step,
+                            const std::vector<EyePoint>& eyes, std::uint32_t startState)
 {
     // A worker never outlives the run.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     for (std::size_t i = first; i < eyes.size(); i += step) {
-        placeEye(eyes[i]);
-        drawFlightFrame(startState);
-        if (!writeAll(output, screenMemory.data(), screenMemory.size()))
+        placeEye(scene, eyes[i]);
+        drawFlightFrame(scene, startState);
+        if (!writeAll(output, scene.screen.data(), scene.screen.size()))
             _exit(1);
     }
     _exit(0);
 }
 
 // Start `count` workers; false (with none left running) when one cannot be.
-bool startWorkers(std::vector<Worker>& workers, int count, const std::vector<EyePoint>& eyes,
+bool startWorkers(Scene& scene, std::vector<Worker>& workers, int count, const std::vector<EyePoint>& eyes,
                   std::uint32_t startState)
 {
     std::fflush(nullptr);  // nothing buffered is written twice
@@ -133,7 +133,8 @@ bool startWorkers(std::vector<Worker>& workers, int count, const std::vector<Eye
             close(ends[0]);
             for (const Worker& other : workers)
                 close(other.frames);
-            workerRun(ends[1], static_cast<std::size_t>(k), static_cast<std::size_t>(count), eyes, startState);
+            workerRun(scene, ends[1], static_cast<std::size_t>(k), static_cast<std::size_t>(count), eyes,
+                      startState);
         }
         close(ends[1]);
         if (pid < 0) {
@@ -194,8 +195,8 @@ bool openFilm(Film& film, std::string& error)
     return false;
 }
 
-bool addFrame(Film& film, const RenderRequest& request, std::span<const std::uint8_t, SCREEN_BYTES> pixels,
-              std::string& error)
+bool addFrame(Scene& scene, Film& film, const RenderRequest& request,
+              std::span<const std::uint8_t, SCREEN_BYTES> pixels, std::string& error)
 {
     switch (film.kind) {
         case FilmKind::gif:
@@ -206,12 +207,13 @@ bool addFrame(Film& film, const RenderRequest& request, std::span<const std::uin
         case FilmKind::pngFrames: {
             // The texts name this frame's eye, as the single picture's do.
             std::vector<std::uint8_t> png;
-            if (!encodePicturePng(pixels, buildRenderPalette(paletteKind), request.aspect, sceneTexts(request),
-                                  png)) {
+            if (!encodePicturePng(pixels, buildRenderPalette(paletteKind), request.aspect,
+                                  sceneTexts(scene, request), png)) {
                 error = "cannot encode the PNG";
                 return false;
             }
-            const std::string name = frameName(film.settings.output, static_cast<long>(film.frames.written.size()) + 1);
+            const std::string name =
+                frameName(film.settings.output, static_cast<long>(film.frames.written.size()) + 1);
             if (!writeFileReplacing(name, png, error)) {
                 error = "cannot write '" + name + "': " + error;
                 return false;
@@ -280,8 +282,8 @@ void showProgress(Progress& progress, std::size_t done, std::size_t total)
 
 // Frames from the workers into the film, in order; false with `error` set
 // (or a stop signal noted) when the run cannot go on.
-bool collectFrames(std::vector<Worker>& workers, const std::vector<EyePoint>& eyes, const RenderRequest& request,
-                   Film& film, std::string& error)
+bool collectFrames(Scene& scene, std::vector<Worker>& workers, const std::vector<EyePoint>& eyes,
+                   const RenderRequest& request, Film& film, std::string& error)
 {
     Progress progress{isatty(STDERR_FILENO) == 1 && !request.quiet, std::chrono::steady_clock::now(), {}};
     std::array<std::uint8_t, SCREEN_BYTES> frame{};
@@ -290,8 +292,8 @@ bool collectFrames(std::vector<Worker>& workers, const std::vector<EyePoint>& ey
             error = "a worker stopped before its frames were done";
             return false;
         }
-        placeEye(eyes[i]);
-        if (!addFrame(film, request, frame, error))
+        placeEye(scene, eyes[i]);
+        if (!addFrame(scene, film, request, frame, error))
             return false;
         if (stopSignal != 0)
             return false;
@@ -311,28 +313,29 @@ std::vector<std::uint8_t> filmPalette()
     return widened;
 }
 
-int flyScene(const RenderRequest& request)
+int flyScene(Scene& scene, const RenderRequest& request)
 {
     const FlightRequest& flight = request.flight;
     std::vector<EyePoint> eyes;
     if (!flight.pathFile.empty())
         if (const int status = readFlightPath(flight.pathFile, eyes); status != 0)
             return status;
-    if (!setUpScene(request))
+    if (!setUpScene(scene, request))
         return failure("not enough memory for the map");
     // The noise is drawn anew for every frame; unasked, the film is still.
     if (!request.jitter)
-        SceneSettings.jitter = 0;
-    makeMap(request);
+        scene.settings.jitter = 0;
+    makeMap(scene, request);
     if (flight.to)
-        eyes = straightFlight({SceneSettings.eyeX, SceneSettings.eyeY, SceneSettings.eyeLevel}, flight);
+        eyes = straightFlight({scene.settings.eyeX, scene.settings.eyeY, scene.settings.eyeLevel}, flight);
     if (flight.clearance)
-        followGround(eyes, *flight.clearance);
-    const std::uint32_t startState = randomState;
+        followGround(scene, eyes, *flight.clearance);
+    const std::uint32_t startState = scene.randomState;
 
-    const int jobs = std::min<long>(flight.jobs != 0 ? flight.jobs : coreCount(), static_cast<long>(eyes.size()));
+    const int jobs =
+        std::min<long>(flight.jobs != 0 ? flight.jobs : coreCount(), static_cast<long>(eyes.size()));
     std::vector<Worker> workers;
-    if (!startWorkers(workers, jobs, eyes, startState)) {
+    if (!startWorkers(scene, workers, jobs, eyes, startState)) {
         const std::string reason = std::strerror(errno);
         stopWorkers(workers, true);
         return failure("cannot start the workers: " + reason);
@@ -342,7 +345,7 @@ int flyScene(const RenderRequest& request)
     film.kind = filmKindOf(request.output);
     film.settings = {request.output, flight.fps, request.aspect};
     std::string error;
-    bool ok = openFilm(film, error) && collectFrames(workers, eyes, request, film, error);
+    bool ok = openFilm(film, error) && collectFrames(scene, workers, eyes, request, film, error);
     ok = ok && stopSignal == 0 && stopWorkers(workers, false);
     if (ok && !finishFilm(film, error))
         ok = false;

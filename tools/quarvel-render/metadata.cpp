@@ -7,7 +7,7 @@
 
 #include "options.h"
 #include "replay.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ const char* resamplingName(int side)
 
 }  // namespace
 
-std::string metadataText(const RenderRequest& request, HeightRange range)
+std::string metadataText(Scene& scene, const RenderRequest& request, HeightRange range)
 {
     const HeightFormat format = heightFormatOf(request);
     const ValueScale scale = valueScale(format);
@@ -58,16 +58,16 @@ std::string metadataText(const RenderRequest& request, HeightRange range)
 
     nlohmann::ordered_json sidecar;
     sidecar["software"] = std::string(PROGRAM) + " " + QUARVEL_VERSION;
-    sidecar["command"] = commandLine(request);
-    sidecar["seed"] = static_cast<std::uint32_t>(SceneSettings.seed);
+    sidecar["command"] = commandLine(scene, request);
+    sidecar["seed"] = static_cast<std::uint32_t>(scene.settings.seed);
     if (request.interactiveGrain)
         sidecar["grain"] = nullptr;
     else
-        sidecar["grain"] = SceneSettings.grain;
+        sidecar["grain"] = scene.settings.grain;
     sidecar["interactiveGrain"] = request.interactiveGrain;
     // Presses at several levels list them in turn.
     if (request.waterLevels.empty())
-        sidecar["waterLevel"] = SceneSettings.waterLevel;
+        sidecar["waterLevel"] = scene.settings.waterLevel;
     else
         sidecar["waterLevel"] = request.waterLevels;
     sidecar["prepareCount"] = request.prepareCount;

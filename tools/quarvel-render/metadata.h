@@ -6,8 +6,9 @@
 
 #include "picture/height_export.h"
 #include "render_request.h"
+#include "scene/scene.h"
 
 // The sidecar's text: one JSON object with its keys in a fixed order, nothing
 // that changes from run to run, ending in a newline. `range` is the map's
 // own lowest and highest height.
-std::string metadataText(const RenderRequest& request, HeightRange range);
+std::string metadataText(Scene& scene, const RenderRequest& request, HeightRange range);

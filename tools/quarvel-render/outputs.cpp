@@ -20,7 +20,7 @@
 #include "platform/platform.h"
 #include "render/render_palette.h"
 #include "replay.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -110,30 +110,30 @@ std::string softwareText()
     return std::string(PROGRAM) + " " + QUARVEL_VERSION;
 }
 
-// The chunks both files carry, with `scene` as the options that make the file.
-std::vector<PngText> textsWithScene(const RenderRequest& request, std::string scene)
+// The chunks both files carry, with `options` as the options that make the file.
+std::vector<PngText> textsWithScene(const Scene& scene, const RenderRequest& request, std::string options)
 {
     return {
         {"Software", softwareText()},
-        {"Seed", std::to_string(static_cast<std::uint32_t>(SceneSettings.seed))},
-        {"Grain", request.interactiveGrain ? "interactive" : realText(SceneSettings.grain)},
-        {"Water level", waterText(request)},
-        {"Scene", std::move(scene)},
+        {"Seed", std::to_string(static_cast<std::uint32_t>(scene.settings.seed))},
+        {"Grain", request.interactiveGrain ? "interactive" : realText(scene.settings.grain)},
+        {"Water level", waterText(scene, request)},
+        {"Scene", std::move(options)},
     };
 }
 
-std::span<const std::uint8_t, HEIGHT_MAP_BYTES> mapHeights()
+std::span<const std::uint8_t, HEIGHT_MAP_BYTES> mapHeights(Scene& scene)
 {
     return std::span<const std::uint8_t, HEIGHT_MAP_BYTES>(
-        reinterpret_cast<const std::uint8_t*>(HeightMap.data()), HEIGHT_MAP_BYTES);
+        reinterpret_cast<const std::uint8_t*>(scene.heightMap.data()), HEIGHT_MAP_BYTES);
 }
 
 // The height map's file in its format and size, with its texts; 0, or the
 // failure's status.
-int encodeHeightMap(const RenderRequest& request, std::vector<std::uint8_t>& bytes)
+int encodeHeightMap(Scene& scene, const RenderRequest& request, std::vector<std::uint8_t>& bytes)
 {
-    const std::vector<PngText> texts = heightMapTexts(request);
-    const auto heights = mapHeights();
+    const std::vector<PngText> texts = heightMapTexts(scene, request);
+    const auto heights = mapHeights(scene);
     const std::vector<double> field = heightField(heights, request.heightSide, request.flipY);
     const HeightRange range = heightRange(heights);
     const HeightFormat format = heightFormatOf(request);
@@ -146,7 +146,8 @@ int encodeHeightMap(const RenderRequest& request, std::vector<std::uint8_t>& byt
     if (format == HeightFormat::r16) {
         bytes = encodeR16(words);
     } else if (format == HeightFormat::tiff) {
-        if (!encodeHeightTiff(words, request.heightSide, heightMapOptions(request), softwareText(), bytes))
+        if (!encodeHeightTiff(words, request.heightSide, heightMapOptions(scene, request), softwareText(),
+                              bytes))
             return failure("cannot encode the height map TIFF");
     } else {
         const int bitDepth = format == HeightFormat::png16 ? 16 : 8;
@@ -161,14 +162,14 @@ int encodeHeightMap(const RenderRequest& request, std::vector<std::uint8_t>& byt
 
 }  // namespace
 
-std::vector<PngText> sceneTexts(const RenderRequest& request)
+std::vector<PngText> sceneTexts(Scene& scene, const RenderRequest& request)
 {
-    return textsWithScene(request, pictureOptions(request));
+    return textsWithScene(scene, request, pictureOptions(scene, request));
 }
 
-std::vector<PngText> heightMapTexts(const RenderRequest& request)
+std::vector<PngText> heightMapTexts(Scene& scene, const RenderRequest& request)
 {
-    return textsWithScene(request, heightMapOptions(request));
+    return textsWithScene(scene, request, heightMapOptions(scene, request));
 }
 
 int checkOutputFiles(const RenderRequest& request)
@@ -187,27 +188,28 @@ int checkOutputFiles(const RenderRequest& request)
     return 0;
 }
 
-int writeSceneOutputs(const RenderRequest& request)
+int writeSceneOutputs(Scene& scene, const RenderRequest& request)
 {
     std::vector<Output> outputs;
     if (!request.output.empty()) {
         Output picture{request.output, {}};
         const bool raw = request.output != "-" && endsWithNoCase(request.output, ".raw");
         if (raw)
-            picture.bytes.assign(screenMemory.begin(), screenMemory.end());
-        else if (const int status = pictureToPng(screenMemory, request, sceneTexts(request), picture.bytes);
+            picture.bytes.assign(scene.screen.begin(), scene.screen.end());
+        else if (const int status =
+                     pictureToPng(scene.screen, request, sceneTexts(scene, request), picture.bytes);
                  status != 0)
             return status;
         outputs.push_back(std::move(picture));
     }
     if (!request.heightMap.empty()) {
         Output map{request.heightMap, {}};
-        if (const int status = encodeHeightMap(request, map.bytes); status != 0)
+        if (const int status = encodeHeightMap(scene, request, map.bytes); status != 0)
             return status;
         outputs.push_back(std::move(map));
     }
     if (request.metadata) {
-        const std::string text = metadataText(request, heightRange(mapHeights()));
+        const std::string text = metadataText(scene, request, heightRange(mapHeights(scene)));
         outputs.push_back({metadataPathOf(request), std::vector<std::uint8_t>(text.begin(), text.end())});
     }
     return writeOutputs(outputs);

@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "render_request.h"
+#include "scene/scene.h"
 
 // The picture's text chunks: the software, seed, grain, water level and
 // under "Scene" every option that makes the same picture again.
-std::vector<PngText> sceneTexts(const RenderRequest& request);
+std::vector<PngText> sceneTexts(Scene& scene, const RenderRequest& request);
 
 // The height map's: the same, its "Scene" holding only the options that make
 // the map and its file.
-std::vector<PngText> heightMapTexts(const RenderRequest& request);
+std::vector<PngText> heightMapTexts(Scene& scene, const RenderRequest& request);
 
 // -o, --heightmap and the --metadata sidecar compared as files, not as
 // spellings: a usage error when two are one file (a link, "./x" and "x",
@@ -24,7 +25,7 @@ int checkOutputFiles(const RenderRequest& request);
 // Write every output asked for, all or none: the screen where -o says (the
 // picture file for .raw, else a PNG), the height map where --heightmap says,
 // in its format and size, and its sidecar. Returns the exit status.
-int writeSceneOutputs(const RenderRequest& request);
+int writeSceneOutputs(Scene& scene, const RenderRequest& request);
 
 // --from-raw: the picture file given (its first 64,000 bytes; "-" standard
 // input) turned into a PNG at -o.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "render_request.h"
+#include "scene/scene.h"
 
 // The grain a seed given without one takes: the seed as the random state,
 // one step, the new state / 2^32 x 3 + 0.5 (0.5 up to 3.5), as the Grain
@@ -12,12 +13,12 @@ double grainOfSeed(std::uint32_t seed);
 // Start-up as the program makes it: buffers, the clock read once, defaults
 // (the seed and then the grain drawn from it); then the options over them.
 // False when the buffers cannot be had.
-bool setUpScene(const RenderRequest& request);
+bool setUpScene(Scene& scene, const RenderRequest& request);
 
 // Say the seed and grain on standard error, then Create Map and "P" K
 // times; the random state is then where a render begins.
-void makeMap(const RenderRequest& request);
+void makeMap(Scene& scene, const RenderRequest& request);
 
 // The whole run for a scene: set up, generate, prepare, draw, then every
 // output asked for. Returns the exit status.
-int renderScene(const RenderRequest& request);
+int renderScene(Scene& scene, const RenderRequest& request);

@@ -1,8 +1,7 @@
 // headless.cpp -- the headless backend: RAM screen, scripted keys, no sound.
 #include "platform/headless/headless.h"
 
-#include "platform/typist.h"
-
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -11,13 +10,15 @@
 #include <limits>
 #include <mutex>
 
+#include "platform/typist.h"
+
 namespace {
 
 // Everything the backend knows, reset by headlessReset.
 struct HeadlessState {
-    Typist typist;                    // the script and how far it is typed
+    Typist typist;  // the script and how far it is typed
     std::uint64_t keyPressedCalls = 0;
-    std::uint64_t injectAtCall = 0;   // 0: nothing to inject
+    std::uint64_t injectAtCall = 0;  // 0: nothing to inject
     std::uint8_t injectedKey = 0;
     ClockTime clock{0, 0, 0, 0};
     bool vga = true;
@@ -29,8 +30,10 @@ struct HeadlessState {
     bool quit = false;
     bool exitWhenKeysRunOut = false;
     bool echoBeeps = true;
+    std::array<std::uint8_t, PALETTE_BYTES> palette{};  // as last loaded
     std::string screenDump;
     std::string mapDump;
+    std::span<const std::uint8_t> screenBytes;
     std::span<const std::uint8_t> mapBytes;
 };
 
@@ -85,7 +88,8 @@ bool writeBytes(std::FILE* file, std::span<const std::uint8_t> bytes)
 }
 
 // 0, or the error number of what failed.
-int writeFile(const std::string& path, std::span<const std::uint8_t> first, std::span<const std::uint8_t> second)
+int writeFile(const std::string& path, std::span<const std::uint8_t> first,
+              std::span<const std::uint8_t> second)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
@@ -100,7 +104,10 @@ int writeFile(const std::string& path, std::span<const std::uint8_t> first, std:
 
 // ------------------------------------------------------------- controls
 
-void headlessReset() { state = HeadlessState{}; }
+void headlessReset()
+{
+    state = HeadlessState{};
+}
 
 void headlessSetKeys(std::string_view keys)
 {
@@ -113,7 +120,10 @@ void headlessInjectKey(std::uint64_t call, std::uint8_t key)
     state.injectedKey = key;
 }
 
-void headlessAppendKeys(std::string_view keys) { state.typist.keys.append(keys); }
+void headlessAppendKeys(std::string_view keys)
+{
+    state.typist.keys.append(keys);
+}
 
 void headlessLockstep(bool on)
 {
@@ -148,8 +158,14 @@ void headlessProgramFinished()
     lockstep.changed.notify_all();
 }
 
-void headlessSetClock(ClockTime time) { state.clock = time; }
-void headlessSetVga(bool present) { state.vga = present; }
+void headlessSetClock(ClockTime time)
+{
+    state.clock = time;
+}
+void headlessSetVga(bool present)
+{
+    state.vga = present;
+}
 
 void headlessSetMemory(std::size_t bytes)
 {
@@ -157,13 +173,17 @@ void headlessSetMemory(std::size_t bytes)
     state.memoryLeft = bytes;
 }
 
-void headlessExitWhenKeysRunOut(bool exit) { state.exitWhenKeysRunOut = exit; }
+void headlessExitWhenKeysRunOut(bool exit)
+{
+    state.exitWhenKeysRunOut = exit;
+}
 
-void headlessSetDumps(std::string screenPath, std::string mapPath,
+void headlessSetDumps(std::string screenPath, std::string mapPath, std::span<const std::uint8_t> screenBytes,
                       std::span<const std::uint8_t> mapBytes)
 {
     state.screenDump = std::move(screenPath);
     state.mapDump = std::move(mapPath);
+    state.screenBytes = screenBytes;
     state.mapBytes = mapBytes;
 }
 
@@ -180,39 +200,66 @@ bool headlessWriteDumps(std::string* failure)
             ok = false;
         }
     };
-    dump(state.screenDump, screenMemory, currentPalette);
+    dump(state.screenDump, state.screenBytes, state.palette);
     dump(state.mapDump, state.mapBytes, {});
     return ok;
 }
 
-void headlessEchoBeeps(bool echo) { state.echoBeeps = echo; }
+void headlessEchoBeeps(bool echo)
+{
+    state.echoBeeps = echo;
+}
 
-int headlessBeepCount() { return state.beeps; }
-std::uint64_t headlessKeyPressedCalls() { return state.keyPressedCalls; }
-bool headlessInGraphicsMode() { return state.graphicsMode; }
-std::string headlessTitleNote() { return state.titleNote; }
-std::size_t headlessKeysLeft() { return state.typist.keys.size() - state.typist.nextKey; }
+int headlessBeepCount()
+{
+    return state.beeps;
+}
+std::uint64_t headlessKeyPressedCalls()
+{
+    return state.keyPressedCalls;
+}
+bool headlessInGraphicsMode()
+{
+    return state.graphicsMode;
+}
+std::string headlessTitleNote()
+{
+    return state.titleNote;
+}
+std::size_t headlessKeysLeft()
+{
+    return state.typist.keys.size() - state.typist.nextKey;
+}
 
 // ------------------------------------------------------------- display
 
-bool detectVga() { return state.vga; }
-
-void setGraphicsMode()
+bool detectVga()
 {
-    screenMemory.fill(0);
+    return state.vga;
+}
+
+void setGraphicsMode(ScreenSpan screen)
+{
+    std::fill(screen.begin(), screen.end(), std::uint8_t{0});
     state.graphicsMode = true;
 }
 
-void restoreTextMode() { state.graphicsMode = false; }
+void restoreTextMode()
+{
+    state.graphicsMode = false;
+}
 
 void loadPalette(std::span<const std::uint8_t, PALETTE_BYTES> palette)
 {
-    std::copy(palette.begin(), palette.end(), currentPalette.begin());
+    std::copy(palette.begin(), palette.end(), state.palette.begin());
 }
 
 void presentFrame() {}
 
-void setTitleNote(std::string_view note) { state.titleNote.assign(note); }
+void setTitleNote(std::string_view note)
+{
+    state.titleNote.assign(note);
+}
 
 // ------------------------------------------------------------- keyboard
 
@@ -266,7 +313,10 @@ void idle()
         keysRanOut();
 }
 
-bool quitRequested() { return state.quit; }
+bool quitRequested()
+{
+    return state.quit;
+}
 
 // ------------------------------------------------------ speaker, clock, memory
 
@@ -277,7 +327,10 @@ void beep()
         consoleError("beep");
 }
 
-ClockTime readClock() { return state.clock; }
+ClockTime readClock()
+{
+    return state.clock;
+}
 
 std::size_t maxAvail()
 {
