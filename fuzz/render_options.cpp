@@ -21,7 +21,8 @@ const char* const WORDS[] = {"--seed", "--grain", "--interactive-grain", "--wate
                              "--output", "--aspect", "--heightmap", "--heightmap-format", "--heightmap-size",
                              "--flip-y", "--from-raw", "--help", "--version", "-h", "-oh", "-", "x.png", "x.raw",
                              "quick", "polygon", "full", "png16", "png8", "r16", "512", "513", "1,-1,1", "0",
-                             "4294967295", "-100", "1e300", "nan", "--", "--seed=", "--mode=full"};
+                             "4294967295", "-100", "1e300", "nan", "--", "--seed=", "--mode=full",
+                             "--random-state", "90,80", "0,255,"};
 
 std::string requestText(const RenderRequest& r)
 {
@@ -29,7 +30,8 @@ std::string requestText(const RenderRequest& r)
            std::to_string(r.waterLevel) + std::to_string(r.prepareCount) +
            std::to_string(static_cast<int>(r.mode)) + r.output + "|" + r.heightMap + "|" + r.fromRaw + "|" +
            std::to_string(r.aspect) + std::to_string(r.help) + std::to_string(r.version) +
-           std::to_string(r.flipY) + std::to_string(r.heightSide);
+           std::to_string(r.flipY) + std::to_string(r.heightSide) + std::to_string(r.randomState.value_or(7)) +
+           (r.randomState ? "r" : "") + std::string(r.waterLevels.begin(), r.waterLevels.end());
 }
 
 int parse(const std::vector<std::string>& words, RenderRequest& request)
