@@ -75,7 +75,8 @@ PatternSlot findSlot(const std::string& pattern)
 
 bool parseFlightOption(int id, const std::string& value, FlightRequest& flight)
 {
-    flight.given = true;
+    // -j also sets a detailed height map's threads, so it alone is no flight.
+    flight.given = flight.given || id != OPT_JOBS;
     long long number = 0;
     const auto integer = [&](long long low, long long high, std::string_view name) {
         if (parseInteger(value, low, high, number))
@@ -165,7 +166,7 @@ int checkFlight(const RenderRequest& request)
 {
     const FlightRequest& flight = request.flight;
     if (!flight.requested)
-        return usage("--frames, --follow-ground, --fps and -j need --fly-to or --path");
+        return usage("--frames, --follow-ground and --fps need --fly-to or --path");
     if (flight.to && !flight.pathFile.empty())
         return usage("--fly-to and --path cannot both be given");
     if (flight.frames != 0 && !flight.to)
