@@ -325,8 +325,8 @@ int convertRaw(const RenderRequest& request)
     if (moved != SCREEN_BYTES)
         return failure(shown + " is not a picture file: " + std::to_string(moved) + " bytes, not 64000");
     if (beyond > 0)
-        std::fprintf(stderr, "%.*s: %s holds more than 64000 bytes; the rest was ignored\n",
-                     static_cast<int>(PROGRAM.size()), PROGRAM.data(), shown.c_str());
+        consoleError(std::string(PROGRAM) + ": " + shown +
+                     " holds more than 64000 bytes; the rest was ignored");
     const std::vector<PngText> texts{{"Software", softwareText()}};
     std::vector<Output> outputs{{request.output, {}}};
     if (const int encoded =

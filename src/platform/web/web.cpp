@@ -115,17 +115,14 @@ EM_JS(void, jsWakeSoon, (), {
         Promise.resolve().then(wake);
 });
 
-// clang-format reads JavaScript's === as C++ and splits it.
-// clang-format off
 EM_JS(int, jsParameter, (const char* name, char* buffer, int size), {
     var value = new URLSearchParams(location.search).get(UTF8ToString(name));
-    if (value === null)
+    if (value == null)  // "===" would be split by clang-format; get() gives a string or null
         return -1;
     if (size > 0)
         stringToUTF8(value, buffer, size);
     return lengthBytesUTF8(value);
 });
-// clang-format on
 
 EM_JS(int, jsHasCanvas, (), { return quarvelPage.hasCanvas() ? 1 : 0; });
 EM_JS(void, jsGraphics, (int on), { quarvelPage.graphics(on != 0); });
