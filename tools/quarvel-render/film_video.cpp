@@ -65,13 +65,13 @@ bool encode(VideoFilm& film, AVFrame* frame, std::string& error)
 // The WebM muxer gives the display size in pixels with the film's own
 // height, 267 x 200 for 5:6 pixels; 320 x 240 is the 4:3 it means, and
 // both numbers take as many bytes, so they are put in its place.
-bool mendWebmDisplaySize(const FileHandle& file)
+bool mendWebmDisplaySize(const std::string& path)
 {
     // DisplayWidth 267 then DisplayHeight 200, as EBML elements.
     constexpr std::uint8_t MUXED[] = {0x54, 0xB0, 0x82, 0x01, 0x0B, 0x54, 0xBA, 0x81, 0xC8};
     constexpr std::uint8_t MEANT[] = {0x54, 0xB0, 0x82, 0x01, 0x40, 0x54, 0xBA, 0x81, 0xF0};
-    // The temporary file is open for writing only; it is opened again to read.
-    const int descriptor = open(writablePath(file).c_str(), O_RDWR | O_CLOEXEC);
+    // The film's file is open for writing only; it is opened again to read.
+    const int descriptor = open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (descriptor < 0)
         return false;
     std::uint8_t head[4096];
@@ -107,13 +107,9 @@ bool openVideo(VideoFilm& film, FilmKind kind, const FilmSettings& settings, std
     av_log_set_level(AV_LOG_ERROR);  // the encoders' chatter stays off standard error
     const int width = settings.aspect ? VIDEO_ASPECT_WIDTH : SCREEN_WIDTH;
     const int height = settings.aspect ? VIDEO_ASPECT_HEIGHT : SCREEN_HEIGHT;
-    if (const int status = createTemporary(settings.output, film.file); status != FILE_OK) {
-        error = std::strerror(status);
-        return false;
-    }
     // The temporary name has no extension: the container is named.
     int status = avformat_alloc_output_context2(&film.format, nullptr, kind == FilmKind::mp4 ? "mp4" : "webm",
-                                                writablePath(film.file).c_str());
+                                                settings.path.c_str());
     if (status < 0) {
         error = avError(status);
         return false;
@@ -164,7 +160,8 @@ bool openVideo(VideoFilm& film, FilmKind kind, const FilmSettings& settings, std
     avcodec_parameters_from_context(film.stream->codecpar, film.codec);
     film.stream->time_base = codec.time_base;
     film.stream->sample_aspect_ratio = codec.sample_aspect_ratio;
-    film.webmScreen = kind == FilmKind::webm && !settings.aspect;
+    if (kind == FilmKind::webm && !settings.aspect)
+        film.webmScreen = settings.path;
     film.stream->avg_frame_rate = codec.framerate;
 
     film.frame->format = AV_PIX_FMT_YUV420P;
@@ -194,8 +191,8 @@ bool openVideo(VideoFilm& film, FilmKind kind, const FilmSettings& settings, std
         error = avError(status);
         return false;
     }
-    film.palette = filmPalette();
-    if ((status = avio_open(&film.format->pb, writablePath(film.file).c_str(), AVIO_FLAG_WRITE)) < 0 ||
+    film.palette = settings.palette;
+    if ((status = avio_open(&film.format->pb, settings.path.c_str(), AVIO_FLAG_WRITE)) < 0 ||
         (status = avformat_write_header(film.format, nullptr)) < 0) {
         error = avError(status);
         return false;
@@ -232,20 +229,15 @@ bool finishVideo(VideoFilm& film, std::string& error)
         error = avError(status);
         return false;
     }
-    if (film.webmScreen && !mendWebmDisplaySize(film.file)) {
+    if (!film.webmScreen.empty() && !mendWebmDisplaySize(film.webmScreen)) {
         error = "cannot tag the WebM's display size";
         return false;
     }
     releaseVideo(film);
-    if (const int commit = commitFile(film.file); commit != FILE_OK) {
-        error = std::strerror(commit);
-        return false;
-    }
     return true;
 }
 
 void abandonVideo(VideoFilm& film)
 {
     releaseVideo(film);
-    discardFile(film.file);
 }
