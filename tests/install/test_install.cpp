@@ -74,6 +74,45 @@ TEST(Install, IntoDestdirPutsExactlyTheExpectedFiles)
     EXPECT_FALSE(fs::exists(stage / "usr/local/share/doc/quarvel"));
 }
 
+// Every entry under `root`, folders with a trailing '/', sorted.
+std::vector<std::string> entriesUnder(const fs::path& root)
+{
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        entries.push_back(fs::relative(entry.path(), root).string() + (entry.is_directory() ? "/" : ""));
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// `make install` and `make uninstall`'s scripts: the uninstall takes away
+// the folders the install made, and only those: a folder that was there
+// before stays, empty or not.
+TEST(Install, UninstallRemovesTheFoldersTheInstallMadeAndNoOther)
+{
+    const fs::path stage = freshDirectory() / "stage";
+    fs::create_directories(stage / "usr/local/bin");
+    fs::create_directories(stage / "usr/local/share/man");
+    std::ofstream(stage / "usr/local/bin/other") << "someone else's\n";
+    const std::vector<std::string> before = entriesUnder(stage);
+
+    const fs::path notes = freshDirectory();
+    const std::string manifest = (notes / "install-manifest.txt").string();
+    const std::string folders = (notes / "install-folders.txt").string();
+    const HeadlessRun install = runTool(
+        freshDirectory(), "bash",
+        {QUARVEL_SOURCE_DIR "/scripts/install.sh", QUARVEL_BUILD_DIR, "/usr/local", manifest, folders},
+        {"DESTDIR=" + stage.string()});
+    ASSERT_EQ(install.status, 0) << install.out << install.err;
+    EXPECT_EQ(filesUnder(stage).size(), INSTALLED_FILES.size() + 1);
+    EXPECT_TRUE(fs::exists(stage / "usr/local/share/man/man6")) << "the install made folders";
+
+    const HeadlessRun uninstall =
+        runTool(freshDirectory(), "bash", {QUARVEL_SOURCE_DIR "/scripts/uninstall.sh", manifest, folders},
+                {"DESTDIR=" + stage.string()});
+    EXPECT_EQ(uninstall.status, 0) << uninstall.err;
+    EXPECT_EQ(entriesUnder(stage), before);
+}
+
 TEST(Install, UninstallWithoutAManifestSaysSo)
 {
     const HeadlessRun run = runTool(freshDirectory(), "bash",

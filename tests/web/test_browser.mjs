@@ -7,6 +7,7 @@
 //                                   QUARVEL_ACCEPTANCE in the environment)
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -16,6 +17,7 @@ import { launch, nativeScreenSum, referenceScenes, scriptedRun, scriptedUrl, ser
 const WEB = process.env.QUARVEL_WEB;
 const HEADLESS = process.env.QUARVEL_HEADLESS;
 const ACCEPTANCE = process.env.QUARVEL_ACCEPTANCE;
+const RENDER = process.env.QUARVEL_RENDER;
 
 let server;
 let browser;
@@ -212,6 +214,26 @@ describe('the page with a user', () => {
     assert.ok(picture.some((v) => v !== 0));
     await page.keyboard.press('x');
     await screenChangedFrom(page, picture);
+  });
+
+  test('Shift+F11 shows the quarvel-render command that makes the picture again', async () => {
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('F11');
+    await page.keyboard.up('Shift');
+    await page.waitForFunction(() => document.getElementById('notice').textContent.startsWith('quarvel-render '),
+      { timeout: 10000 });
+    const words = (await page.$eval('#notice', (e) => e.textContent)).split(' ');
+    assert.deepEqual(words.slice(-2), ['-o', 'QUARVEL.png']);
+    // The same render as the picture file, to compare byte for byte.
+    const folder = mkdtempSync(join(tmpdir(), 'quarvel-remake-'));
+    try {
+      execFileSync(RENDER, [...words.slice(1, -2), '-q', '-o', 'remade.raw'], { cwd: folder });
+      const stored = Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/pictures/QUARVEL.RAW'))));
+      assert.ok(readFileSync(join(folder, 'remade.raw')).equals(stored));
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+    await page.evaluate(() => quarvelPage.notice(''));
   });
 
   test('a flight from the picture moves with the arrow keys and Esc gives the picture back', async () => {

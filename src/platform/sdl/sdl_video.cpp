@@ -669,6 +669,13 @@ void videoAction(WindowAction action)
             video.options.filter = video.options.filter == Filter::Sharp ? Filter::Nearest : Filter::Sharp;
             kept.filter = video.options.filter;
             break;
+        case WindowAction::ShowRemake:
+            // Where there is no clipboard (the dummy driver, no X11 selection)
+            // the line on standard error is all.
+            consoleError(remakeLine());
+            if (!WindowNotices.remakeCommand.empty())
+                SDL_SetClipboardText(WindowNotices.remakeCommand.c_str());
+            return;
     }
     settingsChanged();
     video.redraw = true;

@@ -197,6 +197,13 @@ var quarvelPage = (function () {
     },
     offerFile: function (bytes, name) { offerBlob(new Blob([bytes], { type: 'application/octet-stream' }), name); },
     notice: notice,
+    // The remake key: the command (or why there is none) in the notice
+    // line, and the command on the clipboard where the browser allows it.
+    showRemake: function (line, command) {
+      notice(line);
+      if (command && navigator.clipboard)
+        navigator.clipboard.writeText(command).catch(function () {});
+    },
     // The storage before the program starts: the user's pictures from
     // IndexedDB, or nothing at all for a scripted run.
     prepareStorage: function () {

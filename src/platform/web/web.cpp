@@ -144,6 +144,9 @@ EM_JS(void, jsOfferFile, (const void* bytes, int size, const char* name),
       { quarvelPage.offerFile(HEAPU8.slice(bytes, bytes + size), UTF8ToString(name)); });
 EM_JS(void, jsNotice, (const char* text), { quarvelPage.notice(UTF8ToString(text)); });
 EM_JS(void, jsTitle, (const char* text), { document.title = UTF8ToString(text); });
+EM_JS(void, jsShowRemake, (const char* line, const char* command), {
+    quarvelPage.showRemake(UTF8ToString(line), UTF8ToString(command));
+});
 
 // ----------------------------------------------------------------- display
 
@@ -220,6 +223,9 @@ void windowAction(WindowAction action)
         case WindowAction::ToggleFilter:
             web.filter = web.filter == Filter::Sharp ? Filter::Nearest : Filter::Sharp;
             break;
+        case WindowAction::ShowRemake:
+            jsShowRemake(remakeLine().c_str(), WindowNotices.remakeCommand.c_str());
+            return;
     }
     web.redraw = true;
 }
