@@ -103,7 +103,8 @@ TEST(Install, UninstallRemovesTheFoldersTheInstallMadeAndNoOther)
         {QUARVEL_SOURCE_DIR "/scripts/install.sh", QUARVEL_BUILD_DIR, "/usr/local", manifest, folders},
         {"DESTDIR=" + stage.string()});
     ASSERT_EQ(install.status, 0) << install.out << install.err;
-    EXPECT_EQ(filesUnder(stage).size(), INSTALLED_FILES.size() + 1);
+    EXPECT_EQ(filesUnder(stage).size(),
+              INSTALLED_FILES.size() + LIBRARY_FILES.size() + PYTHON_FILES.size() + 1);
     EXPECT_TRUE(fs::exists(stage / "usr/local/share/man/man6")) << "the install made folders";
 
     const HeadlessRun uninstall =
