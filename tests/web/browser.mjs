@@ -3,7 +3,7 @@
 // fresh profile, and the page's scripted runs.
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
@@ -93,13 +93,19 @@ export function referenceScenes(folder) {
   });
 }
 
-// The native quarvel-headless's screen sum for the same run.
+// The native quarvel-headless's status, screen sum and pictures (lines
+// `NAME.RAW <sha256>`, sorted by name, as the page reports them) for the
+// same run.
 export function nativeScreenSum(headless, clock, keys) {
   const directory = mkdtempSync(join(tmpdir(), 'quarvel-native-'));
   try {
-    const run = spawnSync(headless, ['--clock', clock, '--dump-screen', 'screen.bin'], { cwd: directory, input: keys });
+    mkdirSync(join(directory, 'pictures'));
+    const run = spawnSync(headless, ['--clock', clock, '--dump-screen', '../screen.bin'],
+      { cwd: join(directory, 'pictures'), input: keys });
     const screen = readFileSync(join(directory, 'screen.bin')).subarray(0, 64000);
-    return { status: run.status, sum: createHashHex(screen) };
+    const pictures = readdirSync(join(directory, 'pictures')).sort()
+      .map((name) => `${name} ${createHashHex(readFileSync(join(directory, 'pictures', name)))}`);
+    return { status: run.status, sum: createHashHex(screen), pictures };
   } finally {
     rmSync(directory, { recursive: true, force: true });
   }

@@ -105,6 +105,18 @@ describe('scripted runs', () => {
     await page.close();
   });
 
+  test('a picture whose name begins with a dot is reported as the native program writes it', async () => {
+    // Filename row, Enter, Enter: the name typed is empty, the picture .RAW.
+    const keys = Buffer.from('004800480048004800480048004800480d0d', 'hex');
+    const page = await openPage();
+    const lines = await scriptedRun(page, server.url, '16:26:29.56', keys);
+    const native = nativeScreenSum(HEADLESS, '16:26:29.56', keys);
+    assert.ok(native.pictures.some((line) => line.startsWith('.RAW ')), `native: ${native.pictures}`);
+    assert.deepEqual(lines.filter((line) => /\.RAW /.test(line)), native.pictures);
+    assert.equal(lines.at(-2), `screen ${native.sum}`);
+    await page.close();
+  });
+
   test('malformed parameters are refused with status 2 and the program does not run', async () => {
     const page = await openPage();
     await page.goto(`${server.url}index.html?clock=24:00:00.00&keys=0d`);
@@ -263,6 +275,39 @@ describe('the page with a user', () => {
     rmSync(folder, { recursive: true, force: true });
   });
 
+  test('a .RAW dropped on the page opens as the Open button does; a short one is refused', async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'quarvel-drop-'));
+    const session = await page.createCDPSession();
+    const cases = [
+      { file: 'DROPPED.raw', bytes: Buffer.alloc(64000).map((_, i) => (i * 13) & 255), stored: 'DROPPED.RAW' },
+      { file: 'TINY.RAW', bytes: Buffer.alloc(100, 9), notice: /TINY\.RAW is not a picture: it has 100 bytes.*Nothing was changed/ },
+    ];
+    for (const drop of cases) {
+      const path = join(folder, drop.file);
+      writeFileSync(path, drop.bytes);
+      const before = await screen(page);
+      // A real drag of a file from the desktop, over the canvas.
+      const data = { items: [], files: [path], dragOperationsMask: 1 };
+      for (const type of ['dragEnter', 'dragOver', 'drop'])
+        await session.send('Input.dispatchDragEvent', { type, x: 300, y: 200, data });
+      if (drop.stored) {
+        await page.waitForFunction((expected) => {
+          const now = HEAPU8.subarray(Module._webScreenAddress(), Module._webScreenAddress() + 64000);
+          return now.every((v, i) => v === expected[i]);
+        }, { timeout: 10000, polling: 50 }, Array.from(drop.bytes));
+        assert.ok((await page.evaluate(() => FS.readdir('/pictures'))).includes(drop.stored));
+        await page.keyboard.press('x');
+        await screenChangedFrom(page, Array.from(drop.bytes));
+      } else {
+        await page.waitForFunction(() => document.getElementById('notice').textContent !== '', { timeout: 10000 });
+        assert.match(await page.$eval('#notice', (e) => e.textContent), drop.notice);
+        assert.ok(same(await screen(page), before));
+      }
+    }
+    await session.detach();
+    rmSync(folder, { recursive: true, force: true });
+  });
+
   test('a saved picture survives a reload and L shows it', async () => {
     const picture = await page.evaluate(() => Array.from(FS.readFile('/pictures/QUARVEL.RAW')));
     await page.reload();
@@ -299,5 +344,109 @@ describe('the page with a user', () => {
     await page.waitForFunction(() => document.getElementById('ended').classList.contains('shown'), { timeout: 10000 });
     assert.match(await page.$eval('#console', (e) => e.textContent), /Thanks for using QUARVEL/);
     assert.deepEqual(page.errors, []);
+  });
+});
+
+// IndexedDB that never answers until the test lets it: its requests are held
+// (window.answerStorage() sends them on); with `never`, they are dropped.
+function holdStorage(never) {
+  const real = window.indexedDB;
+  const held = [];
+  let answered = false;
+  const open = (name, version) => {
+    if (answered)
+      return real.open(name, version);
+    const request = {};
+    held.push({ name, version, request });
+    return request;
+  };
+  Object.defineProperty(window, 'indexedDB', { value: { open }, configurable: true });
+  window.answerStorage = () => {
+    if (never)
+      return;
+    answered = true;
+    for (const { name, version, request } of held) {
+      const sent = real.open(name, version);
+      sent.onupgradeneeded = (event) => request.onupgradeneeded?.(event);
+      sent.onsuccess = (event) => {
+        request.result = sent.result;
+        request.onsuccess?.(event);
+      };
+      sent.onerror = (event) => request.onerror?.(event);
+    }
+  };
+}
+
+describe('storage that does not answer', () => {
+  // Each test in a browser context of its own: its own IndexedDB.
+  const folder = mkdtempSync(join(tmpdir(), 'quarvel-storage-'));
+  after(() => rmSync(folder, { recursive: true, force: true }));
+
+  async function pageIn(context, never) {
+    const page = await context.newPage();
+    await page.setViewport({ width: 1024, height: 800 });
+    if (never !== undefined)
+      await page.evaluateOnNewDocument(holdStorage, never);
+    await page.goto(`${server.url}index.html`);
+    await panelShown(page);
+    return page;
+  }
+
+  async function open(page, name, bytes) {
+    const path = join(folder, name);
+    writeFileSync(path, bytes);
+    await (await page.$('#open')).uploadFile(path);
+    await page.waitForFunction((file) => FS.readdir('/pictures').includes(file), { timeout: 10000 },
+      name.replace(/\.raw$/i, '.RAW'));
+  }
+
+  const picture = (value) => Buffer.alloc(64000, value);
+  // A page opened in `context` once its storage holds these pictures (name:
+  // the value of their bytes); the writing through takes a moment.
+  async function storedInDatabase(context, pictures) {
+    for (let waited = 0; ; waited += 100) {
+      const page = await pageIn(context);
+      const found = await page.evaluate((names) => names.map((name) =>
+        FS.readdir('/pictures').includes(name) ? FS.readFile(`/pictures/${name}`)[0] : null), Object.keys(pictures));
+      if (found.every((value, i) => value === Object.values(pictures)[i]))
+        return page;
+      assert.ok(waited < 10000, `stored: ${found}`);
+      await page.close();
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+  const stored = (page, name) => page.evaluate((file) => Array.from(FS.readFile(`/pictures/${file}`).subarray(0, 4)), name);
+
+  test('the panel comes without it, with a notice that pictures last only until the page closes', async (t) => {
+    const context = await browser.createBrowserContext();
+    const page = await pageIn(context, true);
+    t.diagnostic(`time to the panel: ${(await page.evaluate(() => quarvelPage.shownAt)).toFixed(0)} ms`);
+    assert.match(await page.$eval('#notice', (e) => e.textContent), /storage does not answer: pictures are kept only until the page is closed/);
+    await open(page, 'HELD.raw', picture(5));
+    assert.deepEqual(await stored(page, 'HELD.RAW'), [5, 5, 5, 5]);
+    await context.close();
+  });
+
+  test('storage that answers late is taken up, keeping the pictures saved meanwhile', async () => {
+    const context = await browser.createBrowserContext();
+    // Stored before: OLD and SAME.
+    let page = await pageIn(context);
+    await open(page, 'OLD.raw', picture(1));
+    await open(page, 'SAME.raw', picture(2));
+    await page.close();
+    await (await storedInDatabase(context, { 'OLD.RAW': 1, 'SAME.RAW': 2 })).close();
+    page = await pageIn(context, false);
+    assert.match(await page.$eval('#notice', (e) => e.textContent), /storage does not answer/);
+    // Saved meanwhile: SAME again and NEW.
+    await open(page, 'SAME.raw', picture(3));
+    await open(page, 'NEW.raw', picture(4));
+    await page.evaluate(() => window.answerStorage());
+    await page.waitForFunction(() => /storage answered/.test(document.getElementById('notice').textContent), { timeout: 10000 });
+    const expected = { 'OLD.RAW': 1, 'SAME.RAW': 3, 'NEW.RAW': 4 };
+    for (const [name, value] of Object.entries(expected))
+      assert.deepEqual(await stored(page, name), [value, value, value, value], name);
+    // ... and written through: a page opened afterwards finds them.
+    await storedInDatabase(context, expected);
+    await context.close();
   });
 });
