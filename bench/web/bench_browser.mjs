@@ -74,18 +74,19 @@ for (const [name, withIt, without, count] of figures) {
   console.log(`| ${name} | ${native.toFixed(1)} | ${inBrowser.toFixed(1)} | ${(inBrowser / native).toFixed(2)} |`);
 }
 
-// The page as a user opens it: what crosses the wire, and when the panel shows.
+// The page as a user opens it for the first time (a fresh context: no
+// cache, no service worker): what crosses the wire, and when the panel shows.
 const shown = [];
 let transfer = 0;
 for (let i = 0; i < RUNS; ++i) {
-  const fresh = await browser.newPage();
+  const fresh = await (await browser.createBrowserContext()).newPage();
   server.bytes = 0;
   await fresh.goto(`${server.url}index.html`);
   await fresh.waitForFunction(() => quarvelPage.shownAt !== null, { timeout: 30000, polling: 10 });
   shown.push(await fresh.evaluate(() => quarvelPage.shownAt));
   transfer = server.bytes;
   if (i < RUNS - 1)
-    await fresh.close();
+    await fresh.browserContext().close();
   else
     page.idlePage = fresh;
 }

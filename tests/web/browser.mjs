@@ -13,7 +13,10 @@ import puppeteer from 'puppeteer-core';
 
 export const CHROMIUM = process.env.QUARVEL_CHROMIUM || '/usr/bin/chromium';
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const TYPES = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png',
+};
 
 // A static server of `root` on 127.0.0.1 only, gzip-compressing as a
 // production server would; counts the compressed bytes it sent.
@@ -37,7 +40,10 @@ export async function serve(root) {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   served.url = `http://127.0.0.1:${server.address().port}/`;
-  served.close = () => new Promise((resolve) => server.close(resolve));
+  served.close = () => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
   return served;
 }
 

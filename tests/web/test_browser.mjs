@@ -450,3 +450,44 @@ describe('storage that does not answer', () => {
     await context.close();
   });
 });
+
+describe('offline', () => {
+  test('installable: the manifest names its icons and a service worker controls the page', async () => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.goto(`${server.url}index.html`);
+    await panelShown(page);
+    const manifest = await page.evaluate(async () =>
+      (await fetch(document.querySelector('link[rel=manifest]').href)).json());
+    assert.equal(manifest.display, 'standalone');
+    for (const icon of manifest.icons) {
+      const size = await page.evaluate(async (src) => {
+        const image = await createImageBitmap(await (await fetch(src)).blob());
+        return `${image.width}x${image.height}`;
+      }, icon.src);
+      assert.equal(size, icon.sizes, icon.src);
+    }
+    assert.ok(manifest.icons.some((icon) => icon.sizes === '512x512'));
+    await context.close();
+  });
+
+  test('a second load with the server stopped still reaches the panel', async () => {
+    const context = await browser.createBrowserContext();
+    const own = await serve(WEB);
+    const page = await context.newPage();
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(String(error)));
+    await page.goto(`${own.url}index.html`);
+    await panelShown(page);
+    // The worker has its files once it is active.
+    await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration())?.active?.state === 'activated',
+      { timeout: 30000, polling: 100 });
+    await own.close();
+    await page.reload();
+    await panelShown(page);
+    assert.match(await page.$eval('#console', (e) => e.textContent), /^Quarvel v\d+\.\d+\nLoading\.\.\.\n/);
+    assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null));
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+});

@@ -287,6 +287,14 @@ var quarvelPage = (function () {
   return page;
 })();
 
+// Offline after the first visit (sw.js); a scripted run leaves the
+// registration to the user's own visits.
+if ('serviceWorker' in navigator && !quarvelPage.scripted) {
+  window.addEventListener('load', function () {
+    navigator.serviceWorker.register('sw.js').catch(function () {});
+  });
+}
+
 Module.print = quarvelPage.print;
 Module.printErr = quarvelPage.print;
 Module.preRun = [quarvelPage.prepareStorage];
