@@ -16,6 +16,10 @@ struct WindowNoticesRecord {
     int inputRow = 1;            // 1-based; column 41 when the row is full
 };
 
+// A failure's notice stays up at least this long, also when the program
+// waits on it for less (a failed load beeps for half a second).
+inline constexpr std::int64_t FAILURE_NOTICE_MINIMUM_NANOSECONDS = 2'000'000'000;
+
 // Written by reportFileFailure, endFileFailure and readLine; read by the
 // backends when they present.
 extern WindowNoticesRecord WindowNotices;

@@ -491,3 +491,139 @@ describe('offline', () => {
     await context.close();
   });
 });
+
+describe('touch controls', () => {
+  // A page of its own context with this viewport, its clock held still so
+  // that two pages make the same map.
+  async function touchPage(width, height, touch) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({ width, height, hasTouch: touch, isMobile: touch });
+    await page.evaluateOnNewDocument(() => {
+      const now = Date.UTC(2026, 5, 1, 12, 34, 56, 780);
+      Date.now = () => now;
+    });
+    await page.goto(`${server.url}index.html`);
+    await panelShown(page);
+    return page;
+  }
+
+  // The screen once it has held still for a while.
+  async function settled(page) {
+    let last = await screen(page);
+    for (let still = 0; still < 6; ++still) {
+      await new Promise((resolve) => setTimeout(resolve, 60));
+      const now = await screen(page);
+      if (!same(now, last))
+        still = -1;
+      last = now;
+    }
+    return last;
+  }
+
+  test('each control gives the screens its key gives: map, render, every flight step, Esc, L', async () => {
+    const keys = await touchPage(844, 390, true);
+    const touch = await touchPage(844, 390, true);
+    assert.ok(await touch.evaluate(() => document.body.classList.contains('touching')), 'shown on a touch screen');
+    // [key, the control typing it, whether the screen changes]
+    const steps = [
+      ['ArrowUp', '#pad .up', true], ['ArrowUp', '#pad .up', true], ['ArrowUp', '#pad .up', true],
+      ['ArrowUp', '#pad .up', true], ['Enter', '[data-code=Enter]', true], ['p', '[data-code=KeyP]', false],
+      ['ArrowDown', '#pad .down', true], ['Enter', '[data-code=Enter]', true], ['f', '[data-code=KeyF]', false],
+      ['ArrowUp', '#pad .up', true], ['ArrowDown', '#pad .down', true], ['ArrowLeft', '#pad .left', true],
+      ['ArrowRight', '#pad .right', true], ['PageUp', '[data-code=PageUp]', true],
+      ['PageDown', '[data-code=PageDown]', true], ['ArrowLeft', '#keys [data-code=ArrowLeft]', true],
+      ['ArrowRight', '#keys [data-code=ArrowRight]', true], ['Escape', '[data-code=Escape]', false],
+      ['Enter', '[data-code=Enter]', true], ['l', '[data-code=KeyL]', true], ['Escape', '[data-code=Escape]', true],
+    ];
+    let before = await settled(keys);
+    for (const [key, control, changes] of steps) {
+      await keys.keyboard.press(key);
+      const box = await (await touch.$(control)).boundingBox();
+      await touch.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+      const byKey = await settled(keys);
+      const byTouch = await settled(touch);
+      if (changes)
+        assert.ok(!same(byKey, before), `${key}: the screen changes`);
+      assert.ok(same(byTouch, byKey), `${control} gives what ${key} gives`);
+      before = byKey;
+    }
+    await keys.browserContext().close();
+    await touch.browserContext().close();
+  });
+
+  test('at 390 x 844, 844 x 390 and 1280 x 960 the whole picture shows at 4:3, no control over it', async () => {
+    for (const [width, height, touch] of [[390, 844, true], [844, 390, true], [1280, 960, false]]) {
+      const size = `${width} x ${height}`;
+      const page = await touchPage(width, height, touch);
+      // Without a touch screen the controls come on request.
+      if (!touch)
+        await page.click('#touch');
+      await settled(page);
+      const layout = await page.evaluate(() => {
+        const box = (element) => {
+          const r = element.getBoundingClientRect();
+          return { x: r.left, y: r.top, w: r.width, h: r.height };
+        };
+        return {
+          canvas: box(document.getElementById('screen')),
+          controls: Array.from(document.querySelectorAll('.touch button'), box),
+          backing: [document.getElementById('screen').width, document.getElementById('screen').height],
+        };
+      });
+      const { canvas } = layout;
+      const scale = Math.min(canvas.w / 4, canvas.h / 3);
+      const picture = { x: canvas.x + (canvas.w - 4 * scale) / 2, y: canvas.y + (canvas.h - 3 * scale) / 2, w: 4 * scale, h: 3 * scale };
+      const inside = (r) => r.x >= -0.5 && r.y >= -0.5 && r.x + r.w <= width + 0.5 && r.y + r.h <= height + 0.5;
+      const overlap = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+      assert.ok(inside(canvas), `${size}: the canvas in view`);
+      assert.ok(picture.w >= Math.min(width, 320), `${size}: the picture ${picture.w} wide`);
+      assert.equal(layout.controls.length, 13);
+      for (const control of layout.controls) {
+        assert.ok(inside(control) && control.w > 0, `${size}: a control in view`);
+        assert.ok(!overlap(control, canvas), `${size}: a control over the picture`);
+      }
+      assert.deepEqual(layout.backing, [Math.round(canvas.w), Math.round(canvas.h)], `${size}: the canvas sharp`);
+      // The screenshot shows the canvas as drawn: nothing covers it.
+      const shot = await page.screenshot({ encoding: 'base64' });
+      const wrong = await page.evaluate(async (png, r) => {
+        const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
+        const copy = new OffscreenCanvas(image.width, image.height).getContext('2d');
+        copy.drawImage(image, 0, 0);
+        const seen = copy.getImageData(Math.round(r.x), Math.round(r.y), Math.round(r.w), Math.round(r.h)).data;
+        const drawn = document.getElementById('screen').getContext('2d').getImageData(0, 0, Math.round(r.w), Math.round(r.h)).data;
+        let count = 0;
+        for (let i = 0; i < drawn.length; i += 4) {
+          if (Math.abs(seen[i] - drawn[i]) + Math.abs(seen[i + 1] - drawn[i + 1]) + Math.abs(seen[i + 2] - drawn[i + 2]) > 24)
+            ++count;
+        }
+        return count / (drawn.length / 4);
+      }, shot, canvas);
+      assert.ok(wrong < 0.001, `${size}: ${(wrong * 100).toFixed(2)} % of the canvas differs on the screen`);
+      await page.browserContext().close();
+    }
+  });
+
+  test('a held control repeats until it is let go', async () => {
+    const page = await touchPage(844, 390, true);
+    // Create Map, a quick view, a flight.
+    for (const key of ['ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'Enter', 'ArrowDown', 'Enter'])
+      await page.keyboard.press(key);
+    await settled(page);
+    await page.keyboard.press('f');
+    const box = await (await page.$('[data-code=PageUp]')).boundingBox();
+    const title = () => page.title();
+    await page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
+    await page.waitForFunction(() => / - /.test(document.title), { timeout: 10000 });
+    const first = await title();
+    // Held: the eye climbs step after step.
+    await page.waitForFunction((start) => document.title !== start && / - /.test(document.title), { timeout: 10000 }, first);
+    await page.touchscreen.touchEnd();
+    const held = await settled(page);
+    const after = await title();
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.ok(same(await screen(page), held), 'still once let go');
+    assert.equal(await title(), after);
+    await page.browserContext().close();
+  });
+});

@@ -105,6 +105,69 @@ var quarvelPage = (function () {
   });
   document.getElementById('again').addEventListener('click', function () { location.reload(); });
 
+  // The on-screen controls: each types what its key would, through the same
+  // key table. Shown on touch screens, and on request (remembered).
+  var TOUCH_SETTING = 'quarvel-touch-keys';
+  function touchWanted() {
+    var asked = null;
+    try {
+      asked = localStorage.getItem(TOUCH_SETTING);
+    } catch (e) {}
+    if (asked !== null)
+      return asked === '1';
+    return navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches;
+  }
+  function showTouch(on) {
+    document.body.classList.toggle('touching', on);
+    resized();
+  }
+  showTouch(touchWanted());
+  document.getElementById('touch').addEventListener('click', function () {
+    var on = !document.body.classList.contains('touching');
+    try {
+      localStorage.setItem(TOUCH_SETTING, on ? '1' : '0');
+    } catch (e) {}
+    showTouch(on);
+    focusScreen();
+  });
+  // A held control repeats as a held key does, by time: after a pause, then
+  // steadily, each time the program has taken the key before (so that
+  // nothing runs on after the thumb lifts).
+  var REPEAT_DELAY_MILLISECONDS = 350;
+  var REPEAT_MILLISECONDS = 50;
+  function press(button) {
+    if (Module.calledRun)
+      Module.ccall('webPressKey', null, ['string', 'string'], [button.dataset.code, button.dataset.key || '']);
+  }
+  Array.prototype.forEach.call(document.querySelectorAll('.touch button'), function (button) {
+    var timer = 0;
+    function release() {
+      clearTimeout(timer);
+      clearInterval(timer);
+      timer = 0;
+      button.classList.remove('held');
+    }
+    button.addEventListener('pointerdown', function (event) {
+      event.preventDefault();
+      release();
+      button.setPointerCapture(event.pointerId);
+      button.classList.add('held');
+      press(button);
+      if (button.dataset.repeat !== undefined) {
+        timer = setTimeout(function () {
+          timer = setInterval(function () {
+            if (Module._webKeysWaiting() === 0)
+              press(button);
+          }, REPEAT_MILLISECONDS);
+        }, REPEAT_DELAY_MILLISECONDS);
+      }
+    });
+    ['pointerup', 'pointercancel', 'lostpointercapture'].forEach(function (name) {
+      button.addEventListener(name, release);
+    });
+    button.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+  });
+
   var page = {
     scripted: scripted,
     // When the graphics first showed and a scripted run finished, in
@@ -227,7 +290,10 @@ var quarvelPage = (function () {
         document.title = 'quarvel: done';
       });
     },
-    ended: function () { document.getElementById('ended').classList.add('shown'); },
+    ended: function () {
+      document.getElementById('ended').classList.add('shown');
+      document.body.classList.add('ended');
+    },
     offerPng: function (rgba, width, height, name) {
       var image = document.createElement('canvas');
       image.width = width;
