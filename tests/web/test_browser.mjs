@@ -184,13 +184,17 @@ describe('the page with a user', () => {
     assert.equal(mismatches, 0);
   });
 
-  test('a failed load beeps 500 Hz for half a second, then the panel is back', async () => {
+  test('a failed load beeps 500 Hz for half a second, then the panel is back; its notice stays 2 s', async () => {
     // No picture is stored yet: L fails and beeps.
     await page.keyboard.press('l');
     await page.waitForFunction(() => window.tones.length > 0, { timeout: 5000, polling: 10 });
+    const shownAt = Date.now();
     assert.deepEqual(await page.evaluate(() => window.tones), [{ hertz: 500, seconds: 0.5 }]);
     // The panel is drawn again once the beep is over.
     await screenChangedFrom(page, await screen(page));
+    assert.match(await page.$eval('#notice', (e) => e.textContent), /no picture QUARVEL\.RAW/);
+    await page.waitForFunction(() => document.getElementById('notice').textContent === '', { timeout: 10000, polling: 50 });
+    assert.ok(Date.now() - shownAt >= 1500, 'the notice stays as long as the desktop\'s banner');
   });
 
   test('F11 takes the page to fullscreen and back, and the program sees no key', async () => {
@@ -266,10 +270,16 @@ describe('the page with a user', () => {
     const short = join(folder, 'SHORT.RAW');
     writeFileSync(short, Buffer.alloc(63999, 7));
     const before = await screen(page);
+    // A long notice at 800 pixels wide leaves the picture where it was.
+    await page.setViewport({ width: 800, height: 600 });
+    const canvasBox = () => page.$eval('#screen', (e) => JSON.stringify(e.getBoundingClientRect()));
+    const box = await canvasBox();
     const input = await page.$('#open');
     await input.uploadFile(short);
     await page.waitForFunction(() => document.getElementById('notice').textContent !== '', { timeout: 10000 });
     assert.match(await page.$eval('#notice', (e) => e.textContent), /63999 bytes.*Nothing was changed/);
+    assert.equal(await canvasBox(), box, 'the notice moves the picture');
+    await page.setViewport({ width: 1024, height: 800 });
     assert.ok(!(await page.evaluate(() => FS.readdir('/pictures'))).includes('SHORT.RAW'));
     assert.ok(same(await screen(page), before));
     rmSync(folder, { recursive: true, force: true });
@@ -343,6 +353,9 @@ describe('the page with a user', () => {
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => document.getElementById('ended').classList.contains('shown'), { timeout: 10000 });
     assert.match(await page.$eval('#console', (e) => e.textContent), /Thanks for using QUARVEL/);
+    // Only "Start again" is left, a button like the others were.
+    assert.equal(await page.$eval('#bar', (e) => e.getBoundingClientRect().height), 0);
+    assert.equal(await page.$eval('#again', (e) => getComputedStyle(e).backgroundColor), 'rgb(34, 34, 34)');
     assert.deepEqual(page.errors, []);
   });
 });

@@ -55,18 +55,18 @@ struct Video {
     int maxTextureWidth = TEXTURE_LIMIT;
     int maxTextureHeight = TEXTURE_LIMIT;
     DisplayOptions options;
-    bool shown = false;  // setGraphicsMode has shown the window
+    bool shown = false;       // setGraphicsMode has shown the window
     bool minimised = false;
     bool fullscreen = false;
-    bool redraw = true;  // exposed, resized or restyled since the last present
+    bool redraw = true;       // exposed, resized or restyled since the last present
     std::int64_t lastPresent = 0;
     std::int64_t lastCheck = 0;
     std::int64_t presentCost = 0;
     std::array<std::uint8_t, SCREEN_BYTES> shownScreen{};
     std::array<std::uint8_t, PALETTE_BYTES> shownPalette{};
     std::array<std::uint32_t, 256> colours{};  // shownPalette widened to ARGB
-    PixelSize chosenSize{0, 0};                // the first size, as fitted when shown
-    PixelSize windowedSize{0, 0};              // the size before fullscreen, to return to
+    PixelSize chosenSize{0, 0};     // the first size, as fitted when shown
+    PixelSize windowedSize{0, 0};   // the size before fullscreen, to return to
     // The banner of a failed file operation, while shown.
     std::uint64_t failuresSeen = 0;
     SDL_Texture* bannerTexture = nullptr;
@@ -98,8 +98,8 @@ void widenPalette()
     for (int i = 0; i < 256; ++i) {
         const std::uint8_t* rgb = &video.shownPalette[static_cast<std::size_t>(i) * 3];
         video.colours[static_cast<std::size_t>(i)] =
-            0xFF000000u | std::uint32_t{widenComponent(rgb[0])} << 16 |
-            std::uint32_t{widenComponent(rgb[1])} << 8 | widenComponent(rgb[2]);
+            0xFF000000u | std::uint32_t{widenComponent(rgb[0])} << 16 | std::uint32_t{widenComponent(rgb[1])} << 8 |
+            widenComponent(rgb[2]);
     }
 }
 
@@ -112,10 +112,7 @@ std::string windowTitle(std::string_view note)
     return title;
 }
 
-bool sameText(const char* a, const char* b)
-{
-    return SDL_strcasecmp(a, b) == 0;
-}
+bool sameText(const char* a, const char* b) { return SDL_strcasecmp(a, b) == 0; }
 
 bool makeScreenTexture()
 {
@@ -142,8 +139,8 @@ bool prepareScaledTexture(PictureRect picture)
     if (video.scaledTexture != nullptr && size.x == video.scaledSize.x && size.y == video.scaledSize.y)
         return true;
     dropScaledTexture();
-    video.scaledTexture =
-        SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, size.x, size.y);
+    video.scaledTexture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                            SDL_TEXTUREACCESS_TARGET, size.x, size.y);
     if (video.scaledTexture == nullptr)
         return false;
     SDL_SetTextureScaleMode(video.scaledTexture, SDL_ScaleModeLinear);
@@ -166,8 +163,8 @@ void makeBanner(const std::string& text)
     dropBanner();
     const std::vector<std::string> lines = bannerLines(text);
     const PictureRect area = bannerRect({0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, static_cast<int>(lines.size()));
-    video.bannerTexture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_STREAMING, area.w, area.h);
+    video.bannerTexture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                            area.w, area.h);
     if (video.bannerTexture == nullptr)
         return;
     SDL_SetTextureScaleMode(video.bannerTexture, SDL_ScaleModeNearest);
@@ -186,8 +183,7 @@ void makeBanner(const std::string& text)
             continue;
         const std::string& words = lines[static_cast<std::size_t>(line)];
         for (std::size_t c = 0; c < words.size(); ++c) {
-            const std::uint8_t bits =
-                glyphFor(static_cast<std::uint8_t>(words[c]))[static_cast<std::size_t>((y - 4) % 8)];
+            const std::uint8_t bits = glyphFor(static_cast<std::uint8_t>(words[c]))[static_cast<std::size_t>((y - 4) % 8)];
             for (int x = 0; x < 8; ++x) {
                 if ((bits >> (7 - x) & 1) != 0)
                     row[left + static_cast<int>(c) * 8 + x] = BANNER_TEXT;
@@ -350,9 +346,8 @@ bool openVideo()
     }
     // The environment wins over the file for this run; the file keeps what
     // the user last chose.
-    video.options =
-        readDisplayOptions(remembered.settings.options, std::getenv("QUARVEL_ASPECT"),
-                           std::getenv("QUARVEL_FILTER"), std::getenv("QUARVEL_FULLSCREEN"), rejected);
+    video.options = readDisplayOptions(remembered.settings.options, std::getenv("QUARVEL_ASPECT"),
+                                       std::getenv("QUARVEL_FILTER"), std::getenv("QUARVEL_FULLSCREEN"), rejected);
     for (const std::string& line : rejected)
         consoleError("quarvel: " + line);
 
@@ -362,9 +357,8 @@ bool openVideo()
     // The borders are known only once the window is shown; it is fitted
     // again then.
     const PixelSize size = windowSizeFor({usable.x, usable.y, usable.w, usable.h}, {});
-    video.window =
-        SDL_CreateWindow(windowTitle("").c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
-                         size.y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    video.window = SDL_CreateWindow(windowTitle("").c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                                    size.y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (video.window != nullptr) {
         setWindowIcon(video.window);
         video.renderer = SDL_CreateRenderer(video.window, -1, 0);
@@ -413,8 +407,8 @@ struct Word {
 constexpr Word<Aspect> ASPECT_WORDS[] = {
     {"4:3", Aspect::Monitor}, {"8:5", Aspect::Square}, {"16:10", Aspect::Square}, {"square", Aspect::Square}};
 constexpr Word<Filter> FILTER_WORDS[] = {{"sharp", Filter::Sharp}, {"nearest", Filter::Nearest}};
-constexpr Word<bool> SWITCH_WORDS[] = {{"1", true},  {"yes", true}, {"on", true},   {"true", true},
-                                       {"0", false}, {"no", false}, {"off", false}, {"false", false}};
+constexpr Word<bool> SWITCH_WORDS[] = {{"1", true},   {"yes", true}, {"on", true},   {"true", true},
+                                       {"0", false},  {"no", false}, {"off", false}, {"false", false}};
 
 // The meaning of `value` among `words`, any case; unset or empty keeps
 // `current`, a word not among them keeps it too and is named in `rejected`.
@@ -453,15 +447,9 @@ bool readSwitch(const char* name, const char* value, bool fallback, std::vector<
 
 // ------------------------------------------------------------------ hooks
 
-bool videoReady()
-{
-    return video.renderer != nullptr;
-}
+bool videoReady() { return video.renderer != nullptr; }
 
-SDL_Window* videoWindow()
-{
-    return video.window;
-}
+SDL_Window* videoWindow() { return video.window; }
 
 void videoPresentIfDue(bool waiting)
 {
@@ -515,8 +503,8 @@ void writeSettings()
 void rememberWindowSize()
 {
     if (video.window == nullptr || !video.shown ||
-        (SDL_GetWindowFlags(video.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP |
-                                             SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0)
+        (SDL_GetWindowFlags(video.window) &
+         (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0)
         return;
     PixelSize size{0, 0};
     SDL_GetWindowSize(video.window, &size.x, &size.y);
@@ -575,8 +563,7 @@ void videoService()
         video.caretColumn = 0;
         video.redraw = true;
     }
-    if (video.shown && !video.pointerHidden &&
-        (video.fullscreen || now - video.pointerMoved >= POINTER_IDLE_NANOSECONDS))
+    if (video.shown && !video.pointerHidden && (video.fullscreen || now - video.pointerMoved >= POINTER_IDLE_NANOSECONDS))
         showPointer(false);
     if (remembered.dirty && now - remembered.changedAt >= SETTINGS_QUIET_NANOSECONDS)
         writeSettings();
@@ -590,13 +577,12 @@ void videoPointerMoved()
 
 bool videoCapture(Frame& frame)
 {
-    if (video.renderer == nullptr ||
-        SDL_GetRendererOutputSize(video.renderer, &frame.width, &frame.height) != 0)
+    if (video.renderer == nullptr || SDL_GetRendererOutputSize(video.renderer, &frame.width, &frame.height) != 0)
         return false;
     drawFrame();
     frame.pixels.assign(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height), 0);
-    const bool read = SDL_RenderReadPixels(video.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                           frame.pixels.data(), frame.width * 4) == 0;
+    const bool read = SDL_RenderReadPixels(video.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(),
+                                           frame.width * 4) == 0;
     SDL_RenderPresent(video.renderer);
     frame.title = SDL_GetWindowTitle(video.window);
     return read;
@@ -605,26 +591,26 @@ bool videoCapture(Frame& frame)
 void videoWindowEvent(const SDL_WindowEvent& event)
 {
     switch (event.event) {
-        case SDL_WINDOWEVENT_MINIMIZED:
-            video.minimised = true;
-            break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_SHOWN:
-            video.minimised = false;
-            video.redraw = true;
-            break;
-        case SDL_WINDOWEVENT_RESIZED:
-            // The user's (or the window manager's) resize: worth remembering.
-            rememberWindowSize();
-            video.redraw = true;
-            break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            video.redraw = true;
-            break;
-        default:
-            break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        video.minimised = true;
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+        video.minimised = false;
+        video.redraw = true;
+        break;
+    case SDL_WINDOWEVENT_RESIZED:
+        // The user's (or the window manager's) resize: worth remembering.
+        rememberWindowSize();
+        video.redraw = true;
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        video.redraw = true;
+        break;
+    default:
+        break;
     }
 }
 
@@ -634,26 +620,26 @@ void videoAction(WindowAction action)
         return;
     DisplayOptions& kept = remembered.settings.options;
     switch (action) {
-        case WindowAction::None:
-            return;
-        case WindowAction::ToggleFullscreen:
-            video.fullscreen = !video.fullscreen;
-            kept.fullscreen = video.fullscreen;
-            if (video.fullscreen)
-                SDL_GetWindowSize(video.window, &video.windowedSize.x, &video.windowedSize.y);
-            SDL_SetWindowFullscreen(video.window, video.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            // Not every video driver gives the window its size back.
-            if (!video.fullscreen && video.windowedSize.x > 0)
-                SDL_SetWindowSize(video.window, video.windowedSize.x, video.windowedSize.y);
-            break;
-        case WindowAction::ToggleAspect:
-            video.options.aspect = video.options.aspect == Aspect::Monitor ? Aspect::Square : Aspect::Monitor;
-            kept.aspect = video.options.aspect;
-            break;
-        case WindowAction::ToggleFilter:
-            video.options.filter = video.options.filter == Filter::Sharp ? Filter::Nearest : Filter::Sharp;
-            kept.filter = video.options.filter;
-            break;
+    case WindowAction::None:
+        return;
+    case WindowAction::ToggleFullscreen:
+        video.fullscreen = !video.fullscreen;
+        kept.fullscreen = video.fullscreen;
+        if (video.fullscreen)
+            SDL_GetWindowSize(video.window, &video.windowedSize.x, &video.windowedSize.y);
+        SDL_SetWindowFullscreen(video.window, video.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        // Not every video driver gives the window its size back.
+        if (!video.fullscreen && video.windowedSize.x > 0)
+            SDL_SetWindowSize(video.window, video.windowedSize.x, video.windowedSize.y);
+        break;
+    case WindowAction::ToggleAspect:
+        video.options.aspect = video.options.aspect == Aspect::Monitor ? Aspect::Square : Aspect::Monitor;
+        kept.aspect = video.options.aspect;
+        break;
+    case WindowAction::ToggleFilter:
+        video.options.filter = video.options.filter == Filter::Sharp ? Filter::Nearest : Filter::Sharp;
+        kept.filter = video.options.filter;
+        break;
     }
     settingsChanged();
     video.redraw = true;
@@ -701,10 +687,7 @@ void videoShutdown()
 
 // ------------------------------------------------------- platform services
 
-bool detectVga()
-{
-    return videoReady() || openVideo();
-}
+bool detectVga() { return videoReady() || openVideo(); }
 
 namespace {
 
@@ -716,8 +699,7 @@ void showWindow()
     video.shown = true;
     SDL_ShowWindow(video.window);
     WindowBorders borders;
-    if (SDL_GetWindowBordersSize(video.window, &borders.top, &borders.left, &borders.bottom,
-                                 &borders.right) != 0)
+    if (SDL_GetWindowBordersSize(video.window, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0)
         borders = {};
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(video.window), &usable) != 0)

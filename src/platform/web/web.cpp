@@ -7,8 +7,6 @@
 // A scripted run (?clock=HH:MM:SS.CC&keys=HEX) is the browser's
 // quarvel-headless: the typist types the script, pictures go to a storage of
 // their own in memory, and the result lands in #quarvel-result.
-#include "platform/web/web.h"
-
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <sys/stat.h>
@@ -23,6 +21,7 @@
 #include "platform/poll_pacing.h"
 #include "platform/presentation.h"
 #include "platform/typist.h"
+#include "platform/web/web.h"
 #include "platform/window_notices.h"
 
 namespace {
@@ -101,7 +100,7 @@ EM_JS(void, jsWait, (int milliseconds), {
 });
 
 // Stop here for good: the run is over but the page stays.
-EM_JS(void, jsHalt, (), { Asyncify.handleSleep(function(wakeUp){}); });
+EM_JS(void, jsHalt, (), { Asyncify.handleSleep(function(wakeUp) {}); });
 
 // Called from an event handler: the sleeping program wakes once the handler
 // has returned.
@@ -113,7 +112,7 @@ EM_JS(void, jsWakeSoon, (), {
 
 EM_JS(int, jsParameter, (const char* name, char* buffer, int size), {
     var value = new URLSearchParams(location.search).get(UTF8ToString(name));
-    if (value == = null)
+    if (value === null)
         return -1;
     if (size > 0)
         stringToUTF8(value, buffer, size);
@@ -124,20 +123,23 @@ EM_JS(int, jsHasCanvas, (), { return quarvelPage.hasCanvas() ? 1 : 0; });
 EM_JS(void, jsGraphics, (int on), { quarvelPage.graphics(on != 0); });
 EM_JS(int, jsOutputWidth, (), { return quarvelPage.outputSize()[0]; });
 EM_JS(int, jsOutputHeight, (), { return quarvelPage.outputSize()[1]; });
-EM_JS(void, jsDraw, (const void* pixels, int x, int y, int w, int h, int sharpWidth, int sharpHeight),
-      { quarvelPage.draw(HEAPU8.subarray(pixels, pixels + 256000), x, y, w, h, sharpWidth, sharpHeight); });
+EM_JS(void, jsDraw, (const void* pixels, int x, int y, int w, int h, int sharpWidth, int sharpHeight), {
+    quarvelPage.draw(HEAPU8.subarray(pixels, pixels + 256000), x, y, w, h, sharpWidth, sharpHeight);
+});
 EM_JS(void, jsToggleFullscreen, (), { quarvelPage.toggleFullscreen(); });
 EM_JS(void, jsAudioUnlock, (), { quarvelPage.unlockAudio(); });
 EM_JS(void, jsBeep, (int milliseconds), { quarvelPage.beep(500, milliseconds); });
 EM_JS(void, jsSyncStorage, (), { quarvelPage.syncStorage(); });
-EM_JS(void, jsReport, (int status, const void* screen, const char* error),
-      { quarvelPage.report(status, HEAPU8.slice(screen, screen + 64000), UTF8ToString(error)); });
+EM_JS(void, jsReport, (int status, const void* screen, const char* error), {
+    quarvelPage.report(status, HEAPU8.slice(screen, screen + 64000), UTF8ToString(error));
+});
 EM_JS(void, jsEnded, (), { quarvelPage.ended(); });
 EM_JS(void, jsOfferPng, (const void* rgba, int width, int height, const char* name), {
     quarvelPage.offerPng(HEAPU8.slice(rgba, rgba + width * height * 4), width, height, UTF8ToString(name));
 });
-EM_JS(void, jsOfferFile, (const void* bytes, int size, const char* name),
-      { quarvelPage.offerFile(HEAPU8.slice(bytes, bytes + size), UTF8ToString(name)); });
+EM_JS(void, jsOfferFile, (const void* bytes, int size, const char* name), {
+    quarvelPage.offerFile(HEAPU8.slice(bytes, bytes + size), UTF8ToString(name));
+});
 EM_JS(void, jsNotice, (const char* text), { quarvelPage.notice(UTF8ToString(text)); });
 EM_JS(void, jsTitle, (const char* text), { document.title = UTF8ToString(text); });
 
@@ -210,17 +212,17 @@ void presentIfDue(bool waiting)
 void windowAction(WindowAction action)
 {
     switch (action) {
-        case WindowAction::None:
-            return;
-        case WindowAction::ToggleFullscreen:
-            jsToggleFullscreen();
-            break;
-        case WindowAction::ToggleAspect:
-            web.aspect = web.aspect == Aspect::Monitor ? Aspect::Square : Aspect::Monitor;
-            break;
-        case WindowAction::ToggleFilter:
-            web.filter = web.filter == Filter::Sharp ? Filter::Nearest : Filter::Sharp;
-            break;
+    case WindowAction::None:
+        return;
+    case WindowAction::ToggleFullscreen:
+        jsToggleFullscreen();
+        break;
+    case WindowAction::ToggleAspect:
+        web.aspect = web.aspect == Aspect::Monitor ? Aspect::Square : Aspect::Monitor;
+        break;
+    case WindowAction::ToggleFilter:
+        web.filter = web.filter == Filter::Sharp ? Filter::Nearest : Filter::Sharp;
+        break;
     }
     web.redraw = true;
 }
@@ -234,8 +236,7 @@ bool pressKey(std::string_view code, std::string_view text, std::uint16_t modifi
 {
     // The key's character, when it types one; a keypad key types its digit
     // only with Num Lock on.
-    const bool typesText = !text.empty() &&
-                           (text.size() == 1 || static_cast<unsigned char>(text[0]) >= 0xC0) &&
+    const bool typesText = !text.empty() && (text.size() == 1 || static_cast<unsigned char>(text[0]) >= 0xC0) &&
                            text.size() <= 4 && text.find_first_of("\t\r\n") == std::string_view::npos;
     if (typesText)
         modifiers |= MOD_NUM_LOCK;
@@ -410,10 +411,7 @@ void webOfferFile(std::span<const std::uint8_t> bytes, std::string_view name)
     jsOfferFile(bytes.data(), static_cast<int>(bytes.size()), std::string(name).c_str());
 }
 
-void webNotice(std::string_view text)
-{
-    jsNotice(std::string(text).c_str());
-}
+void webNotice(std::string_view text) { jsNotice(std::string(text).c_str()); }
 
 void webTypeKey(std::uint8_t code)
 {
@@ -450,21 +448,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void webRedraw()
 }
 
 // For the page's tests: where screen memory and the loaded palette are.
-extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* webScreenAddress()
-{
-    return screenMemory.data();
-}
-extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* webPaletteAddress()
-{
-    return currentPalette.data();
-}
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* webScreenAddress() { return screenMemory.data(); }
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* webPaletteAddress() { return currentPalette.data(); }
 
 // ------------------------------------------------------- platform services
 
-bool detectVga()
-{
-    return jsHasCanvas() != 0;
-}
+bool detectVga() { return jsHasCanvas() != 0; }
 
 void setGraphicsMode()
 {
@@ -566,10 +555,7 @@ void idle()
         waitForUser();
 }
 
-bool quitRequested()
-{
-    return web.quit;
-}
+bool quitRequested() { return web.quit; }
 
 void beep()
 {
@@ -585,20 +571,11 @@ void beep()
     web.lastYield = emscripten_get_now();
 }
 
-ClockTime readClock()
-{
-    return web.scripted ? web.clock : localClock();
-}
+ClockTime readClock() { return web.scripted ? web.clock : localClock(); }
 
 // The grids are static storage, as on the desktop: blocks are only counted.
-std::size_t maxAvail()
-{
-    return std::numeric_limits<std::size_t>::max();
-}
+std::size_t maxAvail() { return std::numeric_limits<std::size_t>::max(); }
 
-bool allocateBlock(std::size_t)
-{
-    return true;
-}
+bool allocateBlock(std::size_t) { return true; }
 
 void freeBlock(std::size_t) {}
