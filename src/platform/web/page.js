@@ -168,6 +168,17 @@ var quarvelPage = (function () {
     button.addEventListener('contextmenu', function (event) { event.preventDefault(); });
   });
 
+  // Offline after the first visit (sw.js), registered a moment after the
+  // panel is up, so that its fetches do not delay it; a scripted run leaves
+  // that to the user's own visits.
+  var WORKER_DELAY_MILLISECONDS = 1000;
+  function registerWorker() {
+    if ('serviceWorker' in navigator && !scripted) {
+      setTimeout(function () { navigator.serviceWorker.register('sw.js').catch(function () {}); },
+        WORKER_DELAY_MILLISECONDS);
+    }
+  }
+
   var page = {
     scripted: scripted,
     // When the graphics first showed and a scripted run finished, in
@@ -177,8 +188,10 @@ var quarvelPage = (function () {
     print: function (line) { consoleText.textContent += line + '\n'; },
     hasCanvas: function () { return context !== null && sourceContext !== null; },
     graphics: function (on) {
-      if (on && page.shownAt === null)
+      if (on && page.shownAt === null) {
         page.shownAt = performance.now();
+        registerWorker();
+      }
       stage.classList.toggle('shown', on);
       consoleText.style.display = on ? 'none' : '';
       if (on)
@@ -352,14 +365,6 @@ var quarvelPage = (function () {
   };
   return page;
 })();
-
-// Offline after the first visit (sw.js); a scripted run leaves the
-// registration to the user's own visits.
-if ('serviceWorker' in navigator && !quarvelPage.scripted) {
-  window.addEventListener('load', function () {
-    navigator.serviceWorker.register('sw.js').catch(function () {});
-  });
-}
 
 Module.print = quarvelPage.print;
 Module.printErr = quarvelPage.print;
