@@ -521,13 +521,22 @@ describe('touch controls', () => {
     return page;
   }
 
-  // The screen once it has held still for a while.
+  // A digest of screen memory (FNV-1a), cheaper to fetch than its bytes.
+  const screenDigest = (page) => page.evaluate(() => {
+    const bytes = HEAPU8.subarray(Module._webScreenAddress(), Module._webScreenAddress() + 64000);
+    let digest = 2166136261;
+    for (const byte of bytes)
+      digest = Math.imul(digest ^ byte, 16777619);
+    return digest >>> 0;
+  });
+
+  // The screen's digest once it has held still for a while.
   async function settled(page) {
-    let last = await screen(page);
-    for (let still = 0; still < 6; ++still) {
-      await new Promise((resolve) => setTimeout(resolve, 60));
-      const now = await screen(page);
-      if (!same(now, last))
+    let last = await screenDigest(page);
+    for (let still = 0; still < 4; ++still) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      const now = await screenDigest(page);
+      if (now !== last)
         still = -1;
       last = now;
     }
@@ -554,11 +563,10 @@ describe('touch controls', () => {
       await keys.keyboard.press(key);
       const box = await (await touch.$(control)).boundingBox();
       await touch.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
-      const byKey = await settled(keys);
-      const byTouch = await settled(touch);
+      const [byKey, byTouch] = await Promise.all([settled(keys), settled(touch)]);
       if (changes)
-        assert.ok(!same(byKey, before), `${key}: the screen changes`);
-      assert.ok(same(byTouch, byKey), `${control} gives what ${key} gives`);
+        assert.notEqual(byKey, before, `${key}: the screen changes`);
+      assert.equal(byTouch, byKey, `${control} gives what ${key} gives`);
       before = byKey;
     }
     await keys.browserContext().close();
@@ -635,7 +643,7 @@ describe('touch controls', () => {
     const held = await settled(page);
     const after = await title();
     await new Promise((resolve) => setTimeout(resolve, 500));
-    assert.ok(same(await screen(page), held), 'still once let go');
+    assert.equal(await screenDigest(page), held, 'still once let go');
     assert.equal(await title(), after);
     await page.browserContext().close();
   });
