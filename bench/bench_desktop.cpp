@@ -11,39 +11,40 @@
 #ifdef QUARVEL_BENCH_WINDOW
 #include "platform/sdl/sdl_internal.h"
 #endif
+#include "../tests/test_scene.h"
 #include "render/flight.h"
 #include "render/perspective.h"
 #include "render/quick_view.h"
 #include "scene/random_source.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
 
 namespace {
 
 // A fixed map and scene, made once.
-void prepareScene(bool detailed, bool full)
+void prepareScene(Scene& scene, bool detailed, bool full)
 {
     static bool ready = false;
     if (!ready) {
-        if (!detectVga() || !allocateBuffers())
+        if (!detectVga() || !allocateBuffers(scene))
             return;
-        setDefaults();
-        SceneSettings.seed = 1234;
-        createMap();
-        prepareData();
+        setDefaults(scene);
+        scene.settings.seed = 1234;
+        createMap(scene);
+        prepareData(scene);
         ready = true;
     }
-    SceneSettings.detailedRender = detailed;
-    SceneSettings.fullDetail = full;
-    SceneSettings.nightTime = false;
+    scene.settings.detailedRender = detailed;
+    scene.settings.fullDetail = full;
+    scene.settings.nightTime = false;
 }
 
 void BM_QuickView(benchmark::State& state)
 {
-    prepareScene(false, false);
+    prepareScene(scene, false, false);
     for (auto _ : state)
-        benchmark::DoNotOptimize(drawQuickView());
+        benchmark::DoNotOptimize(drawQuickView(scene));
 }
 BENCHMARK(BM_QuickView)
     ->Unit(benchmark::kMillisecond)
@@ -54,9 +55,9 @@ BENCHMARK(BM_QuickView)
 
 void BM_PolygonView(benchmark::State& state)
 {
-    prepareScene(true, false);
+    prepareScene(scene, true, false);
     for (auto _ : state)
-        benchmark::DoNotOptimize(drawPerspective());
+        benchmark::DoNotOptimize(drawPerspective(scene));
 }
 BENCHMARK(BM_PolygonView)
     ->Unit(benchmark::kMillisecond)
@@ -67,9 +68,9 @@ BENCHMARK(BM_PolygonView)
 
 void BM_FullDetail(benchmark::State& state)
 {
-    prepareScene(true, true);
+    prepareScene(scene, true, true);
     for (auto _ : state)
-        benchmark::DoNotOptimize(drawPerspective());
+        benchmark::DoNotOptimize(drawPerspective(scene));
 }
 BENCHMARK(BM_FullDetail)
     ->Unit(benchmark::kMillisecond)
@@ -82,18 +83,18 @@ BENCHMARK(BM_FullDetail)
 // the eye a row further each time (and back).
 void BM_FlightFullDetail(benchmark::State& state)
 {
-    prepareScene(true, true);
-    const std::uint32_t startState = randomState;
-    const std::int16_t firstRow = SceneSettings.eyeY;
+    prepareScene(scene, true, true);
+    const std::uint32_t startState = scene.randomState;
+    const std::int16_t firstRow = scene.settings.eyeY;
     int step = 1;
     for (auto _ : state) {
-        if (SceneSettings.eyeY + step > firstRow + 100 || SceneSettings.eyeY + step < firstRow)
+        if (scene.settings.eyeY + step > firstRow + 100 || scene.settings.eyeY + step < firstRow)
             step = -step;
-        SceneSettings.eyeY = static_cast<std::int16_t>(SceneSettings.eyeY + step);
-        drawFlightFrame(startState);
+        scene.settings.eyeY = static_cast<std::int16_t>(scene.settings.eyeY + step);
+        drawFlightFrame(scene, startState);
         presentFrame();
     }
-    SceneSettings.eyeY = firstRow;
+    scene.settings.eyeY = firstRow;
     state.SetItemsProcessed(state.iterations());  // items_per_second: frames shown a second
 }
 BENCHMARK(BM_FlightFullDetail)
@@ -116,10 +117,10 @@ void setMinimised(bool minimised)
 
 void BM_PolygonViewUnwatched(benchmark::State& state)
 {
-    prepareScene(true, false);
+    prepareScene(scene, true, false);
     setMinimised(true);
     for (auto _ : state)
-        benchmark::DoNotOptimize(drawPerspective());
+        benchmark::DoNotOptimize(drawPerspective(scene));
     setMinimised(false);
 }
 BENCHMARK(BM_PolygonViewUnwatched)
@@ -131,10 +132,10 @@ BENCHMARK(BM_PolygonViewUnwatched)
 
 void BM_FullDetailUnwatched(benchmark::State& state)
 {
-    prepareScene(true, true);
+    prepareScene(scene, true, true);
     setMinimised(true);
     for (auto _ : state)
-        benchmark::DoNotOptimize(drawPerspective());
+        benchmark::DoNotOptimize(drawPerspective(scene));
     setMinimised(false);
 }
 BENCHMARK(BM_FullDetailUnwatched)
@@ -148,7 +149,7 @@ BENCHMARK(BM_FullDetailUnwatched)
 // keyPressed alone, as a long operation calls it.
 void BM_KeyPressed(benchmark::State& state)
 {
-    prepareScene(false, false);
+    prepareScene(scene, false, false);
     for (auto _ : state)
         benchmark::DoNotOptimize(keyPressed());
 }

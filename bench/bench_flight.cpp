@@ -3,6 +3,7 @@
 // eye moves a row at a time (the window's present not included).
 #include <benchmark/benchmark.h>
 
+#include "../tests/test_scene.h"
 #include "bench_scene.h"
 #include "render/flight.h"
 #include "scene/random_source.h"
@@ -13,17 +14,17 @@ namespace {
 void flyFrames(benchmark::State& state, bool detailed, bool fullDetail)
 {
     prepareBenchScene(detailed, fullDetail);
-    const std::uint32_t startState = randomState;
+    const std::uint32_t startState = scene.randomState;
     int step = 1;
     for (auto _ : state) {
-        if (SceneSettings.eyeY + step > 120 || SceneSettings.eyeY + step < 20)
+        if (scene.settings.eyeY + step > 120 || scene.settings.eyeY + step < 20)
             step = -step;
-        SceneSettings.eyeY = static_cast<std::int16_t>(SceneSettings.eyeY + step);
-        drawFlightFrame(startState);
-        benchmark::DoNotOptimize(screenMemory.data());
+        scene.settings.eyeY = static_cast<std::int16_t>(scene.settings.eyeY + step);
+        drawFlightFrame(scene, startState);
+        benchmark::DoNotOptimize(scene.screen.data());
     }
     state.SetItemsProcessed(state.iterations());  // frames: items_per_second is the frame rate
-    releaseBuffers();
+    releaseBuffers(scene);
 }
 
 void BM_FlightFullDetail(benchmark::State& state)

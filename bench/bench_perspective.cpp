@@ -2,6 +2,7 @@
 // full-detail mode, drawing only (the picture file is not written).
 #include <benchmark/benchmark.h>
 
+#include "../tests/test_scene.h"
 #include "bench_scene.h"
 #include "render/perspective.h"
 #include "scene/random_source.h"
@@ -12,10 +13,10 @@ void renderDefaultScene(benchmark::State& state, bool fullDetail)
 {
     prepareBenchScene(true, fullDetail);
     for (auto _ : state) {
-        randomState = 1;  // the same noise every pass
-        benchmark::DoNotOptimize(drawPerspective());
+        scene.randomState = 1;  // the same noise every pass
+        benchmark::DoNotOptimize(drawPerspective(scene));
     }
-    releaseBuffers();
+    releaseBuffers(scene);
 }
 
 void BM_PolygonMode(benchmark::State& state)

@@ -3,9 +3,10 @@
 // and once prepared; the save is left out.
 #include <benchmark/benchmark.h>
 
+#include "../tests/test_scene.h"
 #include "platform/headless/headless.h"
 #include "render/quick_view.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
 
@@ -14,17 +15,17 @@ namespace {
 void BM_QuickView(benchmark::State& state)
 {
     headlessReset();
-    allocateBuffers();
-    setDefaults();
-    createMap();
+    allocateBuffers(scene);
+    setDefaults(scene);
+    createMap(scene);
     if (state.range(1) != 0)
-        prepareData();
-    SceneSettings.nightTime = state.range(0) != 0;
+        prepareData(scene);
+    scene.settings.nightTime = state.range(0) != 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(drawQuickView());
+        benchmark::DoNotOptimize(drawQuickView(scene));
         benchmark::ClobberMemory();
     }
-    releaseBuffers();
+    releaseBuffers(scene);
 }
 BENCHMARK(BM_QuickView)
     ->ArgNames({"night", "prepared"})

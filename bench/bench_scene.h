@@ -3,20 +3,21 @@
 // and "P" leave it.
 #pragma once
 
+#include "../tests/test_scene.h"
 #include "platform/headless/headless.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
 
 inline void prepareBenchScene(bool detailed, bool fullDetail)
 {
     headlessReset();
-    allocateBuffers();
-    setDefaults();
-    SceneSettings.seed = 1234;
-    SceneSettings.grain = 2.0;
-    createMap();
-    prepareData();
-    SceneSettings.detailedRender = detailed;
-    SceneSettings.fullDetail = fullDetail;
+    allocateBuffers(scene);
+    setDefaults(scene);
+    scene.settings.seed = 1234;
+    scene.settings.grain = 2.0;
+    createMap(scene);
+    prepareData(scene);
+    scene.settings.detailedRender = detailed;
+    scene.settings.fullDetail = fullDetail;
 }

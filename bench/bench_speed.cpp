@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "../tests/test_scene.h"
 #include "platform/headless/headless.h"
 #include "render/light_field.h"
 #include "render/perspective.h"
@@ -23,7 +24,7 @@
 #include "render/reference/perspective_reference.h"
 #include "render/reference/quick_view_reference.h"
 #include "scene/random_source.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "terrain/fractal_map.h"
 #include "terrain/reference/fractal_map_reference.h"
 #include "terrain/water_level.h"
@@ -37,19 +38,19 @@ enum Stage { CREATE_MAP, QUICK_VIEW, POLYGON_MODE, FULL_DETAIL };
 void prepareDefaultScene(bool night, bool rough = false)
 {
     headlessReset();
-    allocateBuffers();
-    setDefaults();
+    allocateBuffers(scene);
+    setDefaults(scene);
     if (rough) {
-        SceneSettings.seed = 1234;
-        SceneSettings.grain = 2.0;
+        scene.settings.seed = 1234;
+        scene.settings.grain = 2.0;
     }
-    createMap();
-    prepareData();
-    SceneSettings.nightTime = night;
+    createMap(scene);
+    prepareData(scene);
+    scene.settings.nightTime = night;
     if (night) {  // as the Day/Night row leaves the light
-        SceneSettings.lightX = 0;
-        SceneSettings.lightY = 1;
-        SceneSettings.lightElevation = 2;
+        scene.settings.lightX = 0;
+        scene.settings.lightY = 1;
+        scene.settings.lightElevation = 2;
     }
 }
 
@@ -57,20 +58,20 @@ void prepareDefaultScene(bool night, bool rough = false)
 // value for both, as after the same generation.
 void runStage(Stage stage, bool fast, std::uint32_t startState)
 {
-    randomState = startState;
+    scene.randomState = startState;
     switch (stage) {
         case CREATE_MAP:
-            fast ? createMap() : createMapReference();
+            fast ? createMap(scene) : createMapReference(scene);
             break;
         case QUICK_VIEW:
-            SceneSettings.detailedRender = false;
-            benchmark::DoNotOptimize(fast ? drawQuickView() : drawQuickViewReference());
+            scene.settings.detailedRender = false;
+            benchmark::DoNotOptimize(fast ? drawQuickView(scene) : drawQuickViewReference(scene));
             break;
         case POLYGON_MODE:
         case FULL_DETAIL:
-            SceneSettings.detailedRender = true;
-            SceneSettings.fullDetail = stage == FULL_DETAIL;
-            benchmark::DoNotOptimize(fast ? drawPerspective() : drawPerspectiveReference());
+            scene.settings.detailedRender = true;
+            scene.settings.fullDetail = stage == FULL_DETAIL;
+            benchmark::DoNotOptimize(fast ? drawPerspective(scene) : drawPerspectiveReference(scene));
             break;
     }
     benchmark::ClobberMemory();
@@ -92,7 +93,7 @@ double median(std::vector<double> values)
 void BM_Speed(benchmark::State& state, Stage stage, bool night, bool rough = false)
 {
     prepareDefaultScene(night, rough);
-    const std::uint32_t startState = randomState;
+    const std::uint32_t startState = scene.randomState;
     std::vector<double> reference;
     std::vector<double> fast;
     for (auto _ : state) {
@@ -106,7 +107,7 @@ void BM_Speed(benchmark::State& state, Stage stage, bool night, bool rough = fal
     state.counters["fast_ms"] = fastMedian;
     state.counters["ratio"] = referenceMedian / fastMedian;
     state.counters["cores"] = std::thread::hardware_concurrency();
-    releaseBuffers();
+    releaseBuffers(scene);
 }
 
 }  // namespace
@@ -142,14 +143,14 @@ namespace {
 void BM_LightField(benchmark::State& state)
 {
     prepareDefaultScene(false);
-    SceneSettings.lightX = static_cast<std::int8_t>(state.range(0));
-    SceneSettings.lightY = static_cast<std::int8_t>(state.range(1));
-    SceneSettings.lightElevation = static_cast<std::int8_t>(state.range(2));
+    scene.settings.lightX = static_cast<std::int8_t>(state.range(0));
+    scene.settings.lightY = static_cast<std::int8_t>(state.range(1));
+    scene.settings.lightElevation = static_cast<std::int8_t>(state.range(2));
     for (auto _ : state) {
-        prepareLightField(1, MAP_ROWS);
+        prepareLightField(scene, 1, MAP_ROWS);
         benchmark::ClobberMemory();
     }
-    releaseBuffers();
+    releaseBuffers(scene);
 }
 
 }  // namespace

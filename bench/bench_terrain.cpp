@@ -1,8 +1,9 @@
 // Terrain benchmarks: a full 512 x 512 map and the water-level preparation.
 #include <benchmark/benchmark.h>
 
+#include "../tests/test_scene.h"
 #include "platform/headless/headless.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
 
@@ -12,38 +13,38 @@ namespace {
 void startScene()
 {
     headlessReset();
-    allocateBuffers();
-    setDefaults();
-    SceneSettings.seed = 0;
-    SceneSettings.grain = 2.0;
+    allocateBuffers(scene);
+    setDefaults(scene);
+    scene.settings.seed = 0;
+    scene.settings.grain = 2.0;
 }
 
 void BM_CreateMap(benchmark::State& state)
 {
     startScene();
     for (auto _ : state) {
-        createMap();
-        benchmark::DoNotOptimize(HeightMap.data());
+        createMap(scene);
+        benchmark::DoNotOptimize(scene.heightMap.data());
         benchmark::ClobberMemory();
     }
-    releaseBuffers();
+    releaseBuffers(scene);
 }
 BENCHMARK(BM_CreateMap)->Unit(benchmark::kMillisecond);
 
 void BM_PrepareData(benchmark::State& state)
 {
     startScene();
-    createMap();
-    const auto generated = HeightMap;
+    createMap(scene);
+    const auto generated = scene.heightMap;
     for (auto _ : state) {
         state.PauseTiming();
-        HeightMap = generated;
+        scene.heightMap = generated;
         state.ResumeTiming();
-        prepareData();
-        benchmark::DoNotOptimize(HeightMap.data());
+        prepareData(scene);
+        benchmark::DoNotOptimize(scene.heightMap.data());
         benchmark::ClobberMemory();
     }
-    releaseBuffers();
+    releaseBuffers(scene);
 }
 BENCHMARK(BM_PrepareData)->Unit(benchmark::kMicrosecond);
 

@@ -80,14 +80,22 @@ void writeFile(const char* name, std::size_t size)
 void arrange(Entry entry)
 {
     switch (entry) {
-        case Entry::picture: writeFile("QUARVEL.RAW", 64000); break;
-        case Entry::shortFile: writeFile("QUARVEL.RAW", 100); break;
+        case Entry::picture:
+            writeFile("QUARVEL.RAW", 64000);
+            break;
+        case Entry::shortFile:
+            writeFile("QUARVEL.RAW", 100);
+            break;
         case Entry::readOnlyPicture:
             writeFile("QUARVEL.RAW", 64000);
             chmod("QUARVEL.RAW", 0444);
             break;
-        case Entry::folder: fs::create_directory("QUARVEL.RAW"); break;
-        case Entry::fifo: mkfifo("QUARVEL.RAW", 0644); break;
+        case Entry::folder:
+            fs::create_directory("QUARVEL.RAW");
+            break;
+        case Entry::fifo:
+            mkfifo("QUARVEL.RAW", 0644);
+            break;
         case Entry::linkToPicture:
             fs::create_directory("pics");
             writeFile("pics/real.raw", 64000);
@@ -97,9 +105,14 @@ void arrange(Entry entry)
             fs::create_directory("pics");
             fs::create_symlink("pics", "QUARVEL.RAW");
             break;
-        case Entry::linkIntoMissingFolder: fs::create_symlink("missing/x.raw", "QUARVEL.RAW"); break;
-        case Entry::linkLoop: fs::create_symlink("QUARVEL.RAW", "QUARVEL.RAW"); break;
-        default: break;
+        case Entry::linkIntoMissingFolder:
+            fs::create_symlink("missing/x.raw", "QUARVEL.RAW");
+            break;
+        case Entry::linkLoop:
+            fs::create_symlink("QUARVEL.RAW", "QUARVEL.RAW");
+            break;
+        default:
+            break;
     }
 }
 
@@ -143,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     headlessReset();
     headlessEchoBeeps(false);
     headlessSetKeys(keys);
-    quarvelMain();
+    quarvelMain(*makeScene(true));
     clearStepFaults();
 
     fuzzCheck(nothingLeftTheScratchDirectory(), "nothing is written outside the working directory");

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../tests/test_scene.h"
 #include "fuzz_support.h"
 #include "platform/headless/headless.h"
 #include "program_watch.h"
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     headlessReset();
     headlessEchoBeeps(false);
     headlessSetKeys(keys);
-    const WatchReport report = watchProgram({});
+    const WatchReport report = watchProgram(scene, {});
     fuzzCheck(report.fault.empty(), report.fault.c_str());
 
     for (const auto& entry : fs::directory_iterator(".")) {

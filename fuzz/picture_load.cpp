@@ -18,11 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include "../tests/test_scene.h"
 #include "fuzz_support.h"
 #include "picture/picture_file.h"
 #include "platform/headless/headless.h"
 #include "render/render_palette.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "shell/control_panel.h"
 
 namespace fs = std::filesystem;
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     headlessReset();
     // Tens of thousands of beeps a second would flood the fuzzer's output.
     headlessEchoBeeps(false);
-    setDefaults();
+    setDefaults(scene);
     const bool regular = entry == Entry::file || entry == Entry::linkToFile;
     const bool shown = regular && length >= SCREEN_BYTES;
     fuzzCheck(pictureExists("QUARVEL") == regular, "pictureExists agrees with the entry");
@@ -85,14 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int waits = 0;
     headlessLockstep(true);
     std::thread program([] {
-        loadPicture();
+        loadPicture(scene);
         headlessProgramFinished();
     });
     while (headlessAwaitPause() != HeadlessPause::finished) {
         ++waits;
-        fuzzCheck(std::equal(screenMemory.begin(), screenMemory.end(), contents.begin()),
+        fuzzCheck(std::equal(scene.screen.begin(), scene.screen.end(), contents.begin()),
                   "the viewer shows the file's first 64,000 bytes");
-        fuzzCheck(currentPalette == renderPalette, "the viewer uses the render palette");
+        fuzzCheck(scene.palette == renderPalette, "the viewer uses the render palette");
         headlessResume();
     }
     program.join();

@@ -11,12 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "../tests/test_scene.h"
 #include "fuzz_support.h"
 #include "picture/picture_file.h"
 #include "platform/font.h"
 #include "platform/platform.h"
 #include "render/render_palette.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "shell/quarvel.h"
 
 namespace {
@@ -26,11 +27,11 @@ constexpr int MENU_MARK_COLUMN = 17;
 constexpr int LIGHT_MARK_COLUMN = 19;
 
 // Whether text cell (column, row) shows `code` as writeChar draws it.
-bool cellShows(int column, int row, std::uint8_t code)
+bool cellShows(Scene& scene, int column, int row, std::uint8_t code)
 {
     const Glyph& glyph = glyphFor(code);
     for (int y = 0; y < 8; ++y) {
-        const std::uint8_t* pixel = &screenMemory[((row - 1) * 8 + y) * SCREEN_WIDTH + (column - 1) * 8];
+        const std::uint8_t* pixel = &scene.screen[((row - 1) * 8 + y) * SCREEN_WIDTH + (column - 1) * 8];
         for (int x = 0; x < 8; ++x)
             if (pixel[x] != ((glyph[y] >> (7 - x) & 1) != 0 ? TEXT_COLOUR : 0))
                 return false;
@@ -44,9 +45,9 @@ bool cellShows(int column, int row, std::uint8_t code)
 // or its times change with every save; all zero while there is none.
 using Stamp = std::array<std::int64_t, 5>;
 
-std::pair<std::string, Stamp> currentPicture()
+std::pair<std::string, Stamp> currentPicture(Scene& scene)
 {
-    const std::string wanted = SceneSettings.fileName + std::string{PICTURE_EXTENSION};
+    const std::string wanted = scene.settings.fileName + std::string{PICTURE_EXTENSION};
     std::string found;
     if (!findPicture(wanted, found))
         return {wanted, {}};
@@ -58,20 +59,20 @@ std::pair<std::string, Stamp> currentPicture()
              status.st_ctim.tv_sec, status.st_ctim.tv_nsec}};
 }
 
-bool fileHoldsScreen(const std::string& name)
+bool fileHoldsScreen(Scene& scene, const std::string& name)
 {
     std::ifstream in(name, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                           std::istreambuf_iterator<char>()};
-    return bytes.size() == screenMemory.size() &&
-           std::equal(bytes.begin(), bytes.end(), screenMemory.begin());
+    return bytes.size() == scene.screen.size() &&
+           std::equal(bytes.begin(), bytes.end(), scene.screen.begin());
 }
 
 }  // namespace
 
-const char* settingOutOfRange()
+const char* settingOutOfRange(Scene& scene)
 {
-    const SceneSettingsRecord& s = SceneSettings;
+    const SceneSettingsRecord& s = scene.settings;
     struct Check {
         bool holds;
         const char* setting;
@@ -102,19 +103,19 @@ const char* settingOutOfRange()
     return nullptr;
 }
 
-bool screenFreeOfRed()
+bool screenFreeOfRed(Scene& scene)
 {
-    return std::none_of(screenMemory.begin(), screenMemory.end(),
+    return std::none_of(scene.screen.begin(), scene.screen.end(),
                         [](std::uint8_t colour) { return colour >= RED_RANGE[0]; });
 }
 
-MarkPosition findMark()
+MarkPosition findMark(Scene& scene)
 {
     MarkPosition found;
     int marks = 0;
     for (const int column : {MENU_MARK_COLUMN, LIGHT_MARK_COLUMN}) {
         for (int row = 1; row <= TEXT_ROWS; ++row) {
-            if (cellShows(column, row, MARK)) {
+            if (cellShows(scene, column, row, MARK)) {
                 ++marks;
                 found = {column, row};
             }
@@ -123,7 +124,7 @@ MarkPosition findMark()
     return marks == 1 ? found : MarkPosition{};
 }
 
-WatchReport watchProgram(const std::function<void(HeadlessPause)>& atPause)
+WatchReport watchProgram(Scene& scene, const std::function<void(HeadlessPause)>& atPause)
 {
     WatchReport report;
     const auto renderPalette = buildRenderPalette(paletteKind);
@@ -137,19 +138,19 @@ WatchReport watchProgram(const std::function<void(HeadlessPause)>& atPause)
     std::map<std::string, Stamp> seen;
 
     headlessLockstep(true);
-    std::thread program([] {
-        quarvelMain();
+    std::thread program([&scene] {
+        quarvelMain(scene);
         headlessProgramFinished();
     });
     for (HeadlessPause pause; (pause = headlessAwaitPause()) != HeadlessPause::finished;) {
         if (pause == HeadlessPause::idle) {
             ++report.passes;
-            const MarkPosition mark = findMark();
+            const MarkPosition mark = findMark(scene);
             const bool menuRow = mark.column == MENU_MARK_COLUMN && mark.row >= 2 && mark.row <= 20;
             const bool lightRow = mark.column == LIGHT_MARK_COLUMN && mark.row >= 10 && mark.row <= 12;
             if (!menuRow && !lightRow)
                 fail("pass " + std::to_string(report.passes) + ": not exactly one mark on a menu row");
-            if (const char* setting = settingOutOfRange())
+            if (const char* setting = settingOutOfRange(scene))
                 fail("pass " + std::to_string(report.passes) + ": " + setting + " out of its range");
         } else {
             ++report.waits;
@@ -157,18 +158,18 @@ WatchReport watchProgram(const std::function<void(HeadlessPause)>& atPause)
             // current name, with the render palette; a loaded picture is
             // shown the same way but from a file that was there before
             // (or from one that was never the current name's at a pass).
-            if (currentPalette == renderPalette) {
-                const auto [name, stamp] = currentPicture();
+            if (scene.palette == renderPalette) {
+                const auto [name, stamp] = currentPicture(scene);
                 const auto before = seen.find(name);
-                if (before != seen.end() && before->second != stamp && fileHoldsScreen(name)) {
+                if (before != seen.end() && before->second != stamp && fileHoldsScreen(scene, name)) {
                     ++report.renders;
-                    if (!screenFreeOfRed())
+                    if (!screenFreeOfRed(scene))
                         fail("render " + std::to_string(report.renders) + ": a pixel in 167..255");
                 }
             }
         }
         if (pause == HeadlessPause::idle) {
-            const auto [name, stamp] = currentPicture();
+            const auto [name, stamp] = currentPicture(scene);
             seen[name] = stamp;
         }
         if (atPause)
@@ -177,7 +178,7 @@ WatchReport watchProgram(const std::function<void(HeadlessPause)>& atPause)
     }
     program.join();
     headlessLockstep(false);
-    if (const char* setting = settingOutOfRange())
+    if (const char* setting = settingOutOfRange(scene))
         fail(std::string("at the end: ") + setting + " out of its range");
     return report;
 }

@@ -9,14 +9,15 @@
 #include <string>
 
 #include "platform/headless/headless.h"
+#include "scene/scene.h"
 
 // The first setting outside the range the panel can give it, or null when
 // every one lies in its range.
-const char* settingOutOfRange();
+const char* settingOutOfRange(Scene& scene);
 
 // Whether no pixel of the screen lies in the render palette's unused red
 // range (167..255), where no renderer draws.
-bool screenFreeOfRed();
+bool screenFreeOfRed(Scene& scene);
 
 // Where the cursor mark (character 175) stands on the screen: the menu's in
 // column 17 of rows 2..20, the light editor's in column 19 of rows 10..12.
@@ -25,7 +26,7 @@ struct MarkPosition {
     int row = 0;
 };
 
-MarkPosition findMark();
+MarkPosition findMark(Scene& scene);
 
 // What a watched run saw.
 struct WatchReport {
@@ -39,4 +40,4 @@ struct WatchReport {
 // pause; `atPause` (may be empty) is called after the checks with the kind of
 // pause, and may feed keys or inject one. The program runs to its end; the
 // report says what failed first, if anything.
-WatchReport watchProgram(const std::function<void(HeadlessPause)>& atPause);
+WatchReport watchProgram(Scene& scene, const std::function<void(HeadlessPause)>& atPause);

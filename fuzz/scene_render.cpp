@@ -14,10 +14,11 @@
 #include <iterator>
 #include <vector>
 
+#include "../tests/test_scene.h"
 #include "fuzz_support.h"
 #include "platform/headless/headless.h"
 #include "program_watch.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "shell/control_panel.h"
 #include "shell/render_scene.h"
 #include "terrain/fractal_map.h"
@@ -36,9 +37,9 @@ std::int16_t takeEye(FuzzBytes& bytes)
     return static_cast<std::int16_t>(5 + (pick >> 1) % 503);
 }
 
-bool heightsWithin(int lowest, int highest)
+bool heightsWithin(Scene& scene, int lowest, int highest)
 {
-    for (const auto& row : HeightMap)
+    for (const auto& row : scene.heightMap)
         for (const std::uint8_t height : row)
             if (height < lowest || height > highest)
                 return false;
@@ -51,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     enterScratchDirectory();
     headlessReset();
-    setDefaults();
+    setDefaults(scene);
     FuzzBytes bytes{{data, size}};
-    SceneSettingsRecord& s = SceneSettings;
+    SceneSettingsRecord& s = scene.settings;
     s.seed = takeWord(bytes) % 65535;
     const std::uint16_t grain = takeWord(bytes);
     s.interactiveGrain = (grain & 1) != 0;
@@ -77,24 +78,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.fullDetail = (mode >> 1) % 3 == 2;
     const int prepares = takeByte(bytes) % 4;
 
-    drawControlPanel();
-    createMap();
-    fuzzCheck(heightsWithin(1, 249), "a finished map holds heights 1..249");
+    drawControlPanel(scene);
+    createMap(scene);
+    fuzzCheck(heightsWithin(scene, 1, 249), "a finished map holds heights 1..249");
     for (int i = 0; i < prepares; ++i) {
-        prepareData();
-        fuzzCheck(heightsWithin(1, 249), "the water level leaves heights 1..249");
+        prepareData(scene);
+        fuzzCheck(heightsWithin(scene, 1, 249), "the water level leaves heights 1..249");
     }
-    drawMapThumbnail();
-    fuzzCheck(settingOutOfRange() == nullptr, "the settings stay in range");
+    drawMapThumbnail(scene);
+    fuzzCheck(settingOutOfRange(scene) == nullptr, "the settings stay in range");
 
-    const bool done = s.detailedRender ? renderPerspective() : renderQuickView();
+    const bool done = s.detailedRender ? renderPerspective(scene) : renderQuickView(scene);
     fuzzCheck(done, "a render with no key waiting completes");
-    fuzzCheck(screenFreeOfRed(), "no render has a pixel in 167..255");
+    fuzzCheck(screenFreeOfRed(scene), "no render has a pixel in 167..255");
     std::ifstream in("QUARVEL.RAW", std::ios::binary);
     const std::vector<std::uint8_t> picture{std::istreambuf_iterator<char>(in),
                                             std::istreambuf_iterator<char>()};
-    fuzzCheck(picture.size() == screenMemory.size() &&
-                  std::equal(picture.begin(), picture.end(), screenMemory.begin()),
+    fuzzCheck(picture.size() == scene.screen.size() &&
+                  std::equal(picture.begin(), picture.end(), scene.screen.begin()),
               "the picture file holds the screen");
     fuzzCheck(headlessBeepCount() == 0, "nothing beeps");
     return 0;

@@ -8,6 +8,7 @@
 // Properties: the pump handles every event without failing; the program
 // reads at most the 15 keys the buffer holds, each a known code or 0 and a
 // scan code; after the drain no key waits; the screen stays as drawn.
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,14 +20,16 @@ namespace {
 
 // The window events a desktop sends, all but closing.
 constexpr Uint8 WINDOW_EVENTS[] = {
-    SDL_WINDOWEVENT_SHOWN,        SDL_WINDOWEVENT_HIDDEN,   SDL_WINDOWEVENT_EXPOSED,
-    SDL_WINDOWEVENT_MOVED,        SDL_WINDOWEVENT_RESIZED,  SDL_WINDOWEVENT_SIZE_CHANGED,
-    SDL_WINDOWEVENT_MINIMIZED,    SDL_WINDOWEVENT_MAXIMIZED, SDL_WINDOWEVENT_RESTORED,
-    SDL_WINDOWEVENT_ENTER,        SDL_WINDOWEVENT_LEAVE,    SDL_WINDOWEVENT_FOCUS_GAINED,
-    SDL_WINDOWEVENT_FOCUS_LOST,   SDL_WINDOWEVENT_TAKE_FOCUS, SDL_WINDOWEVENT_HIT_TEST,
+    SDL_WINDOWEVENT_SHOWN,          SDL_WINDOWEVENT_HIDDEN,     SDL_WINDOWEVENT_EXPOSED,
+    SDL_WINDOWEVENT_MOVED,          SDL_WINDOWEVENT_RESIZED,    SDL_WINDOWEVENT_SIZE_CHANGED,
+    SDL_WINDOWEVENT_MINIMIZED,      SDL_WINDOWEVENT_MAXIMIZED,  SDL_WINDOWEVENT_RESTORED,
+    SDL_WINDOWEVENT_ENTER,          SDL_WINDOWEVENT_LEAVE,      SDL_WINDOWEVENT_FOCUS_GAINED,
+    SDL_WINDOWEVENT_FOCUS_LOST,     SDL_WINDOWEVENT_TAKE_FOCUS, SDL_WINDOWEVENT_HIT_TEST,
     SDL_WINDOWEVENT_DISPLAY_CHANGED};
 
 bool opened = false;
+// The screen the dummy display shows.
+std::array<std::uint8_t, SCREEN_BYTES> screen{};
 
 // Read every waiting key; false when more came than the buffer can hold.
 bool drainKeys()
@@ -56,12 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         setenv("SDL_RENDER_DRIVER", "software", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         fuzzCheck(detectVga(), "the dummy display opens");
-        setGraphicsMode();
+        setGraphicsMode(screen);
         opened = true;
     }
-    for (std::size_t i = 0; i < screenMemory.size(); ++i)
-        screenMemory[i] = static_cast<std::uint8_t>(i % 251);
-    const auto drawn = screenMemory;
+    for (std::size_t i = 0; i < screen.size(); ++i)
+        screen[i] = static_cast<std::uint8_t>(i % 251);
+    const auto drawn = screen;
 
     FuzzBytes bytes{{data, size}};
     while (bytes.next < bytes.data.size()) {
@@ -84,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 event.text.text[k] = static_cast<char>(takeByte(bytes));
         } else if (step == 4) {
             const std::uint8_t kind = takeByte(bytes) % 3;
-            event.type = kind == 0 ? SDL_RENDER_TARGETS_RESET
+            event.type = kind == 0   ? SDL_RENDER_TARGETS_RESET
                          : kind == 1 ? SDL_RENDER_DEVICE_RESET
                                      : SDL_AUDIODEVICEREMOVED;
             event.adevice.which = takeByte(bytes);
@@ -105,6 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzCheck(drainKeys(), "at most 15 keys wait");
     fuzzCheck(!keyPressed(), "no key waits after the drain");
     fuzzCheck(!quitRequested(), "nothing but a quit ends the run");
-    fuzzCheck(screenMemory == drawn, "events never draw on the screen");
+    fuzzCheck(screen == drawn, "events never draw on the screen");
     return 0;
 }

@@ -8,7 +8,8 @@
 
 #include "platform/headless/headless.h"
 #include "scene/random_source.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
+#include "test_scene.h"
 
 // The program as after start-up: headless backend reset, grids cleared,
 // defaults given (clock 00:00:00.00).
@@ -17,10 +18,10 @@ class SceneTest : public ::testing::Test {
     void SetUp() override
     {
         headlessReset();
-        ASSERT_TRUE(allocateBuffers());
-        setDefaults();
+        ASSERT_TRUE(allocateBuffers(scene));
+        setDefaults(scene);
     }
-    void TearDown() override { releaseBuffers(); }
+    void TearDown() override { releaseBuffers(scene); }
 };
 
 // The number of random steps that lead from state `from` to state `to`, or
@@ -49,6 +50,6 @@ inline std::uint32_t stateBefore(std::uint32_t next)
 // Every map height set to `height`.
 inline void fillMap(std::uint8_t height)
 {
-    for (auto& row : HeightMap)
+    for (auto& row : scene.heightMap)
         row.fill(height);
 }

@@ -8,8 +8,9 @@
 #include "panel_screen.h"
 #include "platform/font.h"
 #include "platform/headless/headless.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "shell/control_panel.h"
+#include "test_scene.h"
 
 namespace {
 
@@ -35,10 +36,10 @@ DefaultValues defaultValues()
 {
     headlessReset();
     headlessSetClock({12, 34, 56, 78});
-    setDefaults();
+    setDefaults(scene);
     char seed[16], grain[16];
-    std::snprintf(seed, sizeof seed, "%8d", SceneSettings.seed);
-    std::snprintf(grain, sizeof grain, "%8.3f", SceneSettings.grain);
+    std::snprintf(seed, sizeof seed, "%8d", scene.settings.seed);
+    std::snprintf(grain, sizeof grain, "%8.3f", scene.settings.grain);
     return {seed, grain};
 }
 
@@ -173,14 +174,14 @@ class PanelDrawing : public testing::Test {
     void SetUp() override
     {
         headlessReset();
-        setDefaults();
-        for (auto& row : HeightMap)
+        setDefaults(scene);
+        for (auto& row : scene.heightMap)
             row.fill(0);
-        drawControlPanel();
+        drawControlPanel(scene);
     }
     static std::string cells(int column, int row, int count)
     {
-        return readCells(screenMemory, column, row, count);
+        return readCells(scene.screen, column, row, count);
     }
 };
 
@@ -246,20 +247,20 @@ TEST_F(PanelDrawing, RowFormats)
     };
     for (const Case& c : cases) {
         SetUp();
-        c.before(SceneSettings);
-        drawPanelRow(c.row);
-        c.set(SceneSettings);
-        drawPanelRow(c.row);
+        c.before(scene.settings);
+        drawPanelRow(scene, c.row);
+        c.set(scene.settings);
+        drawPanelRow(scene, c.row);
         EXPECT_EQ(cells(c.column, c.row, static_cast<int>(c.text.size())), c.text) << c.what;
     }
 }
 
 TEST_F(PanelDrawing, RowsOutsideThePanelDrawNothing)
 {
-    const auto before = screenMemory;
+    const auto before = scene.screen;
     for (const int row : {0, 1, 21, 22, 25})
-        drawPanelRow(row);
-    EXPECT_EQ(screenMemory, before);
+        drawPanelRow(scene, row);
+    EXPECT_EQ(scene.screen, before);
 }
 
 // Every fifth map row and column, 5..500: rows top to bottom, columns left
@@ -268,36 +269,36 @@ TEST_F(PanelDrawing, ThumbnailSamplesEveryFifthPoint)
 {
     for (int row = 1; row <= MAP_ROWS; ++row)
         for (int column = 1; column <= MAP_COLS; ++column)
-            mapHeight(column, row) = 250;
+            mapHeight(scene, column, row) = 250;
     for (int j = 1; j <= 100; ++j)
         for (int i = 1; i <= 100; ++i)
-            mapHeight(5 * i, 5 * j) = static_cast<std::uint8_t>(i + 2 * j);
-    SceneSettings.eyeX = 507;  // marker out of the way, on the last pixel
-    SceneSettings.eyeY = 507;
-    SceneSettings.waterLevel = 0;
-    SceneSettings.eyeLevel = 44;  // 100 + 2 * 100 mod 256, the colour the map has there
-    drawMapThumbnail();
+            mapHeight(scene, 5 * i, 5 * j) = static_cast<std::uint8_t>(i + 2 * j);
+    scene.settings.eyeX = 507;  // marker out of the way, on the last pixel
+    scene.settings.eyeY = 507;
+    scene.settings.waterLevel = 0;
+    scene.settings.eyeLevel = 44;  // 100 + 2 * 100 mod 256, the colour the map has there
+    drawMapThumbnail(scene);
     for (int j = 1; j <= 100; ++j)
         for (int i = 1; i <= 100; ++i)
-            ASSERT_EQ(pixelAt(screenMemory, 9 + i, 9 + j), static_cast<std::uint8_t>(i + 2 * j))
+            ASSERT_EQ(pixelAt(scene.screen, 9 + i, 9 + j), static_cast<std::uint8_t>(i + 2 * j))
                 << "step " << i << "," << j;
     for (int k = 9; k <= 110; ++k)
         for (const auto& [x, y] : {std::pair{k, 9}, {k, 110}, {9, k}, {110, k}})
-            ASSERT_EQ(pixelAt(screenMemory, x, y), 0) << "ring " << x << "," << y;
+            ASSERT_EQ(pixelAt(scene.screen, x, y), 0) << "ring " << x << "," << y;
 }
 
 TEST_F(PanelDrawing, UniformMapsGiveUniformThumbnails)
 {
     for (const std::uint8_t height : {std::uint8_t{0}, std::uint8_t{1}}) {
-        for (auto& row : HeightMap)
+        for (auto& row : scene.heightMap)
             row.fill(height);
-        SceneSettings.waterLevel = 0;
-        SceneSettings.eyeLevel = height;  // a marker the map's colour
-        drawMapThumbnail();
+        scene.settings.waterLevel = 0;
+        scene.settings.eyeLevel = height;  // a marker the map's colour
+        drawMapThumbnail(scene);
         int other = 0;
         for (int y = 10; y <= 109; ++y)
             for (int x = 10; x <= 109; ++x)
-                other += pixelAt(screenMemory, x, y) != height;
+                other += pixelAt(scene.screen, x, y) != height;
         EXPECT_EQ(other, 0) << "height " << int{height};
     }
 }
@@ -321,16 +322,16 @@ TEST_F(PanelDrawing, EyeMarker)
     };
     for (const Case& c : cases) {
         SetUp();
-        SceneSettings.eyeX = c.eyeX;
-        SceneSettings.eyeY = c.eyeY;
-        SceneSettings.waterLevel = c.waterLevel;
-        SceneSettings.eyeLevel = c.eyeLevel;
-        drawMapThumbnail();
-        EXPECT_EQ(pixelAt(screenMemory, c.x, c.y), c.colour) << c.what;
+        scene.settings.eyeX = c.eyeX;
+        scene.settings.eyeY = c.eyeY;
+        scene.settings.waterLevel = c.waterLevel;
+        scene.settings.eyeLevel = c.eyeLevel;
+        drawMapThumbnail(scene);
+        EXPECT_EQ(pixelAt(scene.screen, c.x, c.y), c.colour) << c.what;
         int lit = 0;
         for (int y = 9; y <= 110; ++y)
             for (int x = 9; x <= 110; ++x)
-                lit += pixelAt(screenMemory, x, y) != 0;
+                lit += pixelAt(scene.screen, x, y) != 0;
         EXPECT_EQ(lit, c.x <= 110 ? 1 : 0) << c.what;
     }
 }
@@ -338,9 +339,9 @@ TEST_F(PanelDrawing, EyeMarker)
 // The thumbnail is redrawn whole, so the previous marker disappears.
 TEST_F(PanelDrawing, RedrawRemovesTheOldMarker)
 {
-    drawMapThumbnail();
-    SceneSettings.eyeY = 25;
-    drawMapThumbnail();
-    EXPECT_EQ(pixelAt(screenMemory, 60, 13), 0);
-    EXPECT_EQ(pixelAt(screenMemory, 60, 14), 140);
+    drawMapThumbnail(scene);
+    scene.settings.eyeY = 25;
+    drawMapThumbnail(scene);
+    EXPECT_EQ(pixelAt(scene.screen, 60, 13), 0);
+    EXPECT_EQ(pixelAt(scene.screen, 60, 14), 140);
 }

@@ -5,7 +5,8 @@
 #include "platform/headless/headless.h"
 #include "render/detailed_shade.h"
 #include "scene/random_source.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
+#include "test_scene.h"
 
 namespace {
 
@@ -14,16 +15,16 @@ class DetailedShadeTest : public testing::Test {
     void SetUp() override
     {
         headlessReset();
-        ASSERT_TRUE(allocateBuffers());
-        setDefaults();
-        SceneSettings.jitter = 0;  // noise is then always -1
+        ASSERT_TRUE(allocateBuffers(scene));
+        setDefaults(scene);
+        scene.settings.jitter = 0;  // noise is then always -1
         fillMap(100);
     }
-    void TearDown() override { releaseBuffers(); }
+    void TearDown() override { releaseBuffers(scene); }
 
     static void fillMap(std::uint8_t height)
     {
-        for (auto& row : HeightMap)
+        for (auto& row : scene.heightMap)
             row.fill(height);
     }
 
@@ -32,7 +33,7 @@ class DetailedShadeTest : public testing::Test {
     static void shadowWall(int column, int row)
     {
         for (int k = 1; column - k >= 1 && row + k <= MAP_ROWS; ++k)
-            mapHeight(column - k, row + k) = 250;
+            mapHeight(scene, column - k, row + k) = 250;
     }
 };
 
@@ -40,14 +41,14 @@ class DetailedShadeTest : public testing::Test {
 
 TEST_F(DetailedShadeTest, FlatLandByDay)
 {
-    EXPECT_EQ(detailedShade(256, 256), 82);  // lightLevel 16
+    EXPECT_EQ(detailedShade(scene, 256, 256), 82);  // lightLevel 16
     shadowWall(256, 256);
-    EXPECT_EQ(detailedShade(256, 256), 67);  // lightLevel 2
+    EXPECT_EQ(detailedShade(scene, 256, 256), 67);  // lightLevel 2
 }
 
 TEST_F(DetailedShadeTest, FlatLandByNight)
 {
-    SceneSettings.nightTime = true;
+    scene.settings.nightTime = true;
     struct Case {
         std::int16_t eyeX, eyeY, x, y;
         int colour;
@@ -60,9 +61,9 @@ TEST_F(DetailedShadeTest, FlatLandByNight)
         {56, 300, 256, 300, 56},  // 200 columns in the eye's row: 2200 div 200 = 11
     };
     for (const Case& c : cases) {
-        SceneSettings.eyeX = c.eyeX;
-        SceneSettings.eyeY = c.eyeY;
-        EXPECT_EQ(detailedShade(c.x, c.y), c.colour) << c.x << "," << c.y;
+        scene.settings.eyeX = c.eyeX;
+        scene.settings.eyeY = c.eyeY;
+        EXPECT_EQ(detailedShade(scene, c.x, c.y), c.colour) << c.x << "," << c.y;
     }
 }
 
@@ -83,9 +84,10 @@ TEST_F(DetailedShadeTest, SlopeTowardsTheLight)
     for (const Case& c : cases) {
         fillMap(100);
         for (int row = 1; row <= MAP_ROWS; ++row)
-            mapHeight(301, row) = c.nextColumn;
-        SceneSettings.lightX = c.lightX;
-        EXPECT_EQ(detailedShade(300, 200), 82 + c.slopeShade) << int(c.nextColumn) << " " << int(c.lightX);
+            mapHeight(scene, 301, row) = c.nextColumn;
+        scene.settings.lightX = c.lightX;
+        EXPECT_EQ(detailedShade(scene, 300, 200), 82 + c.slopeShade)
+            << int(c.nextColumn) << " " << int(c.lightX);
     }
 }
 
@@ -93,31 +95,31 @@ TEST_F(DetailedShadeTest, SlopeAlongTheRowsFollowsLightY)
 {
     // The previous row 10 lower: sy = 20; with lightY -1 the light is ahead.
     for (int column = 1; column <= MAP_COLS; ++column)
-        mapHeight(column, 199) = 90;
-    SceneSettings.lightX = 0;
-    SceneSettings.lightY = -1;
-    EXPECT_EQ(detailedShade(300, 200), 82 - 13);
-    SceneSettings.lightY = 1;
-    EXPECT_EQ(detailedShade(300, 200), 82 + 13);
+        mapHeight(scene, column, 199) = 90;
+    scene.settings.lightX = 0;
+    scene.settings.lightY = -1;
+    EXPECT_EQ(detailedShade(scene, 300, 200), 82 - 13);
+    scene.settings.lightY = 1;
+    EXPECT_EQ(detailedShade(scene, 300, 200), 82 + 13);
 }
 
 // Row 1 has no previous row on the map: its slope reads row 1 itself.
 TEST_F(DetailedShadeTest, SlopeInRowOneReadsTheNearestRow)
 {
-    mapHeight(257, 1) = 90;
-    EXPECT_EQ(detailedShade(256, 1), 82 - 13);
+    mapHeight(scene, 257, 1) = 90;
+    EXPECT_EQ(detailedShade(scene, 256, 1), 82 - 13);
 }
 
 TEST_F(DetailedShadeTest, Water)
 {
     fillMap(WATER_HEIGHT);
-    EXPECT_EQ(detailedShade(256, 256), 20);
+    EXPECT_EQ(detailedShade(scene, 256, 256), 20);
     shadowWall(256, 256);
-    EXPECT_EQ(detailedShade(256, 256), 9);
-    SceneSettings.nightTime = true;
-    SceneSettings.eyeX = 256;
-    SceneSettings.eyeY = 250;
-    EXPECT_EQ(detailedShade(256, 256), 19);
+    EXPECT_EQ(detailedShade(scene, 256, 256), 9);
+    scene.settings.nightTime = true;
+    scene.settings.eyeX = 256;
+    scene.settings.eyeY = 250;
+    EXPECT_EQ(detailedShade(scene, 256, 256), 19);
 }
 
 TEST_F(DetailedShadeTest, ShadowStepsOfFive)
@@ -131,40 +133,40 @@ TEST_F(DetailedShadeTest, ShadowStepsOfFive)
     for (const Case& c : cases) {
         fillMap(100);
         for (int k = 1; k <= c.blocked; ++k)
-            mapHeight(256 - k, 256 + k) = 250;
-        EXPECT_EQ(detailedShade(256, 256), c.colour) << c.blocked;
+            mapHeight(scene, 256 - k, 256 + k) = 250;
+        EXPECT_EQ(detailedShade(scene, 256, 256), c.colour) << c.blocked;
     }
 }
 
 TEST_F(DetailedShadeTest, NoiseSpansJitter)
 {
-    SceneSettings.jitter = 15;
+    scene.settings.jitter = 15;
     for (std::uint32_t state = 0; state < 2000; state += 7) {
-        randomState = state;
-        const int noise = randomInt(15) - 1;  // -1..13
-        randomState = state;
-        EXPECT_EQ(detailedShade(256, 256), 83 + noise) << state;
+        scene.randomState = state;
+        const int noise = randomInt(scene, 15) - 1;  // -1..13
+        scene.randomState = state;
+        EXPECT_EQ(detailedShade(scene, 256, 256), 83 + noise) << state;
     }
 }
 
 TEST_F(DetailedShadeTest, LandDrawsOnceWaterNever)
 {
-    randomState = 12345;
-    detailedShade(256, 256);
+    scene.randomState = 12345;
+    detailedShade(scene, 256, 256);
     std::uint32_t expected = 12345;
     expected = expected * RANDOM_MULTIPLIER + 1;
-    EXPECT_EQ(randomState, expected);
+    EXPECT_EQ(scene.randomState, expected);
 
-    mapHeight(256, 256) = WATER_HEIGHT;
-    detailedShade(256, 256);
-    EXPECT_EQ(randomState, expected);
-    SceneSettings.nightTime = true;
-    detailedShade(256, 256);
-    EXPECT_EQ(randomState, expected);
+    mapHeight(scene, 256, 256) = WATER_HEIGHT;
+    detailedShade(scene, 256, 256);
+    EXPECT_EQ(scene.randomState, expected);
+    scene.settings.nightTime = true;
+    detailedShade(scene, 256, 256);
+    EXPECT_EQ(scene.randomState, expected);
 
-    mapHeight(256, 256) = 0;  // height 0 is land
-    detailedShade(256, 256);
-    EXPECT_EQ(randomState, expected * RANDOM_MULTIPLIER + 1);
+    mapHeight(scene, 256, 256) = 0;  // height 0 is land
+    detailedShade(scene, 256, 256);
+    EXPECT_EQ(scene.randomState, expected * RANDOM_MULTIPLIER + 1);
 }
 
 // The probe before the stop test: a march from column 2 towards column 1
@@ -191,9 +193,9 @@ TEST_F(DetailedShadeTest, MarchesAtTheMapEdges)
         const int probeY = c.y - c.lightY;
         if (c.wall && probeX >= 1 && probeX <= MAP_COLS && probeY >= 1 && probeY <= MAP_ROWS &&
             (probeX != c.x || probeY != c.y))
-            mapHeight(probeX, probeY) = 250;
-        SceneSettings.lightX = c.lightX;
-        SceneSettings.lightY = c.lightY;
-        EXPECT_EQ(detailedShade(c.x, c.y), c.colour) << c.x << "," << c.y;
+            mapHeight(scene, probeX, probeY) = 250;
+        scene.settings.lightX = c.lightX;
+        scene.settings.lightY = c.lightY;
+        EXPECT_EQ(detailedShade(scene, c.x, c.y), c.colour) << c.x << "," << c.y;
     }
 }

@@ -7,6 +7,7 @@
 #include "render/edge_table.h"
 #include "render/flat_polygon.h"
 #include "render/shaded_polygon.h"
+#include "test_scene.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ class EdgeTableTest : public testing::Test {
         table.leftValue.fill(STALE);
         table.rightValue.fill(STALE);
         resetEdgeTable(table);
-        clearDepthBuffer();
-        screenMemory.fill(BACKGROUND);
+        clearDepthBuffer(scene);
+        scene.screen.fill(BACKGROUND);
     }
 
     EdgeTable table;
@@ -33,10 +34,10 @@ class EdgeTableTest : public testing::Test {
 
 TEST_F(EdgeTableTest, ClearDepthBufferReachesEveryCell)
 {
-    DepthBuffer[0][0] = 5;
-    DepthBuffer[199][319] = -3;
-    clearDepthBuffer();
-    for (const auto& row : DepthBuffer)
+    scene.depthBuffer[0][0] = 5;
+    scene.depthBuffer[199][319] = -3;
+    clearDepthBuffer(scene);
+    for (const auto& row : scene.depthBuffer)
         for (const auto cell : row)
             ASSERT_EQ(cell, DEPTH_FAR);
 }
@@ -126,11 +127,11 @@ TEST_F(EdgeTableTest, FlatPointsRecordNoValue)
 
 TEST_F(EdgeTableTest, AnEmptyTableFillsNothing)
 {
-    fillFlatSpans(table, 50, 10);
-    fillShadedSpans(table, 10);
-    for (const auto pixel : screenMemory)
+    fillFlatSpans(scene, table, 50, 10);
+    fillShadedSpans(scene, table, 10);
+    for (const auto pixel : scene.screen)
         ASSERT_EQ(pixel, BACKGROUND);
-    for (const auto& row : DepthBuffer)
+    for (const auto& row : scene.depthBuffer)
         for (const auto cell : row)
             ASSERT_EQ(cell, DEPTH_FAR);
 }
@@ -145,16 +146,16 @@ TEST_F(EdgeTableTest, DepthTestIsStrict)
     const Case cases[] = {{100, false}, {101, true}, {99, false}, {DEPTH_FAR, true}, {-5, false}};
     for (const bool shaded : {false, true}) {
         for (const Case& c : cases) {
-            screenMemory.fill(BACKGROUND);
-            DepthBuffer[60][70] = c.held;
+            scene.screen.fill(BACKGROUND);
+            scene.depthBuffer[60][70] = c.held;
             resetEdgeTable(table);
             recordShadedPoint(table, 70, 60, 40);
             if (shaded)
-                fillShadedSpans(table, 100);
+                fillShadedSpans(scene, table, 100);
             else
-                fillFlatSpans(table, 40, 100);
-            EXPECT_EQ(screenMemory[60 * 320 + 70], c.written ? 40 : BACKGROUND) << c.held;
-            EXPECT_EQ(DepthBuffer[60][70], c.written ? 100 : c.held) << c.held;
+                fillFlatSpans(scene, table, 40, 100);
+            EXPECT_EQ(scene.screen[60 * 320 + 70], c.written ? 40 : BACKGROUND) << c.held;
+            EXPECT_EQ(scene.depthBuffer[60][70], c.written ? 100 : c.held) << c.held;
         }
     }
 }
@@ -164,8 +165,8 @@ TEST_F(EdgeTableTest, DepthTestIsStrict)
 TEST_F(EdgeTableTest, NoFillWritesTheBorderColumnsOrTheLastRow)
 {
     for (const bool shaded : {false, true}) {
-        screenMemory.fill(BACKGROUND);
-        clearDepthBuffer();
+        scene.screen.fill(BACKGROUND);
+        clearDepthBuffer(scene);
         resetEdgeTable(table);
         const std::int32_t c[4][2] = {{-30000, -5000}, {40000, -6000}, {35000, 9000}, {-42000, 7000}};
         for (int i = 0; i < 4; ++i) {
@@ -177,14 +178,14 @@ TEST_F(EdgeTableTest, NoFillWritesTheBorderColumnsOrTheLastRow)
                 drawFlatEdge(table, a[0], a[1], b[0], b[1]);
         }
         if (shaded)
-            fillShadedSpans(table, 9);
+            fillShadedSpans(scene, table, 9);
         else
-            fillFlatSpans(table, 44, 9);
+            fillFlatSpans(scene, table, 44, 9);
         for (int y = 0; y < 200; ++y) {
             for (int x = 0; x < 320; ++x) {
                 const bool border = x == 0 || x == 319 || y == 199;
-                ASSERT_EQ(screenMemory[y * 320 + x] == BACKGROUND, border) << x << "," << y;
-                ASSERT_EQ(DepthBuffer[y][x] == DEPTH_FAR, border) << x << "," << y;
+                ASSERT_EQ(scene.screen[y * 320 + x] == BACKGROUND, border) << x << "," << y;
+                ASSERT_EQ(scene.depthBuffer[y][x] == DEPTH_FAR, border) << x << "," << y;
             }
         }
     }

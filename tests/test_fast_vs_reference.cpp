@@ -26,11 +26,12 @@
 #include "render/shaded_polygon.h"
 #include "render/shading.h"
 #include "scene/random_source.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "shell/render_scene.h"
 #include "terrain/fractal_map.h"
 #include "terrain/reference/fractal_map_reference.h"
 #include "terrain/water_level.h"
+#include "test_scene.h"
 
 namespace fs = std::filesystem;
 
@@ -82,28 +83,28 @@ struct MapOutcome {
 MapOutcome generate(const MapCase& c, bool fast)
 {
     headlessReset();
-    allocateBuffers();
-    setDefaults();
-    SceneSettings.seed = static_cast<std::int32_t>(c.seed);
-    SceneSettings.grain = c.grain;
-    SceneSettings.interactiveGrain = c.interactiveGrain;
+    allocateBuffers(scene);
+    setDefaults(scene);
+    scene.settings.seed = static_cast<std::int32_t>(c.seed);
+    scene.settings.grain = c.grain;
+    scene.settings.interactiveGrain = c.interactiveGrain;
     // Whatever was there before must not show through.
-    for (auto& row : HeightMap)
+    for (auto& row : scene.heightMap)
         row.fill(77);
-    screenMemory.fill(SENTINEL);
+    scene.screen.fill(SENTINEL);
     if (c.keyAtCall != 0)
         headlessInjectKey(c.keyAtCall, 'x');
     if (fast)
-        createMap();
+        createMap(scene);
     else
-        createMapReference();
+        createMapReference(scene);
     MapOutcome out;
-    out.heights.assign(&HeightMap[0][0], &HeightMap[0][0] + MAP_ROWS * MAP_COLS);
-    out.screen.assign(screenMemory.begin(), screenMemory.end());
-    out.randomState = randomState;
-    out.grain = SceneSettings.grain;
+    out.heights.assign(&scene.heightMap[0][0], &scene.heightMap[0][0] + MAP_ROWS * MAP_COLS);
+    out.screen.assign(scene.screen.begin(), scene.screen.end());
+    out.randomState = scene.randomState;
+    out.grain = scene.settings.grain;
     out.keyPressedCalls = headlessKeyPressedCalls();
-    releaseBuffers();
+    releaseBuffers(scene);
     return out;
 }
 
@@ -155,7 +156,7 @@ TEST_P(GeneratorAgainstReference, SameMapThumbnailStateAndCalls)
     static const MapCase full{1, 2.0, false, 0};
     static const MapOutcome fullReference = generate(full, false);
     const MapOutcome reference = generate(GetParam(), false);
-    forgetGeneratorCourse();
+    forgetGeneratorCourse(scene);
     expectSameOutcome(generate(GetParam(), true), reference, "walking");
     expectSameOutcome(generate(full, true), fullReference, "a full map after it");
     expectSameOutcome(generate(GetParam(), true), reference, "following the course");
@@ -171,22 +172,22 @@ enum class MapKind { generated, prepared, stoppedEarly, randomBytes };
 
 void makeMap(MapKind kind, std::uint32_t seed)
 {
-    SceneSettings.seed = static_cast<std::int32_t>(seed);
-    SceneSettings.grain = 2.5;
+    scene.settings.seed = static_cast<std::int32_t>(seed);
+    scene.settings.grain = 2.5;
     if (kind == MapKind::randomBytes) {
         Dice dice{seed};
-        for (auto& row : HeightMap)
+        for (auto& row : scene.heightMap)
             for (auto& h : row)
                 h = static_cast<std::uint8_t>(dice.next());
         return;
     }
     if (kind == MapKind::stoppedEarly)
         headlessInjectKey(5000, 'x');
-    createMap();
+    createMap(scene);
     discardKeys();
     if (kind == MapKind::prepared) {
-        prepareData();
-        prepareData();
+        prepareData(scene);
+        prepareData(scene);
     }
 }
 
@@ -212,13 +213,13 @@ class MarchAgainstReference : public testing::TestWithParam<LightCase> {
     void SetUp() override
     {
         headlessReset();
-        ASSERT_TRUE(allocateBuffers());
-        setDefaults();
-        SceneSettings.lightX = GetParam().lightX;
-        SceneSettings.lightY = GetParam().lightY;
-        SceneSettings.lightElevation = GetParam().lightElevation;
+        ASSERT_TRUE(allocateBuffers(scene));
+        setDefaults(scene);
+        scene.settings.lightX = GetParam().lightX;
+        scene.settings.lightY = GetParam().lightY;
+        scene.settings.lightElevation = GetParam().lightElevation;
     }
-    void TearDown() override { releaseBuffers(); }
+    void TearDown() override { releaseBuffers(scene); }
 };
 
 // The points every shading may be asked for, thinned out in the middle: the
@@ -242,7 +243,7 @@ TEST_P(MarchAgainstReference, ShadowMarchOnEveryKindOfMap)
          {MapKind::generated, MapKind::prepared, MapKind::stoppedEarly, MapKind::randomBytes}) {
         makeMap(kind, 1000 + static_cast<std::uint32_t>(kind));
         for (const auto& [column, row] : samplePoints(static_cast<std::uint32_t>(kind))) {
-            ASSERT_EQ(shadowMarch(column, row), shadowMarchReference(column, row))
+            ASSERT_EQ(shadowMarch(scene, column, row), shadowMarchReference(scene, column, row))
                 << "map kind " << static_cast<int>(kind) << ", column " << column << ", row " << row;
         }
     }
@@ -254,12 +255,13 @@ TEST_P(MarchAgainstReference, LightFieldOnEveryKindOfMap)
          {MapKind::generated, MapKind::prepared, MapKind::stoppedEarly, MapKind::randomBytes}) {
         makeMap(kind, 2000 + static_cast<std::uint32_t>(kind));
         // Rows outside the range asked for keep what they held.
-        for (auto& row : LightField)
+        for (auto& row : scene.lightField)
             row.fill(99);
-        prepareLightField(3, MAP_ROWS - 1);
+        prepareLightField(scene, 3, MAP_ROWS - 1);
         for (const auto& [column, row] : samplePoints(static_cast<std::uint32_t>(kind) + 7)) {
-            const int expected = row >= 3 && row <= MAP_ROWS - 1 ? shadowMarchReference(column, row) : 99;
-            ASSERT_EQ(fieldLightLevel(column, row), expected)
+            const int expected =
+                row >= 3 && row <= MAP_ROWS - 1 ? shadowMarchReference(scene, column, row) : 99;
+            ASSERT_EQ(fieldLightLevel(scene, column, row), expected)
                 << "map kind " << static_cast<int>(kind) << ", column " << column << ", row " << row;
         }
     }
@@ -423,9 +425,9 @@ class FillAgainstReference : public testing::Test {
     void SetUp() override
     {
         headlessReset();
-        ASSERT_TRUE(allocateBuffers());
+        ASSERT_TRUE(allocateBuffers(scene));
     }
-    void TearDown() override { releaseBuffers(); }
+    void TearDown() override { releaseBuffers(scene); }
 };
 
 TEST_F(FillAgainstReference, RandomSpansOverRandomDepths)
@@ -435,14 +437,14 @@ TEST_F(FillAgainstReference, RandomSpansOverRandomDepths)
         // A depth buffer with sky, terrain and untouched cells, and equal
         // depths where the first polygon must win.
         const auto depth = static_cast<std::int16_t>(dice.oneIn(4) ? SKY_DEPTH : dice.between(5, 505));
-        for (auto& row : DepthBuffer)
+        for (auto& row : scene.depthBuffer)
             for (auto& cell : row) {
                 const int pick = dice.between(0, 5);
                 cell = pick == 0   ? DEPTH_FAR
                        : pick == 1 ? depth
                                    : static_cast<std::int16_t>(depth + dice.between(-3, 3));
             }
-        for (auto& pixel : screenMemory)
+        for (auto& pixel : scene.screen)
             pixel = static_cast<std::uint8_t>(dice.next());
         EdgeTable table;
         scrambledTable(table, dice);
@@ -466,26 +468,27 @@ TEST_F(FillAgainstReference, RandomSpansOverRandomDepths)
                     static_cast<std::int16_t>(dice.between(0, 200));
             }
         }
-        const auto savedDepth = DepthBuffer;
-        const auto savedScreen = screenMemory;
+        const auto savedDepth = scene.depthBuffer;
+        const auto savedScreen = scene.screen;
         const bool shaded = dice.oneIn(2);
         const auto colour = static_cast<std::uint8_t>(dice.next());
         EdgeTable copy = table;
         if (shaded)
-            fillShadedSpansReference(copy, depth);
+            fillShadedSpansReference(scene, copy, depth);
         else
-            fillFlatSpansReference(copy, colour, depth);
-        const auto referenceDepth = DepthBuffer;
-        const auto referenceScreen = screenMemory;
-        DepthBuffer = savedDepth;
-        screenMemory = savedScreen;
+            fillFlatSpansReference(scene, copy, colour, depth);
+        const auto referenceDepth = scene.depthBuffer;
+        const auto referenceScreen = scene.screen;
+        scene.depthBuffer = savedDepth;
+        scene.screen = savedScreen;
         copy = table;
         if (shaded)
-            fillShadedSpans(copy, depth);
+            fillShadedSpans(scene, copy, depth);
         else
-            fillFlatSpans(copy, colour, depth);
-        ASSERT_TRUE(DepthBuffer == referenceDepth) << (shaded ? "shaded" : "flat") << " round " << round;
-        ASSERT_TRUE(screenMemory == referenceScreen) << (shaded ? "shaded" : "flat") << " round " << round;
+            fillFlatSpans(scene, copy, colour, depth);
+        ASSERT_TRUE(scene.depthBuffer == referenceDepth)
+            << (shaded ? "shaded" : "flat") << " round " << round;
+        ASSERT_TRUE(scene.screen == referenceScreen) << (shaded ? "shaded" : "flat") << " round " << round;
     }
 }
 
@@ -522,31 +525,31 @@ struct RenderOutcome {
 RenderOutcome render(const RenderScene& s, bool fast, const fs::path& directory)
 {
     headlessReset();
-    allocateBuffers();
-    setDefaults();
-    SceneSettings.seed = static_cast<std::int32_t>(s.seed);
-    SceneSettings.grain = s.grain;
-    SceneSettings.interactiveGrain = s.interactiveGrain;
+    allocateBuffers(scene);
+    setDefaults(scene);
+    scene.settings.seed = static_cast<std::int32_t>(s.seed);
+    scene.settings.grain = s.grain;
+    scene.settings.interactiveGrain = s.interactiveGrain;
     if (s.generationKeyAt != 0)
         headlessInjectKey(s.generationKeyAt, 'x');
-    createMapReference();  // the same map for both paths; the generator has tests of its own
+    createMapReference(scene);  // the same map for both paths; the generator has tests of its own
     discardKeys();
-    SceneSettings.waterLevel = s.waterLevel;
+    scene.settings.waterLevel = s.waterLevel;
     for (int i = 0; i < s.prepareCount; ++i)
-        prepareData();
-    SceneSettings.detailedRender = s.mode != Mode::quick;
-    SceneSettings.fullDetail = s.mode == Mode::full;
-    SceneSettings.nightTime = s.night;
-    SceneSettings.lightX = s.light.lightX;
-    SceneSettings.lightY = s.light.lightY;
-    SceneSettings.lightElevation = s.light.lightElevation;
-    SceneSettings.eyeX = s.eyeX;
-    SceneSettings.eyeY = s.eyeY;
-    SceneSettings.eyeLevel = s.eyeLevel;
-    SceneSettings.jitter = s.jitter;
+        prepareData(scene);
+    scene.settings.detailedRender = s.mode != Mode::quick;
+    scene.settings.fullDetail = s.mode == Mode::full;
+    scene.settings.nightTime = s.night;
+    scene.settings.lightX = s.light.lightX;
+    scene.settings.lightY = s.light.lightY;
+    scene.settings.lightElevation = s.light.lightElevation;
+    scene.settings.eyeX = s.eyeX;
+    scene.settings.eyeY = s.eyeY;
+    scene.settings.eyeLevel = s.eyeLevel;
+    scene.settings.jitter = s.jitter;
     // Leftovers of the panel, which the render must paint over or clear.
-    screenMemory.fill(SENTINEL);
-    for (auto& row : DepthBuffer)
+    scene.screen.fill(SENTINEL);
+    for (auto& row : scene.depthBuffer)
         row.fill(-7);
 
     const fs::path file = directory / "QUARVEL.RAW";
@@ -556,17 +559,18 @@ RenderOutcome render(const RenderScene& s, bool fast, const fs::path& directory)
         headlessInjectKey(s.renderKeyAt, 'x');
     RenderOutcome out;
     if (fast)
-        out.completed = s.mode == Mode::quick ? renderQuickView() : renderPerspective();
+        out.completed = s.mode == Mode::quick ? renderQuickView(scene) : renderPerspective(scene);
     else
         out.completed =
-            (s.mode == Mode::quick ? drawQuickViewReference() : drawPerspectiveReference()) && savePicture();
+            (s.mode == Mode::quick ? drawQuickViewReference(scene) : drawPerspectiveReference(scene)) &&
+            savePicture(scene);
     out.keyPressedCalls = headlessKeyPressedCalls() - callsBefore;
-    out.randomState = randomState;
-    out.screen.assign(screenMemory.begin(), screenMemory.end());
-    out.palette.assign(currentPalette.begin(), currentPalette.end());
+    out.randomState = scene.randomState;
+    out.screen.assign(scene.screen.begin(), scene.screen.end());
+    out.palette.assign(scene.palette.begin(), scene.palette.end());
     if (fs::exists(file))
         out.file = readBytes(file);
-    releaseBuffers();
+    releaseBuffers(scene);
     return out;
 }
 

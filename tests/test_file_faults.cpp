@@ -23,8 +23,9 @@
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
 #include "render/render_palette.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "shell/control_panel.h"
+#include "test_scene.h"
 
 namespace fs = std::filesystem;
 
@@ -74,7 +75,7 @@ Bytes oldPicture(std::size_t size)
 
 Bytes screenBytes()
 {
-    return Bytes(screenMemory.begin(), screenMemory.end());
+    return Bytes(scene.screen.begin(), scene.screen.end());
 }
 
 // Run `operation` on a program thread in lockstep; at the n-th wait for a key
@@ -131,9 +132,9 @@ class PictureFaults : public testing::Test {
         headlessReset();
         clearWriteFault();
         clearStepFaults();
-        setDefaults();
-        for (std::size_t i = 0; i < screenMemory.size(); ++i)
-            screenMemory[i] = static_cast<std::uint8_t>((i * 7 + i / 320) % 167);
+        setDefaults(scene);
+        for (std::size_t i = 0; i < scene.screen.size(); ++i)
+            scene.screen[i] = static_cast<std::uint8_t>((i * 7 + i / 320) % 167);
         picture = screenBytes();
     }
 
@@ -179,9 +180,9 @@ const SaveFault SAVE_FAULTS[] = {
          fs::create_symlink("real.raw", root / "QUARVEL.RAW");
      }},
     {"NameClimbsOutOfTheFolder", "../QUARVEL", "QUARVEL.RAW", false, [](const fs::path&) {},
-     [](const fs::path&) { SceneSettings.fileName = "QUARVEL"; }},
+     [](const fs::path&) { scene.settings.fileName = "QUARVEL"; }},
     {"NameFromTheRoot", "/tmp/QV", "QUARVEL.RAW", false, [](const fs::path&) {},
-     [](const fs::path&) { SceneSettings.fileName = "QUARVEL"; }},
+     [](const fs::path&) { scene.settings.fileName = "QUARVEL"; }},
     {"SyncFails", "QUARVEL", "QUARVEL.RAW", true,
      [](const fs::path&) { injectStepFault(SaveStep::sync, StepFault::fail, EIO); },
      [](const fs::path&) { clearStepFaults(); }},
@@ -265,14 +266,14 @@ TEST_P(SaveUnderFault, BeepsWaitsKeepsEverythingAndRetries)
     const int status = inChild([&, fault = fault, second = second] {
         if (fault.earlierPicture)
             writeBytes(root / fault.picturePath, earlier);
-        SceneSettings.fileName = fault.fileName;
+        scene.settings.fileName = fault.fileName;
         fault.arrange(root);
         const Snapshot before = snapshot(root);
         Snapshot lifted;
         // An extended key first: both of its codes belong to the wait.
         headlessSetKeys(UP + (second == SecondWait::liftAndRetry ? "y" : ESC));
         bool saved = false;
-        const int waits = runWithWaits([&saved] { saved = savePicture(); },
+        const int waits = runWithWaits([&saved] { saved = savePicture(scene); },
                                        [&](int wait) {
                                            EXPECT_EQ(headlessBeepCount(), wait);
                                            EXPECT_EQ(snapshot(root), before) << "wait " << wait;
@@ -331,7 +332,7 @@ TEST_F(PictureFaults, SaveReplacesWhateverHoldsTheName)
         fs::current_path(directory);
         headlessReset();
         c.arrange();
-        EXPECT_TRUE(savePicture()) << c.name;
+        EXPECT_TRUE(savePicture(scene)) << c.name;
         EXPECT_EQ(headlessBeepCount(), 0) << c.name;
         EXPECT_EQ(snapshot(directory), (Snapshot{{c.entry, fileEntry(picture)}})) << c.name;
     }
@@ -348,7 +349,8 @@ TEST_F(PictureFaults, CrashInTheMiddleOfASave)
     for (const bool named : {false, true}) {
         for (const bool earlierPicture : {true, false}) {
             for (const std::size_t cut : cuts) {
-                const std::string label = std::to_string(cut) + (earlierPicture ? " over a picture" : " alone") +
+                const std::string label = std::to_string(cut) +
+                                          (earlierPicture ? " over a picture" : " alone") +
                                           (named ? " named" : " unnamed");
                 const fs::path directory = root / label;
                 fs::create_directory(directory);
@@ -357,12 +359,12 @@ TEST_F(PictureFaults, CrashInTheMiddleOfASave)
                 const Bytes earlier = oldPicture(SCREEN_BYTES);
                 if (earlierPicture)
                     writeBytes("QUARVEL.RAW", earlier);
-                std::copy(picture.begin(), picture.end(), screenMemory.begin());
+                std::copy(picture.begin(), picture.end(), scene.screen.begin());
                 const int status = inChild([cut, named] {
                     if (named)
                         injectStepFault(SaveStep::createUnnamed, StepFault::fail, EOPNOTSUPP);
                     injectWriteFault(cut, true);
-                    savePicture();
+                    savePicture(scene);
                 });
                 ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << label;
 
@@ -387,14 +389,14 @@ TEST_F(PictureFaults, CrashInTheMiddleOfASave)
                 // nothing to load.
                 EXPECT_EQ(pictureExists("QUARVEL"), earlierPicture) << label;
                 if (!earlierPicture) {
-                    loadPicture();
+                    loadPicture(scene);
                     EXPECT_EQ(headlessBeepCount(), 1) << label;
                 }
 
                 // The next save writes the whole picture and removes the
                 // stale file, which no living save holds.
-                std::copy(picture.begin(), picture.end(), screenMemory.begin());
-                EXPECT_TRUE(savePicture()) << label;
+                std::copy(picture.begin(), picture.end(), scene.screen.begin());
+                EXPECT_TRUE(savePicture(scene)) << label;
                 EXPECT_EQ(snapshot(directory), (Snapshot{{"QUARVEL.RAW", fileEntry(picture)}})) << label;
             }
         }
@@ -509,10 +511,11 @@ TEST_F(PictureFaults, LoadTakesOnlyARegularFileOfAWholePicture)
         alarm(30);
         EXPECT_EQ(pictureExists("QUARVEL"), c.exists) << c.name;
         headlessSetKeys(RIGHT);
-        const int waits = runWithWaits(loadPicture, [&](int) {
-            EXPECT_TRUE(screenBytes() == shownBytes) << c.name;
-            EXPECT_TRUE(currentPalette == renderPalette) << c.name;
-        });
+        const int waits = runWithWaits([] { loadPicture(scene); },
+                                       [&](int) {
+                                           EXPECT_TRUE(screenBytes() == shownBytes) << c.name;
+                                           EXPECT_TRUE(scene.palette == renderPalette) << c.name;
+                                       });
         alarm(0);
         EXPECT_EQ(waits, c.shown ? 1 : 0) << c.name;
         EXPECT_EQ(headlessBeepCount(), c.shown ? 0 : 1) << c.name;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "headless_run.h"
@@ -23,7 +24,8 @@
 #include "picture/picture_file.h"
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
+#include "test_scene.h"
 
 namespace fs = std::filesystem;
 
@@ -55,7 +57,7 @@ Bytes screenPattern(std::uint8_t first)
 
 void showOnScreen(const Bytes& bytes)
 {
-    std::copy(bytes.begin(), bytes.end(), screenMemory.begin());
+    std::copy(bytes.begin(), bytes.end(), scene.screen.begin());
 }
 
 // Fork; the child runs `body` and exits with its result. Returns the child.
@@ -86,7 +88,7 @@ class FileSafety : public testing::Test {
         headlessEchoBeeps(false);
         clearStepFaults();
         clearWriteFault();
-        setDefaults();
+        setDefaults(scene);
     }
     void TearDown() override
     {
@@ -132,8 +134,7 @@ struct Kill {
 
 const Kill KILLS[] = {{"Kill", SIGKILL}, {"Term", SIGTERM}, {"Int", SIGINT}, {"Hup", SIGHUP}};
 
-class SaveKilled : public FileSafety,
-                   public testing::WithParamInterface<std::tuple<Moment, Kill, bool>> {};
+class SaveKilled : public FileSafety, public testing::WithParamInterface<std::tuple<Moment, Kill, bool>> {};
 
 // Stopped at the moment and killed: the folder holds the earlier picture or
 // the new one, whole, and nothing else. Termination signals end the process
@@ -152,7 +153,7 @@ TEST_P(SaveKilled, LeavesTheOldOrTheNewPictureAndNothingElse)
         if (moment.named)
             injectStepFault(SaveStep::createUnnamed, StepFault::fail, EOPNOTSUPP);
         injectStepFault(moment.step, StepFault::stop, 0);
-        return savePicture() ? 0 : 1;
+        return savePicture(scene) ? 0 : 1;
     });
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
@@ -180,13 +181,14 @@ TEST_P(SaveKilled, LeavesTheOldOrTheNewPictureAndNothingElse)
     headlessReset();
     headlessEchoBeeps(false);
     showOnScreen(fresh);
-    EXPECT_TRUE(savePicture());
+    EXPECT_TRUE(savePicture(scene));
     EXPECT_EQ(entries(directory), (std::map<std::string, std::string>{{"QUARVEL.RAW", "64000 bytes"}}));
     EXPECT_TRUE(readBytes("QUARVEL.RAW") == fresh);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, SaveKilled,
-                         testing::Combine(testing::ValuesIn(MOMENTS), testing::ValuesIn(KILLS), testing::Bool()),
+                         testing::Combine(testing::ValuesIn(MOMENTS), testing::ValuesIn(KILLS),
+                                          testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::get<1>(info.param).name +
@@ -206,8 +208,8 @@ TEST_F(FileSafety, NewPictureModeFollowsTheUmask)
                 umask(mask);
                 if (named)
                     injectStepFault(SaveStep::createUnnamed, StepFault::fail, EOPNOTSUPP);
-                SceneSettings.fileName = name;
-                return savePicture() ? 0 : 1;
+                scene.settings.fileName = name;
+                return savePicture(scene) ? 0 : 1;
             }));
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
             struct stat made {};
@@ -236,9 +238,9 @@ TEST_F(FileSafety, SaveOverAPictureKeepsItsModeAndOwner)
                 umask(077);
                 if (named)
                     injectStepFault(SaveStep::createUnnamed, StepFault::fail, EOPNOTSUPP);
-                SceneSettings.fileName = name;
+                scene.settings.fileName = name;
                 showOnScreen(screenPattern(4));
-                return savePicture() ? 0 : 1;
+                return savePicture(scene) ? 0 : 1;
             }));
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
             struct stat after {};
@@ -269,7 +271,7 @@ TEST_F(FileSafety, ReadOnlyPictureIsAFailedSave)
             return 10;
         headlessSetKeys(ESC);
         showOnScreen(screenPattern(6));
-        const bool saved = savePicture();
+        const bool saved = savePicture(scene);
         return saved ? 11 : headlessBeepCount() == 1 && headlessKeysLeft() == 0 ? 0 : 12;
     }));
     ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -288,12 +290,12 @@ TEST_F(FileSafety, SaveFollowsLinksAndKeepsThem)
     fs::create_symlink("pics/middle", "QUARVEL.RAW");
     fs::create_symlink("pics/new.raw", "NEW.RAW");  // dangling: the save makes it
     showOnScreen(screenPattern(8));
-    EXPECT_TRUE(savePicture());
-    SceneSettings.fileName = "NEW";
-    EXPECT_TRUE(savePicture());
+    EXPECT_TRUE(savePicture(scene));
+    scene.settings.fileName = "NEW";
+    EXPECT_TRUE(savePicture(scene));
     EXPECT_EQ(entries(directory), (std::map<std::string, std::string>{{"NEW.RAW", "link to pics/new.raw"},
-                                                                     {"QUARVEL.RAW", "link to pics/middle"},
-                                                                     {"pics", "other"}}));
+                                                                      {"QUARVEL.RAW", "link to pics/middle"},
+                                                                      {"pics", "other"}}));
     EXPECT_EQ(entries(directory / "pics"),
               (std::map<std::string, std::string>{
                   {"middle", "link to real.raw"}, {"new.raw", "64000 bytes"}, {"real.raw", "64000 bytes"}}));
@@ -340,9 +342,10 @@ TEST_F(FileSafety, EveryStepOfASaveCanFailIt)
         injectStepFault(c.step, StepFault::fail, EIO);
         showOnScreen(screenPattern(3));
         headlessSetKeys(ESC);
-        EXPECT_FALSE(savePicture()) << c.name;
+        EXPECT_FALSE(savePicture(scene)) << c.name;
         EXPECT_EQ(headlessBeepCount(), 1) << c.name;
-        EXPECT_EQ(entries(folder), (std::map<std::string, std::string>{{"QUARVEL.RAW", "64000 bytes"}})) << c.name;
+        EXPECT_EQ(entries(folder), (std::map<std::string, std::string>{{"QUARVEL.RAW", "64000 bytes"}}))
+            << c.name;
         EXPECT_TRUE(readBytes("QUARVEL.RAW") == (c.pictureReplaced ? screenPattern(3) : screenPattern(1)))
             << c.name;
     }
@@ -370,7 +373,8 @@ TEST(PictureNames, NamesHoldingASlashStayOutOfOtherFolders)
         EXPECT_EQ(run.status, 0) << name << run.err;
         EXPECT_EQ(run.err, "beep\nbeep\n") << name;
         EXPECT_TRUE(entries(work).empty()) << name;
-        EXPECT_EQ(entries(above), (std::map<std::string, std::string>{{"ZZ.RAW", "64000 bytes"}, {"work", "other"}}))
+        EXPECT_EQ(entries(above),
+                  (std::map<std::string, std::string>{{"ZZ.RAW", "64000 bytes"}, {"work", "other"}}))
             << name;
     }
     EXPECT_EQ(fs::exists("/.RAW"), rootPicture);
@@ -415,7 +419,42 @@ TEST(HeadlessKilled, WhileSavingLeavesWholePicturesOnly)
         }
     }
     EXPECT_GT(handled, 0);
-    std::printf("%d of 60 kills went through the handler; %d pictures saved before them\n", handled, pictures);
+    std::printf("%d of 60 kills went through the handler; %d pictures saved before them\n", handled,
+                pictures);
+}
+
+// ------------------------------------------------ the real system calls
+
+// The flushes of a save are real calls: under a system-call trace the new
+// file is flushed before it takes its name, and its folder after. (A step
+// fault comes before its call, so only a trace sees a call left out.)
+TEST(SaveCalls, TheFileIsFlushedBeforeItsNameAndTheFolderAfter)
+{
+    if (!straceWorks())
+        GTEST_SKIP() << "strace cannot trace here (scripts/install-deps.sh installs it)";
+    const fs::path directory = freshDirectory();
+    const std::string folder = fs::canonical(directory).string();
+    // The Filename row saves the panel as SHOT.RAW; then Quit.
+    const std::string keys = repeatKey(DOWN, 11) + ENTER + "SHOT" + ENTER + ESC + ESC;
+    writeBytes(directory / ".keys", Bytes(keys.begin(), keys.end()));
+    std::string trace;
+    const HeadlessRun run =
+        runTraced(directory, {"-y", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2"},
+                  QUARVEL_HEADLESS, {"--keys", ".keys"}, trace);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(readBytes(directory / "SHOT.RAW").size(), std::size_t{SCREEN_BYTES});
+    // f: a flush of a file, r: the rename to SHOT.RAW, d: a flush of the folder.
+    std::string calls;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.ends_with("= 0"))
+            continue;
+        if (line.find("sync(") != std::string::npos)
+            calls += line.find("<" + folder + ">)") != std::string::npos ? 'd' : 'f';
+        else if (line.find("\"SHOT.RAW\"") != std::string::npos)
+            calls += 'r';
+    }
+    EXPECT_EQ(calls, "frd") << trace;
 }
 
 // ---------------------------------------------- quarvel-headless files
@@ -428,7 +467,6 @@ TEST(HeadlessCommandLine, BadKeyFilesAndValuesAreOneLineUsageErrors)
     fs::create_directory(directory / "folder");
     const std::vector<std::vector<std::string>> cases = {
         {"--keys", "folder"},
-        {"--keys", "/dev/null"},
         {"--keys", "missing"},
         {"--keys", "--no-vga"},
         {"--keys"},
@@ -493,6 +531,39 @@ TEST(HeadlessCommandLine, KeyScriptsFromPipesAndTheirLimit)
     const HeadlessRun over = runProgram(directory, QUARVEL_HEADLESS, {"--keys", "big.keys"});
     EXPECT_EQ(over.status, 2) << over.err;
     fs::remove(directory / "big.keys");
+}
+
+// /dev/null is how people say "no input": a character device is read to its
+// end, as a pipe is, so the script runs out at the first wait.
+TEST(HeadlessCommandLine, DevNullIsAKeyScriptOfNoKeys)
+{
+    const HeadlessRun run = runProgram(freshDirectory(), QUARVEL_HEADLESS, {"--keys", "/dev/null"});
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
+// A dump is replaced as a picture is: under a file-size limit (or a full
+// disk) the run fails and the earlier dump stays whole, with nothing beside it.
+TEST(HeadlessCommandLine, ADumpThatFailsKeepsTheEarlierOne)
+{
+    const fs::path directory = freshDirectory();
+    for (const char* option : {"--dump-map", "--dump-screen"}) {
+        const HeadlessRun good = runHeadless(directory, "", {option, "dump.bin"});
+        ASSERT_EQ(good.status, 3) << good.err;
+        const Bytes earlier = readBytes(directory / "dump.bin");
+        ASSERT_GT(earlier.size(), 10240u);
+        const int status = waitFor(spawn([&] {
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 10240;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            return runHeadless(directory, "", {"--clock", "11:11:11.11", option, "dump.bin"}).status;
+        }));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << option << ": wait status " << status;
+        EXPECT_EQ(readBytes(directory / "dump.bin"), earlier) << option;
+        EXPECT_EQ(filesIn(directory), std::vector<std::string>{"dump.bin"}) << option;
+        fs::remove(directory / "dump.bin");
+    }
 }
 
 // A dump that cannot be written is an error, after Quit and when the keys

@@ -20,7 +20,8 @@
 #include "flight.h"
 #include "headless_run.h"
 #include "png_decode.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
+#include "test_scene.h"
 
 namespace fs = std::filesystem;
 
@@ -90,6 +91,25 @@ std::vector<Pixels> decodeGif(const fs::path& file, int& loopBlocks)
     }
     DGifCloseFile(gif, &error);
     return frames;
+}
+
+// Each frame's delay in hundredths, from its graphics control block.
+std::vector<int> gifDelays(const fs::path& file)
+{
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(file.c_str(), &error);
+    std::vector<int> delays;
+    if (gif == nullptr || DGifSlurp(gif) != GIF_OK) {
+        ADD_FAILURE() << "giflib cannot read " << file;
+        return delays;
+    }
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        GraphicsControlBlock control{};
+        EXPECT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK) << "frame " << i;
+        delays.push_back(control.DelayTime);
+    }
+    DGifCloseFile(gif, &error);
+    return delays;
 }
 
 // ------------------------------------------------------- frames = renders
@@ -192,13 +212,15 @@ TEST(FlightLine, OneFramePerRowOrColumnFromTheSceneEyeToThePoint)
 
 TEST(FlightPath, ABadLineIsAUsageErrorNamingIt)
 {
-    const std::pair<const char*, const char*> bad[] = {
+    const std::pair<std::string, const char*> bad[] = {
         {"# start\n256 20 50\n\n10 20\n", "line 4"},
         {"256 20 50\n600 20 50\n", "line 2"},
         {"256 20 4\n", "line 1"},
         {"256 20 50 7\n", "line 1"},
         {"x 20 50\n", "line 1"},
         {"# nothing\n\n", "no eye"},
+        // A line longer than a few KiB, though it holds an eye.
+        {"256 20 50\n256 21 50 #" + std::string(5000, 'x') + "\n", "line 2: longer than 4096"},
     };
     for (const auto& [text, named] : bad) {
         const fs::path directory = freshDirectory();
@@ -211,6 +233,25 @@ TEST(FlightPath, ABadLineIsAUsageErrorNamingIt)
     const fs::path directory = freshDirectory();
     const auto missing = runRender(directory, with(SEED, {"--path", "none.txt", "-o", "film.gif"}));
     EXPECT_EQ(missing.status, 1);
+    // A folder is no path, and says why.
+    const auto folder = runRender(directory, with(SEED, {"--path", ".", "-o", "film.gif"}));
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_NE(folder.err.find("Is a directory"), std::string::npos) << folder.err;
+}
+
+// A path has at most as many eyes as --frames allows frames.
+TEST(FlightPath, MoreEyesThanFramesIsAUsageErrorNamingTheLine)
+{
+    const fs::path directory = freshDirectory();
+    {
+        std::ofstream out(directory / "path.txt");
+        for (int i = 0; i < 100001; ++i)
+            out << "256 20 50\n";
+    }
+    const auto run = runRender(directory, with(SEED, {"--path", "path.txt", "-o", "film.gif"}));
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("line 100001"), std::string::npos) << run.err;
+    EXPECT_EQ(filesIn(directory), std::vector<std::string>{"path.txt"});
 }
 
 TEST(FlightOptions, CombinationsThatMakeNoSense)
@@ -232,12 +273,48 @@ TEST(FlightOptions, CombinationsThatMakeNoSense)
         {"--fly-to", "300,40", "--follow-ground", "-1", "-o", "film.gif"},
         {"--fly-to", "300,40", "--path", "p.txt", "-o", "film.gif"},
         {"--fly-to", "300,40", "--heightmap", "h.png", "-o", "film.gif"},
+        // The upper bounds.
+        {"--fly-to", "300,40", "--fps", "121", "-o", "film.gif"},
+        {"--fly-to", "300,40", "--frames", "100001", "-o", "film.gif"},
+        {"--fly-to", "300,40", "-j", "257", "-o", "film.gif"},
+        {"--fly-to", "300,40", "--follow-ground", "301", "-o", "film.gif"},
+        // A flight writes no height map, so none of its options.
+        {"--fly-to", "300,40", "-o", "film.gif", "--metadata"},
+        {"--fly-to", "300,40", "-o", "film.gif", "--normalize"},
+        {"--fly-to", "300,40", "-o", "film.gif", "--flip-y"},
+        {"--fly-to", "300,40", "-o", "film.gif", "--heightmap-size", "100"},
+        {"--fly-to", "300,40", "-o", "film.gif", "--heightmap-format", "exr"},
+        {"--fly-to", "300,40", "-o", "film.gif", "--metadata", "m.json", "--unit-metres", "5"},
     };
     for (const auto& arguments : bad) {
         const fs::path directory = freshDirectory();
         const auto run = runRender(directory, with(SEED, arguments));
         EXPECT_EQ(run.status, 2) << arguments[arguments.size() - 1] << ": " << run.err;
         EXPECT_TRUE(filesIn(directory).empty());
+    }
+}
+
+// GIF delays are whole hundredths: each frame ends at its own time rounded,
+// so the film keeps its rate; never under 2, which viewers slow down.
+TEST(FlightGif, DelaysKeepTheRateInWholeHundredths)
+{
+    struct Case {
+        const char* fps;
+        const char* to;  // from row 20
+        std::vector<int> delays;
+    };
+    const Case cases[] = {
+        {"30", "256,26", {3, 4, 3, 3, 4, 3, 3}},
+        {"7", "256,22", {14, 15, 14}},
+        {"120", "256,22", {2, 2, 2}},
+        {"1", "256,21", {100, 100}},
+    };
+    for (const Case& c : cases) {
+        const fs::path directory = freshDirectory();
+        const auto run = runRender(directory, with(SEED, {"--mode", "quick", "--fly-to", c.to, "--fps", c.fps,
+                                                          "-q", "-o", "film.gif"}));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(gifDelays(directory / "film.gif"), c.delays) << c.fps << " frames a second";
     }
 }
 
@@ -311,6 +388,7 @@ TEST(FlightFailures, AMissingDirectoryFailsAndLeavesNothing)
             runRender(directory, with(SEED, {"--mode", "quick", "--fly-to", "256,25", "-o", output}));
         EXPECT_EQ(run.status, 1) << output;
         EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("cannot write"), run.err.rfind("cannot write")) << "said once: " << run.err;
         EXPECT_TRUE(filesIn(directory).empty()) << output;
     }
 }
@@ -348,29 +426,62 @@ TEST(FlightFailures, InterruptedLeavesNothing)
 
 // ----------------------------------------------------- in the process
 
+// Frames between whole cells: each coordinate to the nearest, a half away
+// from the start (truncating would put the middle frames a cell short).
+TEST(FlightLine, FramesBetweenCellsAreRoundedToTheNearest)
+{
+    struct Case {
+        EyePoint from, to;
+        long frames;
+        std::vector<EyePoint> eyes;
+    };
+    const Case cases[] = {
+        // Thirds: 1.33 and 2.67 columns, 0.33 and 0.67 levels.
+        {{256, 20, 50}, {260, 17, 51}, 4, {{256, 20, 50}, {257, 19, 50}, {259, 18, 51}, {260, 17, 51}}},
+        // Halves, forwards and backwards: away from the start.
+        {{256, 20, 50}, {257, 19, 50}, 3, {{256, 20, 50}, {257, 19, 50}, {257, 19, 50}}},
+        {{300, 300, 100},
+         {299, 301, 95},
+         5,
+         {{300, 300, 100}, {300, 300, 99}, {299, 301, 97}, {299, 301, 96}, {299, 301, 95}}},
+    };
+    for (const Case& c : cases) {
+        FlightRequest flight;
+        flight.to = c.to;
+        flight.toLevelGiven = true;
+        flight.frames = c.frames;
+        const std::vector<EyePoint> eyes = straightFlight(c.from, flight);
+        ASSERT_EQ(eyes.size(), c.eyes.size());
+        for (std::size_t i = 0; i < eyes.size(); ++i)
+            EXPECT_TRUE(eyes[i].x == c.eyes[i].x && eyes[i].y == c.eyes[i].y &&
+                        eyes[i].level == c.eyes[i].level)
+                << "frame " << i << ": " << eyes[i].x << "," << eyes[i].y << "," << eyes[i].level;
+    }
+}
+
 TEST(FollowGround, GlidesAboveTheGroundAheadWithinTheBounds)
 {
-    for (auto& row : HeightMap)
+    for (auto& row : scene.heightMap)
         row.fill(0);
     // A hill across rows 100..110 of height 100; a wall of 250 at row 200.
     for (int row = 100; row <= 110; ++row)
         for (int column = 200; column <= 300; ++column)
-            mapHeight(column, row) = 100;
+            mapHeight(scene, column, row) = 100;
     for (int column = 1; column <= MAP_COLS; ++column)
-        mapHeight(column, 200) = 250;
+        mapHeight(scene, column, 200) = 250;
     FlightRequest flight;
     flight.to = EyePoint{256, 300, 0};
     std::vector<EyePoint> eyes = straightFlight({256, 20, 50}, flight);
     ASSERT_EQ(eyes.size(), 281u);
     constexpr int CLEARANCE = 20;
-    followGround(eyes, CLEARANCE);
+    followGround(scene, eyes, CLEARANCE);
     int steepest = 0;
     for (std::size_t i = 0; i < eyes.size(); ++i) {
         const EyePoint& eye = eyes[i];
         int ground = 0;
         for (int row = eye.y + 1; row <= std::min(eye.y + GROUND_ROWS, 512); ++row)
             for (int column = eye.x - GROUND_COLUMNS; column <= eye.x + GROUND_COLUMNS; ++column)
-                ground = std::max<int>(ground, mapHeight(column, row));
+                ground = std::max<int>(ground, mapHeight(scene, column, row));
         EXPECT_GE(eye.level, std::min(ground + CLEARANCE, 300)) << "frame " << i;
         EXPECT_LE(eye.level, 300);
         EXPECT_GE(eye.level, 5);
@@ -380,7 +491,7 @@ TEST(FollowGround, GlidesAboveTheGroundAheadWithinTheBounds)
     EXPECT_EQ(eyes.front().level, CLEARANCE) << "flat ground far from the hill";
     EXPECT_EQ(eyes.back().level, CLEARANCE);
     EXPECT_LE(steepest, 300 / (GLIDE_FRAMES + 1)) << "a glide, not a jump";
-    for (auto& row : HeightMap)
+    for (auto& row : scene.heightMap)
         row.fill(0);
 }
 

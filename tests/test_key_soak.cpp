@@ -21,6 +21,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "program_watch.h"
+#include "test_scene.h"
 
 namespace fs = std::filesystem;
 
@@ -117,13 +118,13 @@ std::uint64_t mix(std::uint64_t digest, std::uint64_t value)
 // The screen and palette, eight bytes at a time.
 std::uint64_t screenDigest(std::uint64_t digest)
 {
-    for (std::size_t i = 0; i < screenMemory.size(); i += 8) {
+    for (std::size_t i = 0; i < scene.screen.size(); i += 8) {
         std::uint64_t word = 0;
         for (std::size_t b = 0; b < 8; ++b)
-            word = word << 8 | screenMemory[i + b];
+            word = word << 8 | scene.screen[i + b];
         digest = mix(digest, word);
     }
-    for (const std::uint8_t component : currentPalette)
+    for (const std::uint8_t component : scene.palette)
         digest = mix(digest, component);
     return digest;
 }
@@ -173,7 +174,7 @@ SoakResult soak(std::uint64_t seed, std::uint64_t keys, const fs::path& director
         ++result.runs;
         std::uint64_t injectAt = 0;   // keyPressed call of the armed injection; 0: none
         std::uint64_t lastCalls = 0;  // keyPressed calls at the last pause
-        const WatchReport report = watchProgram([&](HeadlessPause pause) {
+        const WatchReport report = watchProgram(scene, [&](HeadlessPause pause) {
             const std::uint64_t calls = headlessKeyPressedCalls();
             if (injectAt != 0 && calls >= injectAt) {
                 ++result.injected;
@@ -203,7 +204,7 @@ SoakResult soak(std::uint64_t seed, std::uint64_t keys, const fs::path& director
             // One key whenever the program waits with none left; when all
             // have been typed, the next wait ends the run.
             if (headlessKeysLeft() == 0 && result.keys < keys) {
-                const MarkPosition mark = findMark();
+                const MarkPosition mark = findMark(scene);
                 headlessAppendKeys(drawKey(random, pause == HeadlessPause::idle && mark.row == 20));
                 ++result.keys;
             }

@@ -15,10 +15,11 @@
 #include "platform/window_notices.h"
 #include "render/render_palette.h"
 #include "scene/random_source.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "shell/control_panel.h"
 #include "shell/menu_loop.h"
 #include "terrain/fractal_map.h"
+#include "test_scene.h"
 
 namespace {
 
@@ -188,19 +189,19 @@ class MenuLoopTest : public testing::Test {
     {
         headlessReset();
         headlessSetClock({12, 34, 56, 78});
-        setDefaults();
-        for (auto& row : HeightMap)
+        setDefaults(scene);
+        for (auto& row : scene.heightMap)
             row.fill(0);
-        drawControlPanel();
+        drawControlPanel(scene);
     }
     static void run(const std::string& keys)
     {
         headlessSetKeys(keys);
-        menuLoop();
+        menuLoop(scene);
     }
     static std::string cells(int column, int row, int count)
     {
-        return readCells(screenMemory, column, row, count);
+        return readCells(scene.screen, column, row, count);
     }
 };
 
@@ -240,9 +241,9 @@ TEST_F(MenuLoopTest, StepsBoundsAndWraps)
     };
     for (const Case& c : cases) {
         SetUp();
-        c.set(SceneSettings);
+        c.set(scene.settings);
         run(toRow(c.row) + c.keys);
-        EXPECT_EQ(c.get(SceneSettings), c.expected) << c.what;
+        EXPECT_EQ(c.get(scene.settings), c.expected) << c.what;
     }
 }
 
@@ -263,7 +264,7 @@ TEST_F(MenuLoopTest, EyeStepSequences)
     for (const Case& c : cases) {
         SetUp();
         run(toRow(c.row) + repeatKey(c.key, c.presses));
-        const int value = c.row == 14 ? SceneSettings.eyeX : SceneSettings.eyeY;
+        const int value = c.row == 14 ? scene.settings.eyeX : scene.settings.eyeY;
         EXPECT_EQ(value, c.expected) << "row " << c.row << ", " << c.presses << " presses";
         EXPECT_EQ(cells(18, c.row, 19), (c.row == 14 ? "Eye Pos X :" : "Eye Pos Y :") + width8(c.expected));
     }
@@ -271,9 +272,9 @@ TEST_F(MenuLoopTest, EyeStepSequences)
 
 TEST_F(MenuLoopTest, BoundsRewriteTheRowUnchanged)
 {
-    SceneSettings.eyeLevel = 300;
-    gotoCell(18, 6);
-    writeText("garbage garbage garbage");
+    scene.settings.eyeLevel = 300;
+    gotoCell(scene, 18, 6);
+    writeText(scene, "garbage garbage garbage");
     run(toRow(6) + ENTER);
     EXPECT_EQ(cells(18, 6, 21), "Eye Level   :     390");
 }
@@ -281,8 +282,8 @@ TEST_F(MenuLoopTest, BoundsRewriteTheRowUnchanged)
 TEST_F(MenuLoopTest, JitterLeavesHalfJitter)
 {
     run(toRow(7) + repeatKey(ENTER, 20) + repeatKey(LEFT, 3));
-    EXPECT_EQ(SceneSettings.jitter, 12);
-    EXPECT_EQ(SceneSettings.halfJitter, 1);
+    EXPECT_EQ(scene.settings.jitter, 12);
+    EXPECT_EQ(scene.settings.halfJitter, 1);
 }
 
 TEST_F(MenuLoopTest, ModeCycleFlags)
@@ -295,8 +296,8 @@ TEST_F(MenuLoopTest, ModeCycleFlags)
     for (const Case& c : cases) {
         SetUp();
         run(toRow(5) + repeatKey(ENTER, c.presses));
-        EXPECT_EQ(SceneSettings.detailedRender, c.detailedRender) << c.presses;
-        EXPECT_EQ(SceneSettings.fullDetail, c.fullDetail) << c.presses;
+        EXPECT_EQ(scene.settings.detailedRender, c.detailedRender) << c.presses;
+        EXPECT_EQ(scene.settings.fullDetail, c.fullDetail) << c.presses;
     }
 }
 
@@ -324,9 +325,9 @@ TEST_F(MenuLoopTest, LightEditorKeysAndWraps)
     for (const Case& c : cases) {
         SetUp();
         run(toRow(10) + ENTER + c.keys);
-        EXPECT_EQ(SceneSettings.lightX, c.x) << c.what;
-        EXPECT_EQ(SceneSettings.lightY, c.y) << c.what;
-        EXPECT_EQ(SceneSettings.lightElevation, c.elevation) << c.what;
+        EXPECT_EQ(scene.settings.lightX, c.x) << c.what;
+        EXPECT_EQ(scene.settings.lightY, c.y) << c.what;
+        EXPECT_EQ(scene.settings.lightElevation, c.elevation) << c.what;
         EXPECT_EQ(cells(20, 10, 19), "X         :" + width8(c.x)) << c.what;
         EXPECT_EQ(cells(20, 11, 19), "Y         :" + width8(c.y)) << c.what;
         EXPECT_EQ(cells(20, 12, 19), "Elivation :" + width8(c.elevation)) << c.what;
@@ -338,17 +339,17 @@ TEST_F(MenuLoopTest, EveryLightRowEntersTheEditorByDay)
     for (const int row : {9, 10, 11, 12}) {
         SetUp();
         run(toRow(row) + ENTER + ENTER);  // the editor always starts on X
-        EXPECT_EQ(SceneSettings.lightX, 2) << "row " << row;
+        EXPECT_EQ(scene.settings.lightX, 2) << "row " << row;
     }
 }
 
 TEST_F(MenuLoopTest, NightVectorStaysAfterDay)
 {
     run(toRow(8) + ENTER + ENTER);
-    EXPECT_FALSE(SceneSettings.nightTime);
-    EXPECT_EQ(SceneSettings.lightX, 0);
-    EXPECT_EQ(SceneSettings.lightY, 1);
-    EXPECT_EQ(SceneSettings.lightElevation, 2);
+    EXPECT_FALSE(scene.settings.nightTime);
+    EXPECT_EQ(scene.settings.lightX, 0);
+    EXPECT_EQ(scene.settings.lightY, 1);
+    EXPECT_EQ(scene.settings.lightElevation, 2);
     EXPECT_EQ(cells(18, 8, 10), "Day Time  ");
 }
 
@@ -356,46 +357,46 @@ TEST_F(MenuLoopTest, NightVectorStaysAfterDay)
 // order of the passes; the grain is drawn also when it is not shown.
 TEST_F(MenuLoopTest, SeedAndGrainDrawInPassOrder)
 {
-    const std::uint32_t start = randomState;
+    const std::uint32_t start = scene.randomState;
     run(ENTER + DOWN + ENTER + ENTER + UP + ENTER);
-    const std::uint32_t after = randomState;
+    const std::uint32_t after = scene.randomState;
 
-    randomState = start;
-    randomInt(65535);  // the first seed
-    randomReal();      // the grain behind "Interactive Method"
-    const double shownGrain = randomReal() * 3.0 + 0.5;
-    const std::int32_t secondSeed = randomInt(65535);
-    EXPECT_EQ(SceneSettings.seed, secondSeed);
-    EXPECT_EQ(SceneSettings.grain, shownGrain);
-    EXPECT_FALSE(SceneSettings.interactiveGrain);
-    EXPECT_EQ(after, randomState) << "four draws and no more";
+    scene.randomState = start;
+    randomInt(scene, 65535);  // the first seed
+    randomReal(scene);        // the grain behind "Interactive Method"
+    const double shownGrain = randomReal(scene) * 3.0 + 0.5;
+    const std::int32_t secondSeed = randomInt(scene, 65535);
+    EXPECT_EQ(scene.settings.seed, secondSeed);
+    EXPECT_EQ(scene.settings.grain, shownGrain);
+    EXPECT_FALSE(scene.settings.interactiveGrain);
+    EXPECT_EQ(after, scene.randomState) << "four draws and no more";
 }
 
 TEST_F(MenuLoopTest, GrainSelectedTwice)
 {
-    const std::uint32_t start = randomState;
+    const std::uint32_t start = scene.randomState;
     run(DOWN + ENTER);
-    EXPECT_TRUE(SceneSettings.interactiveGrain);
+    EXPECT_TRUE(scene.settings.interactiveGrain);
     EXPECT_EQ(cells(18, 3, 21), "Interactive Method   ");
 
     SetUp();
     run(DOWN + ENTER + ENTER);
-    randomState = start;
-    randomReal();
-    const double grain = randomReal() * 3.0 + 0.5;
+    scene.randomState = start;
+    randomReal(scene);
+    const double grain = randomReal(scene) * 3.0 + 0.5;
     char text[16];
     std::snprintf(text, sizeof text, "%8.3f", grain);
-    EXPECT_FALSE(SceneSettings.interactiveGrain);
-    EXPECT_EQ(SceneSettings.grain, grain);
+    EXPECT_FALSE(scene.settings.interactiveGrain);
+    EXPECT_EQ(scene.settings.grain, grain);
     EXPECT_EQ(cells(18, 3, 21), std::string("Grain       :") + text);
 }
 
 TEST_F(MenuLoopTest, SeedRowDrawsWithinRange)
 {
     run(repeatKey(ENTER, 200));
-    EXPECT_GE(SceneSettings.seed, 0);
-    EXPECT_LE(SceneSettings.seed, 65534);
-    EXPECT_EQ(cells(18, 2, 21), "Seed Value  :" + width8(SceneSettings.seed));
+    EXPECT_GE(scene.settings.seed, 0);
+    EXPECT_LE(scene.settings.seed, 65534);
+    EXPECT_EQ(cells(18, 2, 21), "Seed Value  :" + width8(scene.settings.seed));
 }
 
 // Line input at the Filename cell: what comes back and what the row shows.
@@ -419,11 +420,11 @@ TEST_F(MenuLoopTest, ReadLineEditing)
     };
     for (const Case& c : cases) {
         SetUp();
-        gotoCell(29, 13);
-        writeText("            ");
-        gotoCell(29, 13);
+        gotoCell(scene, 29, 13);
+        writeText(scene, "            ");
+        gotoCell(scene, 29, 13);
         headlessSetKeys(c.keys);
-        EXPECT_EQ(readLine(8), c.line) << c.what;
+        EXPECT_EQ(readLine(scene, 8), c.line) << c.what;
         EXPECT_EQ(cells(29, 13, 12), c.line + std::string(12 - c.line.size(), ' ')) << c.what;
         EXPECT_EQ(cells(1, 14, 1), " ") << c.what << ": nothing spills onto the next row";
     }
@@ -433,13 +434,13 @@ TEST_F(MenuLoopTest, ReadLineEditing)
 // character goes (their caret), and that the input is over at its end.
 TEST_F(MenuLoopTest, LineInputTellsTheCellOfTheNextCharacter)
 {
-    gotoCell(29, 13);
+    gotoCell(scene, 29, 13);
     headlessSetKeys("AB\b\r");
     std::vector<int> columns;
     std::string line;
     headlessLockstep(true);
     std::thread program([&line] {
-        line = readLine(8);
+        line = readLine(scene, 8);
         headlessProgramFinished();
     });
     while (headlessAwaitPause() != HeadlessPause::finished) {
@@ -463,7 +464,7 @@ TEST_F(MenuLoopTest, FileNameKeepsEightCharacters)
     std::filesystem::current_path(freshDirectory());
     run(toRow(13) + ENTER + "LONGERNAME12XYZ" + ENTER);
     std::filesystem::current_path(previous);
-    EXPECT_EQ(SceneSettings.fileName, "LONGERNA");
+    EXPECT_EQ(scene.settings.fileName, "LONGERNA");
     EXPECT_EQ(cells(18, 13, 23), "Filename  :LONGERNAME12");
 }
 
@@ -473,7 +474,7 @@ TEST_F(MenuLoopTest, FileNameRowClearsTheOldName)
     std::filesystem::current_path(freshDirectory());
     run(toRow(13) + ENTER + "AB" + ENTER);
     std::filesystem::current_path(previous);
-    EXPECT_EQ(SceneSettings.fileName, "AB");
+    EXPECT_EQ(scene.settings.fileName, "AB");
     EXPECT_EQ(cells(18, 13, 20), "Filename  :AB       ");
 }
 
@@ -564,12 +565,12 @@ class MenuStopTest : public MenuLoopTest {
     static std::uint64_t generationCalls()
     {
         const std::uint64_t before = headlessKeyPressedCalls();
-        createMap();
+        createMap(scene);
         return headlessKeyPressedCalls() - before;
     }
     static bool anyUnset()
     {
-        for (const auto& row : HeightMap)
+        for (const auto& row : scene.heightMap)
             for (const std::uint8_t height : row)
                 if (height == 0)
                     return true;
@@ -600,7 +601,7 @@ TEST_F(MenuStopTest, StoppedGenerationStillCountsAsCreated)
 TEST_F(MenuStopTest, KeysTypedDuringARenderAreDiscarded)
 {
     const std::uint64_t generation = generationCalls();
-    const auto map = HeightMap;
+    const auto map = scene.heightMap;
     struct Case {
         const char* what;
         std::uint8_t stopper;
@@ -616,7 +617,7 @@ TEST_F(MenuStopTest, KeysTypedDuringARenderAreDiscarded)
         // 16 passes to Create Map, the generation, 2 passes to Render.
         headlessInjectKey(16 + generation + 2 + 50, c.stopper);
         run(toRow(17) + ENTER + DOWN + ENTER + c.after);
-        EXPECT_EQ(HeightMap != map, c.prepared) << c.what;
+        EXPECT_EQ(scene.heightMap != map, c.prepared) << c.what;
         EXPECT_FALSE(std::filesystem::exists("QUARVEL.RAW")) << c.what;
         EXPECT_EQ(cells(18, 18, 16), "Render LandScape") << c.what << ": the panel is back";
     }

@@ -4,8 +4,9 @@
 
 #include "platform/platform.h"
 #include "render/night_sky.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "terrain_scene.h"
+#include "test_scene.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ class NightSkyTest : public SceneTest {
     void SetUp() override
     {
         SceneTest::SetUp();
-        screenMemory.fill(0);
+        scene.screen.fill(0);
     }
 };
 
@@ -27,7 +28,7 @@ StarField inspectStars()
 {
     StarField field;
     for (int offset = 0; offset < SCREEN_BYTES; ++offset) {
-        const std::uint8_t p = screenMemory[static_cast<std::size_t>(offset)];
+        const std::uint8_t p = scene.screen[static_cast<std::size_t>(offset)];
         if (p == 0)
             continue;
         ++field.stars;
@@ -41,9 +42,9 @@ StarField inspectStars()
 
 TEST_F(NightSkyTest, DefaultSky)
 {
-    randomState = 4321;
-    drawNightSky();
-    EXPECT_EQ(randomStepsBetween(4321, randomState), 702);
+    scene.randomState = 4321;
+    drawNightSky(scene);
+    EXPECT_EQ(randomStepsBetween(4321, scene.randomState), 702);
     const StarField field = inspectStars();
     EXPECT_TRUE(field.inBounds);
     // A later star on the same pixel replaces an earlier one.
@@ -55,29 +56,29 @@ TEST_F(NightSkyTest, ColourIsDrawnBeforeOffset)
 {
     // From state 0 the draws see states 1 and 134775814: upper halves 0 and
     // 2056, so colour 110 at offset 5056 (row 15, column 256).
-    SceneSettings.starCount = 0;
-    randomState = 0;
-    drawNightSky();
-    EXPECT_EQ(randomState, 134775814u);
-    EXPECT_EQ(screenMemory[5056], 110);
+    scene.settings.starCount = 0;
+    scene.randomState = 0;
+    drawNightSky(scene);
+    EXPECT_EQ(scene.randomState, 134775814u);
+    EXPECT_EQ(scene.screen[5056], 110);
     EXPECT_EQ(inspectStars().stars, 1);
 }
 
 TEST_F(NightSkyTest, SameStateSameStars)
 {
-    randomState = 77;
-    drawNightSky();
-    const auto first = screenMemory;
-    screenMemory.fill(0);
-    randomState = 77;
-    drawNightSky();
-    EXPECT_EQ(screenMemory, first);
+    scene.randomState = 77;
+    drawNightSky(scene);
+    const auto first = scene.screen;
+    scene.screen.fill(0);
+    scene.randomState = 77;
+    drawNightSky(scene);
+    EXPECT_EQ(scene.screen, first);
 }
 
 TEST_F(NightSkyTest, ManyStarsStayInTheirRows)
 {
-    SceneSettings.starCount = 32767;
-    drawNightSky();
+    scene.settings.starCount = 32767;
+    drawNightSky(scene);
     const StarField field = inspectStars();
     EXPECT_TRUE(field.inBounds);
     EXPECT_GT(field.stars, 20000);

@@ -15,9 +15,10 @@
 #include "render/perspective.h"
 #include "render/shaded_polygon.h"
 #include "scene/random_source.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "shell/render_scene.h"
 #include "terrain_scene.h"
+#include "test_scene.h"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +33,7 @@ void fillHills()
         for (int column = 1; column <= MAP_COLS; ++column) {
             const double h =
                 60 + 45 * std::sin(column / 23.0) * std::cos(row / 31.0) + (column * 7 + row * 3) % 11;
-            mapHeight(column, row) = static_cast<std::uint8_t>(h < 40 ? WATER_HEIGHT : h - 39);
+            mapHeight(scene, column, row) = static_cast<std::uint8_t>(h < 40 ? WATER_HEIGHT : h - 39);
         }
     }
 }
@@ -42,9 +43,9 @@ class PerspectiveTest : public testing::Test {
     void SetUp() override
     {
         headlessReset();
-        ASSERT_TRUE(allocateBuffers());
-        setDefaults();
-        SceneSettings.detailedRender = true;
+        ASSERT_TRUE(allocateBuffers(scene));
+        setDefaults(scene);
+        scene.settings.detailedRender = true;
         fillHills();
         previous = fs::current_path();
         fs::current_path(freshDirectory());
@@ -52,7 +53,7 @@ class PerspectiveTest : public testing::Test {
     void TearDown() override
     {
         fs::current_path(previous);
-        releaseBuffers();
+        releaseBuffers(scene);
     }
 
     fs::path previous;
@@ -63,12 +64,12 @@ class PerspectiveTest : public testing::Test {
 std::uint64_t visibleQuads()
 {
     const auto project = [](int column, int row, int d, int& x, int& y) {
-        x = ((column - SceneSettings.eyeX) * 310) / d + 160;
-        y = 100 - ((mapHeight(column, row) - SceneSettings.eyeLevel) * 80) / d;
+        x = ((column - scene.settings.eyeX) * 310) / d + 160;
+        y = 100 - ((mapHeight(scene, column, row) - scene.settings.eyeLevel) * 80) / d;
     };
     std::uint64_t count = 0;
     for (int row = 510; row >= 2; --row) {
-        const int dist = row - SceneSettings.eyeY;
+        const int dist = row - scene.settings.eyeY;
         if (dist <= 4)
             continue;
         for (int col = 2; col <= 510; ++col) {
@@ -96,9 +97,9 @@ TEST_F(PerspectiveTest, HorizonRow)
     };
     const Case cases[] = {{20, 50, 108}, {507, 300, 8100}, {5, 5, 100}, {255, 300, 194}};
     for (const Case& c : cases) {
-        SceneSettings.eyeY = c.eyeY;
-        SceneSettings.eyeLevel = c.eyeLevel;
-        EXPECT_EQ(horizonRow(), c.horizon) << c.eyeY << " " << c.eyeLevel;
+        scene.settings.eyeY = c.eyeY;
+        scene.settings.eyeLevel = c.eyeLevel;
+        EXPECT_EQ(horizonRow(scene), c.horizon) << c.eyeY << " " << c.eyeLevel;
     }
 }
 
@@ -117,23 +118,23 @@ TEST_F(PerspectiveTest, DaySkyCornerColours)
     };
     for (const bool fullDetail : {false, true}) {
         for (const Case& c : cases) {
-            SceneSettings.lightX = c.lightX;
-            SceneSettings.lightY = c.lightY;
-            SceneSettings.fullDetail = fullDetail;
-            ASSERT_TRUE(drawPerspective());
-            const auto screen = screenMemory;
-            const auto depth = DepthBuffer;
+            scene.settings.lightX = c.lightX;
+            scene.settings.lightY = c.lightY;
+            scene.settings.fullDetail = fullDetail;
+            ASSERT_TRUE(drawPerspective(scene));
+            const auto screen = scene.screen;
+            const auto depth = scene.depthBuffer;
 
-            screenMemory.fill(0);
-            clearDepthBuffer();
+            scene.screen.fill(0);
+            clearDepthBuffer(scene);
             EdgeTable table;
             resetEdgeTable(table);
-            const std::int32_t h = horizonRow();
+            const std::int32_t h = horizonRow(scene);
             drawShadedEdge(table, 0, 0, 319, 0, c.topLeft, c.topRight);
             drawShadedEdge(table, 319, 0, 319, h, c.topRight, c.bottomRight);
             drawShadedEdge(table, 319, h, 0, h, c.bottomRight, c.bottomLeft);
             drawShadedEdge(table, 0, h, 0, 0, c.bottomLeft, c.topLeft);
-            fillShadedSpans(table, SKY_DEPTH);
+            fillShadedSpans(scene, table, SKY_DEPTH);
 
             int skyPixels = 0;
             for (int y = 0; y < 200; ++y) {
@@ -141,10 +142,10 @@ TEST_F(PerspectiveTest, DaySkyCornerColours)
                     const int i = y * 320 + x;
                     if (depth[y][x] == SKY_DEPTH) {
                         ++skyPixels;
-                        ASSERT_EQ(screen[i], screenMemory[i])
+                        ASSERT_EQ(screen[i], scene.screen[i])
                             << int(c.lightX) << " " << int(c.lightY) << " at " << x << "," << y;
                     } else if (depth[y][x] == DEPTH_FAR) {
-                        ASSERT_EQ(DepthBuffer[y][x], DEPTH_FAR) << x << "," << y;
+                        ASSERT_EQ(scene.depthBuffer[y][x], DEPTH_FAR) << x << "," << y;
                         ASSERT_EQ(screen[i], 0) << x << "," << y;
                     } else {
                         ASSERT_GE(depth[y][x], 5);
@@ -161,26 +162,26 @@ TEST_F(PerspectiveTest, DaySkyCornerColours)
 // alone would have drawn from the same random state; terrain covers stars.
 TEST_F(PerspectiveTest, NightHasStarsAndNoSkyQuad)
 {
-    SceneSettings.nightTime = true;
+    scene.settings.nightTime = true;
     for (const bool fullDetail : {false, true}) {
-        SceneSettings.fullDetail = fullDetail;
-        randomState = 4242;
-        screenMemory.fill(0);
-        drawNightSky();
-        const auto stars = screenMemory;
-        randomState = 4242;
-        ASSERT_TRUE(drawPerspective());
+        scene.settings.fullDetail = fullDetail;
+        scene.randomState = 4242;
+        scene.screen.fill(0);
+        drawNightSky(scene);
+        const auto stars = scene.screen;
+        scene.randomState = 4242;
+        ASSERT_TRUE(drawPerspective(scene));
         int terrain = 0;
         for (int y = 0; y < 200; ++y) {
             for (int x = 0; x < 320; ++x) {
                 const int i = y * 320 + x;
-                ASSERT_NE(DepthBuffer[y][x], SKY_DEPTH);
-                if (DepthBuffer[y][x] == DEPTH_FAR) {
-                    ASSERT_EQ(screenMemory[i], stars[i]) << x << "," << y;
+                ASSERT_NE(scene.depthBuffer[y][x], SKY_DEPTH);
+                if (scene.depthBuffer[y][x] == DEPTH_FAR) {
+                    ASSERT_EQ(scene.screen[i], stars[i]) << x << "," << y;
                 } else {
                     ++terrain;
-                    ASSERT_GE(screenMemory[i], 1) << x << "," << y;  // never a star's grey
-                    ASSERT_LT(screenMemory[i], 106) << x << "," << y;
+                    ASSERT_GE(scene.screen[i], 1) << x << "," << y;  // never a star's grey
+                    ASSERT_LT(scene.screen[i], 106) << x << "," << y;
                 }
             }
         }
@@ -192,7 +193,7 @@ TEST_F(PerspectiveTest, NightHasStarsAndNoSkyQuad)
 // skipped quad: on land-only maps the random source advances exactly so.
 TEST_F(PerspectiveTest, ShadeDrawsFollowTheVisibleQuads)
 {
-    for (auto& row : HeightMap)
+    for (auto& row : scene.heightMap)
         for (auto& height : row)
             height = static_cast<std::uint8_t>(height + 1);
     struct Case {
@@ -200,16 +201,16 @@ TEST_F(PerspectiveTest, ShadeDrawsFollowTheVisibleQuads)
     };
     const Case cases[] = {{256, 20, 50}, {256, 20, 300}, {5, 5, 5}, {507, 250, 120}, {100, 480, 60}};
     for (const Case& c : cases) {
-        SceneSettings.eyeX = c.eyeX;
-        SceneSettings.eyeY = c.eyeY;
-        SceneSettings.eyeLevel = c.eyeLevel;
+        scene.settings.eyeX = c.eyeX;
+        scene.settings.eyeY = c.eyeY;
+        scene.settings.eyeLevel = c.eyeLevel;
         const std::uint64_t quads = visibleQuads();
         for (const bool fullDetail : {false, true}) {
-            SceneSettings.fullDetail = fullDetail;
-            randomState = 99;
-            ASSERT_TRUE(drawPerspective());
+            scene.settings.fullDetail = fullDetail;
+            scene.randomState = 99;
+            ASSERT_TRUE(drawPerspective(scene));
             const std::uint64_t draws = (fullDetail ? 4 : 1) * quads;
-            EXPECT_EQ(randomStepsBetween(99, randomState, static_cast<std::int64_t>(draws) + 1),
+            EXPECT_EQ(randomStepsBetween(99, scene.randomState, static_cast<std::int64_t>(draws) + 1),
                       static_cast<std::int64_t>(draws))
                 << c.eyeX << "," << c.eyeY << "," << c.eyeLevel << (fullDetail ? " full" : " polygon");
         }
@@ -221,25 +222,25 @@ TEST_F(PerspectiveTest, ShadeDrawsFollowTheVisibleQuads)
 // The sea is 20, or 19 where the point's shadow falls.
 TEST_F(PerspectiveTest, PolygonQuadTakesItsFarLeftShade)
 {
-    for (auto& row : HeightMap)
+    for (auto& row : scene.heightMap)
         row.fill(WATER_HEIGHT);
     const int column = 256;
     const int row = 60;
-    mapHeight(column, row) = 5;
-    SceneSettings.eyeLevel = 20;
-    SceneSettings.jitter = 0;
-    const int dist = row - SceneSettings.eyeY;
+    mapHeight(scene, column, row) = 5;
+    scene.settings.eyeLevel = 20;
+    scene.settings.jitter = 0;
+    const int dist = row - scene.settings.eyeY;
     // Land colour: slopeShade (2 * (4 * -1 + 4 * -1)) div 3 = -5, no shadow.
     const int land = -5 + 40 + 15 - 1 + 28;
     for (const bool fullDetail : {false, true}) {
-        SceneSettings.fullDetail = fullDetail;
-        ASSERT_TRUE(drawPerspective());
+        scene.settings.fullDetail = fullDetail;
+        ASSERT_TRUE(drawPerspective(scene));
         std::set<int> landDepths;
         int landPixels = 0;
         for (int y = 0; y < 200; ++y) {
             for (int x = 0; x < 320; ++x) {
-                const int colour = screenMemory[y * 320 + x];
-                const int depth = DepthBuffer[y][x];
+                const int colour = scene.screen[y * 320 + x];
+                const int depth = scene.depthBuffer[y][x];
                 if (depth > 505)
                     continue;
                 if (!fullDetail) {
@@ -270,22 +271,22 @@ TEST_F(PerspectiveTest, PolygonQuadTakesItsFarLeftShade)
 // stars, every keyboard test still made, and the picture still saved.
 TEST_F(PerspectiveTest, EyeAtTheFarEndDrawsOnlySkyOrStars)
 {
-    SceneSettings.eyeY = 507;
+    scene.settings.eyeY = 507;
     for (const bool night : {false, true}) {
-        SceneSettings.nightTime = night;
+        scene.settings.nightTime = night;
         fs::remove("QUARVEL.RAW");
         const std::uint64_t before = headlessKeyPressedCalls();
-        ASSERT_TRUE(renderPerspective()) << night;
+        ASSERT_TRUE(renderPerspective(scene)) << night;
         EXPECT_EQ(headlessKeyPressedCalls() - before, TERRAIN_PASS_STEPS);
         for (int y = 0; y < 200; ++y) {
             for (int x = 0; x < 320; ++x) {
                 const bool skyCell = !night && x >= 1 && x <= 318 && y <= 198;
-                ASSERT_EQ(DepthBuffer[y][x], skyCell ? SKY_DEPTH : DEPTH_FAR) << x << "," << y;
+                ASSERT_EQ(scene.depthBuffer[y][x], skyCell ? SKY_DEPTH : DEPTH_FAR) << x << "," << y;
             }
         }
         const auto saved = readBytes("QUARVEL.RAW");
         ASSERT_EQ(saved.size(), 64000u);
-        EXPECT_TRUE(std::equal(saved.begin(), saved.end(), screenMemory.begin()));
+        EXPECT_TRUE(std::equal(saved.begin(), saved.end(), scene.screen.begin()));
     }
 }
 
@@ -297,11 +298,11 @@ TEST_F(PerspectiveTest, KeyStopsTheRenderWithoutAPicture)
     };
     const Case cases[] = {{1, false}, {100000, false}, {150000, true}, {TERRAIN_PASS_STEPS, true}};
     for (const Case& c : cases) {
-        SceneSettings.fullDetail = c.fullDetail;
+        scene.settings.fullDetail = c.fullDetail;
         headlessReset();
         const std::uint64_t before = headlessKeyPressedCalls();
         headlessInjectKey(c.call, 'x');
-        EXPECT_FALSE(renderPerspective()) << c.call;
+        EXPECT_FALSE(renderPerspective(scene)) << c.call;
         EXPECT_EQ(headlessKeyPressedCalls() - before, c.call);
         EXPECT_TRUE(keyPressed()) << "the key is left waiting";
         EXPECT_FALSE(fs::exists("QUARVEL.RAW")) << c.call;
@@ -312,13 +313,13 @@ TEST_F(PerspectiveTest, KeyStopsTheRenderWithoutAPicture)
 TEST_F(PerspectiveTest, CompletedRenderIsSaved)
 {
     for (const bool fullDetail : {false, true}) {
-        SceneSettings.fullDetail = fullDetail;
+        scene.settings.fullDetail = fullDetail;
         const std::uint64_t before = headlessKeyPressedCalls();
-        ASSERT_TRUE(renderPerspective());
+        ASSERT_TRUE(renderPerspective(scene));
         EXPECT_EQ(headlessKeyPressedCalls() - before, TERRAIN_PASS_STEPS);
         const auto saved = readBytes("QUARVEL.RAW");
         ASSERT_EQ(saved.size(), 64000u);
-        EXPECT_TRUE(std::equal(saved.begin(), saved.end(), screenMemory.begin()));
+        EXPECT_TRUE(std::equal(saved.begin(), saved.end(), scene.screen.begin()));
         EXPECT_FALSE(keyPressed());
     }
 }

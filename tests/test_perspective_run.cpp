@@ -11,16 +11,17 @@
 #include "platform/headless/headless.h"
 #include "render/perspective.h"
 #include "render/render_palette.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
+#include "test_scene.h"
 
 namespace {
 
 const ClockTime CLOCK = {12, 34, 56, 78};
 const std::string CLOCK_OPTION = "12:34:56.78";
 
-struct Scene {
+struct RunScene {
     const char* name;
     bool fullDetail;
     bool night;
@@ -29,7 +30,7 @@ struct Scene {
 
 // From the panel's first row: the mode, day or night, Create Map, and
 // Render LandScape. The script ends while the finished picture is held.
-std::string renderScript(const Scene& s)
+std::string renderScript(const RunScene& s)
 {
     std::string keys = repeatKey(DOWN, 3) + ENTER;  // row 5: polygon mode
     if (s.fullDetail)
@@ -45,35 +46,35 @@ std::string renderScript(const Scene& s)
 
 // The same start in-process: the clock's defaults, the same settings, the
 // map, and the drawing alone.
-std::vector<std::uint8_t> renderInProcess(const Scene& s)
+std::vector<std::uint8_t> renderInProcess(const RunScene& s)
 {
     headlessReset();
     headlessSetClock(CLOCK);
-    EXPECT_TRUE(allocateBuffers());
-    setDefaults();
-    SceneSettings.detailedRender = true;
-    SceneSettings.fullDetail = s.fullDetail;
+    EXPECT_TRUE(allocateBuffers(scene));
+    setDefaults(scene);
+    scene.settings.detailedRender = true;
+    scene.settings.fullDetail = s.fullDetail;
     if (s.night) {
-        SceneSettings.nightTime = true;
-        SceneSettings.lightElevation = 2;
-        SceneSettings.lightX = 0;
-        SceneSettings.lightY = 1;
+        scene.settings.nightTime = true;
+        scene.settings.lightElevation = 2;
+        scene.settings.lightX = 0;
+        scene.settings.lightY = 1;
     }
-    createMap();
+    createMap(scene);
     if (s.prepared)
-        prepareData();
-    EXPECT_TRUE(drawPerspective());
-    releaseBuffers();
-    return {screenMemory.begin(), screenMemory.end()};
+        prepareData(scene);
+    EXPECT_TRUE(drawPerspective(scene));
+    releaseBuffers(scene);
+    return {scene.screen.begin(), scene.screen.end()};
 }
 
-class PerspectiveRun : public testing::TestWithParam<Scene> {};
+class PerspectiveRun : public testing::TestWithParam<RunScene> {};
 
 }  // namespace
 
 TEST_P(PerspectiveRun, SavedShownAndLoadedByteForByte)
 {
-    const Scene& s = GetParam();
+    const RunScene& s = GetParam();
     const auto directory = freshDirectory();
     const std::string render = renderScript(s);
     auto run = runHeadless(directory, render, {"--clock", CLOCK_OPTION, "--dump-screen", "held.bin"});
@@ -101,8 +102,8 @@ TEST_P(PerspectiveRun, SavedShownAndLoadedByteForByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PerspectiveRun,
-                         testing::Values(Scene{"polygon_day", false, false, true},
-                                         Scene{"full_day", true, false, true},
-                                         Scene{"polygon_night", false, true, true},
-                                         Scene{"full_night", true, true, false}),
-                         [](const testing::TestParamInfo<Scene>& info) { return info.param.name; });
+                         testing::Values(RunScene{"polygon_day", false, false, true},
+                                         RunScene{"full_day", true, false, true},
+                                         RunScene{"polygon_night", false, true, true},
+                                         RunScene{"full_night", true, true, false}),
+                         [](const testing::TestParamInfo<RunScene>& info) { return info.param.name; });

@@ -18,9 +18,10 @@
 #include "platform/platform.h"
 #include "platform/window_notices.h"
 #include "render/render_palette.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "shell/render_scene.h"
 #include "terrain_scene.h"
+#include "test_scene.h"
 
 namespace fs = std::filesystem;
 
@@ -66,12 +67,12 @@ std::vector<std::uint8_t> pattern(std::uint8_t first, std::size_t size = SCREEN_
 
 void fillScreen(const std::vector<std::uint8_t>& bytes)
 {
-    std::copy(bytes.begin(), bytes.begin() + SCREEN_BYTES, screenMemory.begin());
+    std::copy(bytes.begin(), bytes.begin() + SCREEN_BYTES, scene.screen.begin());
 }
 
 std::vector<std::uint8_t> screenBytes()
 {
-    return {screenMemory.begin(), screenMemory.end()};
+    return {scene.screen.begin(), scene.screen.end()};
 }
 
 // Run `body` in a child process and return its exit status (-1 on a signal).
@@ -92,9 +93,9 @@ std::vector<std::uint8_t> screenAtTheViewersWait(const fs::path& dump)
 {
     const int status = inChild([&dump] {
         headlessSetKeys("");
-        headlessSetDumps(dump.string(), "", {});
+        headlessSetDumps(dump.string(), "", scene.screen, {});
         headlessExitWhenKeysRunOut(true);
-        loadPicture();
+        loadPicture(scene);
         return 0;
     });
     if (status != 3)
@@ -125,7 +126,7 @@ TEST_F(PictureTest, SaveWritesExactlyTheScreen)
         if (c.existing != nullptr)
             writeBytes(directory / c.existing, pattern(1, c.existingSize));
         fillScreen(pattern(99));
-        EXPECT_TRUE(savePicture()) << c.what;
+        EXPECT_TRUE(savePicture(scene)) << c.what;
         EXPECT_EQ(readBytes(directory / c.written), pattern(99)) << c.what;
         EXPECT_EQ(entries(), std::set<std::string>{c.written}) << c.what;
         EXPECT_EQ(headlessBeepCount(), 0) << c.what;
@@ -134,9 +135,9 @@ TEST_F(PictureTest, SaveWritesExactlyTheScreen)
 
 TEST_F(PictureTest, SaveUsesTheFileName)
 {
-    SceneSettings.fileName = "second";
+    scene.settings.fileName = "second";
     fillScreen(pattern(5));
-    EXPECT_TRUE(savePicture());
+    EXPECT_TRUE(savePicture(scene));
     EXPECT_EQ(entries(), std::set<std::string>{"second.RAW"});
     EXPECT_TRUE(pictureExists("second"));
     EXPECT_TRUE(pictureExists("SECOND"));
@@ -193,7 +194,8 @@ TEST_F(PictureTest, StoredAndReadPicturesFollowTheSaveAndLoadRules)
             const std::vector<std::uint8_t> first = pattern(3, SCREEN_BYTES);
             EXPECT_TRUE(std::equal(read.begin(), read.end(), first.begin())) << c.what;
         }
-        ASSERT_TRUE(storePicture("OPENED", std::span<const std::uint8_t, SCREEN_BYTES>(picture.data(), SCREEN_BYTES)))
+        ASSERT_TRUE(
+            storePicture("OPENED", std::span<const std::uint8_t, SCREEN_BYTES>(picture.data(), SCREEN_BYTES)))
             << c.what;
         EXPECT_EQ(entries(), std::set<std::string>{c.written}) << c.what;
         ASSERT_TRUE(readPicture("opened", read)) << c.what;
@@ -264,7 +266,7 @@ TEST_F(PictureTest, SpellingChosenWhateverTheListingOrder)
                 << what << ": L shows another file than " << c.chosen;
 
             fillScreen(pattern(200));
-            EXPECT_TRUE(savePicture()) << what;
+            EXPECT_TRUE(savePicture(scene)) << what;
             EXPECT_EQ(entries(), names) << what << ": the save made no new name";
             for (const auto& [name, bytes] : pictures)
                 EXPECT_EQ(readBytes(directory / name), name == c.chosen ? pattern(200) : bytes)
@@ -281,7 +283,7 @@ TEST_F(PictureTest, NoPlainSpellingSavesUnderTheExactName)
     EXPECT_FALSE(pictureExists("QUARVEL"));
     fillScreen(pattern(9));
     headlessSetKeys(ESC);
-    EXPECT_TRUE(savePicture());
+    EXPECT_TRUE(savePicture(scene));
     EXPECT_EQ(headlessBeepCount(), 0);
     EXPECT_EQ(readBytes(directory / "QUARVEL.RAW"), pattern(9));
     EXPECT_TRUE(fs::is_directory(directory / "quarvel.raw"));
@@ -357,7 +359,7 @@ TEST_F(PictureTest, LoadTakesTheWholeKey)
     writeBytes(directory / "QUARVEL.RAW", pattern(3));
     for (const Case& c : cases) {
         headlessSetKeys(c.keys);
-        loadPicture();
+        loadPicture(scene);
         EXPECT_EQ(headlessKeysLeft(), c.left) << "keys of " << c.keys.size();
         EXPECT_EQ(headlessBeepCount(), 0);
         EXPECT_FALSE(quitRequested());
@@ -378,7 +380,7 @@ TEST_F(PictureTest, EachKeyAtAFailedSaveRetriesUntilEsc)
     for (const Case& c : cases) {
         headlessReset();
         headlessSetKeys(c.keys);
-        EXPECT_FALSE(savePicture()) << "keys of " << c.keys.size();
+        EXPECT_FALSE(savePicture(scene)) << "keys of " << c.keys.size();
         EXPECT_EQ(headlessBeepCount(), c.beeps) << "keys of " << c.keys.size();
         EXPECT_EQ(headlessKeysLeft(), 0u);
     }
@@ -387,7 +389,7 @@ TEST_F(PictureTest, EachKeyAtAFailedSaveRetriesUntilEsc)
 TEST_F(PictureTest, CompletedRenderIsSaved)
 {
     fillMap(100);
-    EXPECT_TRUE(renderQuickView());
+    EXPECT_TRUE(renderQuickView(scene));
     EXPECT_EQ(readBytes(directory / "QUARVEL.RAW"), screenBytes());
     EXPECT_EQ(entries(), std::set<std::string>{"QUARVEL.RAW"});
 }
@@ -396,7 +398,7 @@ TEST_F(PictureTest, StoppedRenderWritesNoFile)
 {
     fillMap(100);
     headlessInjectKey(1000, 'x');
-    EXPECT_FALSE(renderQuickView());
+    EXPECT_FALSE(renderQuickView(scene));
     EXPECT_TRUE(entries().empty());
     EXPECT_EQ(headlessBeepCount(), 0);
 }
@@ -416,9 +418,9 @@ TEST_F(PictureTest, AFailureNamesTheFileAndTheReasonUntilItsWaitEnds)
     const Case cases[] = {
         {"SaveOverADirectory", [](const fs::path& d) { fs::create_directory(d / "QUARVEL.RAW"); }, true,
          "cannot save QUARVEL.RAW: Is a directory; any key retries, Esc gives up"},
-        {"SaveUnderANameHoldingASlash", [](const fs::path&) { SceneSettings.fileName = "F/X"; }, true,
+        {"SaveUnderANameHoldingASlash", [](const fs::path&) { scene.settings.fileName = "F/X"; }, true,
          "cannot save F/X.RAW: a picture name cannot hold '/'; any key retries, Esc gives up"},
-        {"LoadANameHoldingASlash", [](const fs::path&) { SceneSettings.fileName = "../X"; }, false,
+        {"LoadANameHoldingASlash", [](const fs::path&) { scene.settings.fileName = "../X"; }, false,
          "cannot load ../X.RAW: a picture name cannot hold '/'"},
         {"LoadMissing", [](const fs::path&) {}, false, "no picture QUARVEL.RAW"},
         {"LoadShort", [](const fs::path& d) { writeBytes(d / "quarvel.raw", pattern(1, 63999)); }, false,
@@ -430,15 +432,15 @@ TEST_F(PictureTest, AFailureNamesTheFileAndTheReasonUntilItsWaitEnds)
         const fs::path here = freshDirectory();
         fs::current_path(here);
         writeBytes(here / "F", {1});
-        SceneSettings.fileName = "QUARVEL";
+        scene.settings.fileName = "QUARVEL";
         c.prepare(here);
         headlessReset();
         headlessSetKeys(ESC);
         const std::uint64_t before = WindowNotices.failures;
         if (c.save)
-            EXPECT_FALSE(savePicture()) << c.name;
+            EXPECT_FALSE(savePicture(scene)) << c.name;
         else
-            loadPicture();
+            loadPicture(scene);
         EXPECT_EQ(WindowNotices.failures, before + 1) << c.name;
         EXPECT_EQ(headlessBeepCount(), 1) << c.name;
         EXPECT_EQ(WindowNotices.failure, c.text) << c.name;

@@ -9,6 +9,7 @@
 #include "render/edge_table.h"
 #include "render/flat_polygon.h"
 #include "render/shaded_polygon.h"
+#include "test_scene.h"
 
 namespace {
 
@@ -22,11 +23,11 @@ class PolygonTest : public testing::Test {
         table.leftValue.fill(-1);
         table.rightValue.fill(-1);
         resetEdgeTable(table);
-        clearDepthBuffer();
-        screenMemory.fill(BACKGROUND);
+        clearDepthBuffer(scene);
+        scene.screen.fill(BACKGROUND);
     }
 
-    std::uint8_t pixel(int x, int y) const { return screenMemory[y * 320 + x]; }
+    std::uint8_t pixel(int x, int y) const { return scene.screen[y * 320 + x]; }
 
     EdgeTable table;
 };
@@ -153,8 +154,8 @@ TEST_F(PolygonTest, ShadedSpansFollowTheColourRules)
         {"one pixel", 50, 50, 33, 90, {33}},
     };
     for (const Case& c : cases) {
-        screenMemory.fill(BACKGROUND);
-        clearDepthBuffer();
+        scene.screen.fill(BACKGROUND);
+        clearDepthBuffer(scene);
         resetEdgeTable(table);
         const int y = 77;
         table.leftX[y] = c.leftX;
@@ -162,7 +163,7 @@ TEST_F(PolygonTest, ShadedSpansFollowTheColourRules)
         table.leftValue[y] = c.a;
         table.rightValue[y] = c.b;
         table.topRow = table.bottomRow = y;
-        fillShadedSpans(table, 30);
+        fillShadedSpans(scene, table, 30);
         for (std::size_t k = 0; k < c.colours.size(); ++k)
             EXPECT_EQ(pixel(c.leftX + static_cast<int>(k), y), c.colours[k]) << c.name << " pixel " << k;
         EXPECT_EQ(pixel(c.leftX - 1, y), BACKGROUND) << c.name;
@@ -178,8 +179,8 @@ TEST_F(PolygonTest, HiddenPixelsStillStepButChangeNoColour)
     table.leftValue[5] = 0;
     table.rightValue[5] = 5;
     table.topRow = table.bottomRow = 5;
-    DepthBuffer[5][1] = 3;
-    fillShadedSpans(table, 30);
+    scene.depthBuffer[5][1] = 3;
+    fillShadedSpans(scene, table, 30);
     const int expected[] = {BACKGROUND, 1, 2, 3, 4, 5, 5};
     for (int k = 0; k < 7; ++k)
         EXPECT_EQ(pixel(1 + k, 5), expected[k]) << k;
@@ -188,10 +189,10 @@ TEST_F(PolygonTest, HiddenPixelsStillStepButChangeNoColour)
 TEST_F(PolygonTest, FlatFillWritesItsColourUnchanged)
 {
     for (const std::uint8_t colour : {0, 200, 255}) {
-        clearDepthBuffer();
+        clearDepthBuffer(scene);
         resetEdgeTable(table);
         drawFlatEdge(table, 3, 9, 8, 9);
-        fillFlatSpans(table, colour, 12);
+        fillFlatSpans(scene, table, colour, 12);
         for (int x = 3; x <= 8; ++x)
             EXPECT_EQ(pixel(x, 9), colour) << x;
     }
@@ -204,12 +205,12 @@ TEST_F(PolygonTest, ElevenByElevenQuadAndItsSecondFill)
         resetEdgeTable(table);
         for (int i = 0; i < 4; ++i)
             drawFlatEdge(table, corners[i].x, corners[i].y, corners[(i + 1) % 4].x, corners[(i + 1) % 4].y);
-        fillFlatSpans(table, colour, 7);
+        fillFlatSpans(scene, table, colour, 7);
         for (int y = 0; y < 200; ++y) {
             for (int x = 0; x < 320; ++x) {
                 const bool inside = x >= 10 && x <= 20 && y >= 10 && y <= 20;
                 ASSERT_EQ(pixel(x, y), inside ? 50 : BACKGROUND) << x << "," << y;
-                ASSERT_EQ(DepthBuffer[y][x], inside ? 7 : DEPTH_FAR) << x << "," << y;
+                ASSERT_EQ(scene.depthBuffer[y][x], inside ? 7 : DEPTH_FAR) << x << "," << y;
             }
         }
     }
@@ -234,10 +235,10 @@ TEST_F(PolygonTest, QuadWhollyLeftOfTheScreenDrawsNothing)
             EXPECT_EQ(table.rightX[y], 0) << y;
         }
         if (shaded)
-            fillShadedSpans(table, 7);
+            fillShadedSpans(scene, table, 7);
         else
-            fillFlatSpans(table, 50, 7);
-        for (const auto p : screenMemory)
+            fillFlatSpans(scene, table, 50, 7);
+        for (const auto p : scene.screen)
             ASSERT_EQ(p, BACKGROUND);
     }
 }

@@ -6,9 +6,10 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "render/quick_view.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "terrain/fractal_map.h"
 #include "terrain_scene.h"
+#include "test_scene.h"
 
 namespace {
 
@@ -17,21 +18,21 @@ class QuickViewTest : public SceneTest {
     void SetUp() override
     {
         SceneTest::SetUp();
-        SceneSettings.jitter = 0;
+        scene.settings.jitter = 0;
     }
 
     // The number of map points drawQuickView visited: one keyPressed each.
     static std::uint64_t visitedPoints()
     {
         const std::uint64_t before = headlessKeyPressedCalls();
-        EXPECT_TRUE(drawQuickView());
+        EXPECT_TRUE(drawQuickView(scene));
         return headlessKeyPressedCalls() - before;
     }
 };
 
 std::uint8_t pixel(int x, int y)
 {
-    return screenMemory[static_cast<std::size_t>(y * 320 + x)];
+    return scene.screen[static_cast<std::size_t>(y * 320 + x)];
 }
 
 // The colour of the day sky's band at screen row y, 0 outside the bands.
@@ -51,18 +52,18 @@ TEST_F(QuickViewTest, VisitedPointsWhateverTheHeights)
     // 509 + 4 + 4 + 2 for the eye at column 5, row 507.
     const Case cases[] = {{256, 20, 117901}, {5, 507, 519}};
     for (const Case& c : cases) {
-        SceneSettings.eyeX = c.eyeX;
-        SceneSettings.eyeY = c.eyeY;
+        scene.settings.eyeX = c.eyeX;
+        scene.settings.eyeY = c.eyeY;
         for (const int height : {0, 1, 249}) {
             fillMap(static_cast<std::uint8_t>(height));
             EXPECT_EQ(visitedPoints(), c.visited) << c.eyeX << "," << c.eyeY << " height " << height;
         }
-        SceneSettings.seed = 0;
-        createMap();
+        scene.settings.seed = 0;
+        createMap(scene);
         EXPECT_EQ(visitedPoints(), c.visited) << c.eyeX << "," << c.eyeY << " generated map";
-        SceneSettings.nightTime = true;
+        scene.settings.nightTime = true;
         EXPECT_EQ(visitedPoints(), c.visited) << c.eyeX << "," << c.eyeY << " at night";
-        SceneSettings.nightTime = false;
+        scene.settings.nightTime = false;
     }
 }
 
@@ -99,13 +100,13 @@ TEST_F(QuickViewTest, ColumnRangesOfRows)
         {"eye at 5, 507: row 509 not after 6", 5, 507, 7, 509, false},
     };
     for (const Case& c : cases) {
-        SceneSettings.eyeX = c.eyeX;
-        SceneSettings.eyeY = c.eyeY;
+        scene.settings.eyeX = c.eyeX;
+        scene.settings.eyeY = c.eyeY;
         fillMap(WATER_HEIGHT);
-        mapHeight(c.column, c.row) = 100;
-        const std::uint32_t before = randomState;
-        ASSERT_TRUE(drawQuickView());
-        EXPECT_EQ(randomStepsBetween(before, randomState, 10), c.visited ? 1 : 0) << c.what;
+        mapHeight(scene, c.column, c.row) = 100;
+        const std::uint32_t before = scene.randomState;
+        ASSERT_TRUE(drawQuickView(scene));
+        EXPECT_EQ(randomStepsBetween(before, scene.randomState, 10), c.visited ? 1 : 0) << c.what;
     }
 }
 
@@ -114,9 +115,9 @@ TEST_F(QuickViewTest, ColumnRangesOfRows)
 TEST_F(QuickViewTest, NeighboursShareTheirBoundaryColumn)
 {
     fillMap(WATER_HEIGHT);
-    mapHeight(256, 120) = 201;  // colour (201 + 15) div 4 + 46 = 100, rows 0..60
-    mapHeight(257, 120) = 205;  // colour 101, rows 0..59
-    ASSERT_TRUE(drawQuickView());
+    mapHeight(scene, 256, 120) = 201;  // colour (201 + 15) div 4 + 46 = 100, rows 0..60
+    mapHeight(scene, 257, 120) = 205;  // colour 101, rows 0..59
+    ASSERT_TRUE(drawQuickView(scene));
     const std::uint8_t sky = 8;  // band 3, rows 30..39
     const int expected[] = {sky, 100, 100, 100, 101, 101, 101, 101, sky};
     for (int x = 156; x <= 164; ++x)
@@ -129,8 +130,8 @@ TEST_F(QuickViewTest, NeighboursShareTheirBoundaryColumn)
 TEST_F(QuickViewTest, HeightAtEyeLevelTopsOutOnRow100)
 {
     fillMap(50);
-    SceneSettings.eyeLevel = 50;
-    ASSERT_TRUE(drawQuickView());
+    scene.settings.eyeLevel = 50;
+    ASSERT_TRUE(drawQuickView(scene));
     for (int x = 0; x < 320; ++x) {
         EXPECT_EQ(pixel(x, 99), bandColour(99)) << x;
         EXPECT_GE(pixel(x, 100), 46) << x;
@@ -151,8 +152,8 @@ TEST_F(QuickViewTest, DaySkyBandsAndMargins)
     };
     for (const Case& c : cases) {
         fillMap(static_cast<std::uint8_t>(c.height));
-        SceneSettings.eyeLevel = static_cast<std::int16_t>(c.eyeLevel);
-        ASSERT_TRUE(drawQuickView());
+        scene.settings.eyeLevel = static_cast<std::int16_t>(c.eyeLevel);
+        ASSERT_TRUE(drawQuickView(scene));
         for (int y = c.skyFirst; y <= c.skyLast; ++y)
             for (int x = 0; x < 320; ++x)
                 ASSERT_EQ(pixel(x, y), bandColour(y)) << c.what << ": " << x << "," << y;
@@ -162,15 +163,15 @@ TEST_F(QuickViewTest, DaySkyBandsAndMargins)
 TEST_F(QuickViewTest, StarsOnlyInTheirRowsAtNight)
 {
     fillMap(WATER_HEIGHT);
-    SceneSettings.eyeLevel = 300;  // no terrain above screen row 148
-    SceneSettings.nightTime = true;
-    const std::uint32_t before = randomState;
-    ASSERT_TRUE(drawQuickView());
+    scene.settings.eyeLevel = 300;  // no terrain above screen row 148
+    scene.settings.nightTime = true;
+    const std::uint32_t before = scene.randomState;
+    ASSERT_TRUE(drawQuickView(scene));
     // 351 stars, two draws each, and none for the sea.
-    EXPECT_EQ(randomStepsBetween(before, randomState), 702);
+    EXPECT_EQ(randomStepsBetween(before, scene.randomState), 702);
     int stars = 0;
     for (int offset = 0; offset < 148 * 320; ++offset) {
-        const std::uint8_t p = screenMemory[static_cast<std::size_t>(offset)];
+        const std::uint8_t p = scene.screen[static_cast<std::size_t>(offset)];
         if (offset < 3000 || offset > 37999) {
             ASSERT_EQ(p, 0) << offset;
         } else if (p != 0) {
@@ -186,8 +187,8 @@ TEST_F(QuickViewTest, KeyStopsBeforeTheNextPoint)
 {
     fillMap(100);  // land everywhere: one draw per point drawn
     headlessInjectKey(500, 'x');
-    const std::uint32_t before = randomState;
-    EXPECT_FALSE(drawQuickView());
-    EXPECT_EQ(randomStepsBetween(before, randomState), 499);
+    const std::uint32_t before = scene.randomState;
+    EXPECT_FALSE(drawQuickView(scene));
+    EXPECT_EQ(randomStepsBetween(before, scene.randomState), 499);
     EXPECT_TRUE(keyPressed()) << "the key is left waiting";
 }

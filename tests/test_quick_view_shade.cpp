@@ -7,9 +7,10 @@
 
 #include "render/quick_view.h"
 #include "render/shading.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "terrain/fractal_map.h"
 #include "terrain_scene.h"
+#include "test_scene.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ class ShadeTest : public SceneTest {
     {
         SceneTest::SetUp();
         fillMap(50);
-        SceneSettings.jitter = 0;
+        scene.settings.jitter = 0;
     }
 };
 
@@ -29,7 +30,7 @@ class ShadeTest : public SceneTest {
 void placeRidge(int column, int row, int count)
 {
     for (int step = 1; step <= count; ++step)
-        mapHeight(column - step * SceneSettings.lightX, row - step * SceneSettings.lightY) = 255;
+        mapHeight(scene, column - step * scene.settings.lightX, row - step * scene.settings.lightY) = 255;
 }
 
 }  // namespace
@@ -57,10 +58,10 @@ TEST_F(ShadeTest, ByDay)
     for (const Case& c : cases) {
         // Around the point the map lies at the sea, below every ray.
         fillMap(1);
-        SceneSettings.jitter = static_cast<std::uint8_t>(c.jitter);
-        mapHeight(200, 300) = static_cast<std::uint8_t>(c.height);
+        scene.settings.jitter = static_cast<std::uint8_t>(c.jitter);
+        mapHeight(scene, 200, 300) = static_cast<std::uint8_t>(c.height);
         placeRidge(200, 300, c.ridge);
-        EXPECT_EQ(quickViewShade(200, 300), c.colour) << c.what;
+        EXPECT_EQ(quickViewShade(scene, 200, 300), c.colour) << c.what;
     }
 }
 
@@ -78,17 +79,18 @@ TEST_F(ShadeTest, ByNight)
         {"water at distance 500: v 3", 5, 5, 405, 305, 1, 4},
         {"land of value 200 at distance 500", 5, 5, 405, 305, 185, 56},
     };
-    SceneSettings.nightTime = true;
+    scene.settings.nightTime = true;
     for (const Case& c : cases) {
-        SceneSettings.eyeX = static_cast<std::int16_t>(c.eyeX);
-        SceneSettings.eyeY = static_cast<std::int16_t>(c.eyeY);
-        mapHeight(c.column, c.row) = static_cast<std::uint8_t>(c.height);
+        scene.settings.eyeX = static_cast<std::int16_t>(c.eyeX);
+        scene.settings.eyeY = static_cast<std::int16_t>(c.eyeY);
+        mapHeight(scene, c.column, c.row) = static_cast<std::uint8_t>(c.height);
         // No march at night: a ridge changes nothing.
-        SceneSettings.lightX = 1;
-        SceneSettings.lightY = -1;
+        scene.settings.lightX = 1;
+        scene.settings.lightY = -1;
         placeRidge(c.column, c.row, 5);
-        EXPECT_EQ(quickViewShade(static_cast<std::int16_t>(c.column), static_cast<std::int16_t>(c.row)),
-                  c.colour)
+        EXPECT_EQ(
+            quickViewShade(scene, static_cast<std::int16_t>(c.column), static_cast<std::int16_t>(c.row)),
+            c.colour)
             << c.what;
         fillMap(50);
     }
@@ -102,10 +104,10 @@ TEST_F(ShadeTest, EyeDistances)
     };
     const Case cases[] = {{0, 0, 100},   {99, 0, 100},    {70, 71, 100}, {200, 0, 200},
                           {300, 0, 300}, {400, 300, 500}, {250, 1, 250}, {250, 30, 251}};
-    SceneSettings.eyeX = 5;
-    SceneSettings.eyeY = 5;
+    scene.settings.eyeX = 5;
+    scene.settings.eyeY = 5;
     for (const Case& c : cases)
-        EXPECT_EQ(eyeDistance(5 + c.dx, 5 + c.dy), c.distance) << c.dx << "," << c.dy;
+        EXPECT_EQ(eyeDistance(scene, 5 + c.dx, 5 + c.dy), c.distance) << c.dx << "," << c.dy;
 }
 
 TEST_F(ShadeTest, OneDrawPerLandPoint)
@@ -118,12 +120,12 @@ TEST_F(ShadeTest, OneDrawPerLandPoint)
     const Case cases[] = {
         {false, 0, 100, 1}, {false, 2, 100, 1}, {true, 0, 100, 1}, {false, 2, 1, 0}, {true, 2, 1, 0}};
     for (const Case& c : cases) {
-        SceneSettings.nightTime = c.night;
-        SceneSettings.jitter = static_cast<std::uint8_t>(c.jitter);
-        mapHeight(200, 300) = static_cast<std::uint8_t>(c.height);
-        randomState = 1234;
-        quickViewShade(200, 300);
-        EXPECT_EQ(randomStepsBetween(1234, randomState), c.draws)
+        scene.settings.nightTime = c.night;
+        scene.settings.jitter = static_cast<std::uint8_t>(c.jitter);
+        mapHeight(scene, 200, 300) = static_cast<std::uint8_t>(c.height);
+        scene.randomState = 1234;
+        quickViewShade(scene, 200, 300);
+        EXPECT_EQ(randomStepsBetween(1234, scene.randomState), c.draws)
             << "night " << c.night << " jitter " << c.jitter << " height " << c.height;
     }
 }
@@ -132,11 +134,11 @@ TEST_F(ShadeTest, NoiseIsAddedToLand)
 {
     // jitter 15 gives noise 0..14 on top of 100 + 15: colours 74..78, and
     // over many points more than one of them.
-    SceneSettings.jitter = 15;
-    mapHeight(200, 300) = 100;
+    scene.settings.jitter = 15;
+    mapHeight(scene, 200, 300) = 100;
     int lowest = 255, highest = 0;
     for (int i = 0; i < 200; ++i) {
-        const int colour = quickViewShade(200, 300);
+        const int colour = quickViewShade(scene, 200, 300);
         lowest = std::min(lowest, colour);
         highest = std::max(highest, colour);
     }
@@ -146,15 +148,15 @@ TEST_F(ShadeTest, NoiseIsAddedToLand)
 
 TEST_F(ShadeTest, WaterTest)
 {
-    mapHeight(10, 20) = 1;
-    EXPECT_TRUE(isWater(10, 20));
-    MarkPlane[20 - 1][(10 - 1) / 8] = 0xFF;
-    EXPECT_TRUE(isWater(10, 20));
-    mapHeight(11, 20) = 100;
-    EXPECT_TRUE(isWater(11, 20)) << "a set MarkPlane bit makes any height water";
-    mapHeight(12, 20) = 0;
-    MarkPlane[20 - 1][(12 - 1) / 8] = 0;
-    EXPECT_FALSE(isWater(12, 20)) << "height 0 is land";
+    mapHeight(scene, 10, 20) = 1;
+    EXPECT_TRUE(isWater(scene, 10, 20));
+    scene.markPlane[20 - 1][(10 - 1) / 8] = 0xFF;
+    EXPECT_TRUE(isWater(scene, 10, 20));
+    mapHeight(scene, 11, 20) = 100;
+    EXPECT_TRUE(isWater(scene, 11, 20)) << "a set scene.markPlane bit makes any height water";
+    mapHeight(scene, 12, 20) = 0;
+    scene.markPlane[20 - 1][(12 - 1) / 8] = 0;
+    EXPECT_FALSE(isWater(scene, 12, 20)) << "height 0 is land";
 }
 
 TEST_F(ShadeTest, MarchAtTheMargins)
@@ -178,12 +180,12 @@ TEST_F(ShadeTest, MarchAtTheMargins)
     };
     for (const Case& c : cases) {
         fillMap(50);
-        SceneSettings.lightX = static_cast<std::int8_t>(c.lightX);
-        SceneSettings.lightY = static_cast<std::int8_t>(c.lightY);
-        SceneSettings.lightElevation = static_cast<std::int8_t>(c.lightElevation);
+        scene.settings.lightX = static_cast<std::int8_t>(c.lightX);
+        scene.settings.lightY = static_cast<std::int8_t>(c.lightY);
+        scene.settings.lightElevation = static_cast<std::int8_t>(c.lightElevation);
         if (c.ridgeColumn != 0)
-            mapHeight(c.ridgeColumn, c.ridgeRow) = static_cast<std::uint8_t>(c.ridgeHeight);
-        EXPECT_EQ(shadowMarch(c.column, c.row), c.lightLevel) << c.what;
+            mapHeight(scene, c.ridgeColumn, c.ridgeRow) = static_cast<std::uint8_t>(c.ridgeHeight);
+        EXPECT_EQ(shadowMarch(scene, c.column, c.row), c.lightLevel) << c.what;
     }
 }
 
@@ -207,13 +209,13 @@ int marchStepByStep(int column, int row)
     int lightLevel = 16;
     int c = column;
     int r = row;
-    int rayHeight = mapHeight(column, row);
+    int rayHeight = mapHeight(scene, column, row);
     for (;;) {
-        c -= SceneSettings.lightX;
-        r -= SceneSettings.lightY;
-        rayHeight += SceneSettings.lightElevation;
+        c -= scene.settings.lightX;
+        r -= scene.settings.lightY;
+        rayHeight += scene.settings.lightElevation;
         const bool inMap = c >= 1 && c <= MAP_COLS && r >= 1 && r <= MAP_ROWS;
-        if (inMap && mapHeight(c, r) > rayHeight)
+        if (inMap && mapHeight(scene, c, r) > rayHeight)
             --lightLevel;
         if (c < 2 || r < 2 || c > MAP_COLS - 2 || r > MAP_ROWS - 2 || lightLevel == 2 || rayHeight >= 255)
             return lightLevel;
@@ -225,24 +227,24 @@ int marchStepByStep(int column, int row)
 // Every light vector the editor allows, over a generated map and its margins.
 TEST_F(ShadeTest, MarchAgreesWithTheStepByStepRule)
 {
-    SceneSettings.seed = 0;
-    SceneSettings.grain = 3.4;
-    createMap();
+    scene.settings.seed = 0;
+    scene.settings.grain = 3.4;
+    createMap(scene);
     const int spots[] = {1, 2, 3, 4, 5, 100, 255, 256, 257, 400, 507, 508, 509, 510, 511, 512};
     for (int elevation = 1; elevation <= 3; ++elevation) {
         for (int lightX = -2; lightX <= 2; ++lightX) {
             for (int lightY = -2; lightY <= 2; ++lightY) {
-                SceneSettings.lightX = static_cast<std::int8_t>(lightX);
-                SceneSettings.lightY = static_cast<std::int8_t>(lightY);
-                SceneSettings.lightElevation = static_cast<std::int8_t>(elevation);
+                scene.settings.lightX = static_cast<std::int8_t>(lightX);
+                scene.settings.lightY = static_cast<std::int8_t>(lightY);
+                scene.settings.lightElevation = static_cast<std::int8_t>(elevation);
                 for (const int column : spots)
                     for (const int row : spots)
-                        ASSERT_EQ(shadowMarch(column, row), marchStepByStep(column, row))
+                        ASSERT_EQ(shadowMarch(scene, column, row), marchStepByStep(column, row))
                             << column << "," << row << " light " << lightX << "," << lightY << ","
                             << elevation;
                 for (int row = 2; row <= 512; row += 3)
                     for (int column = 2; column <= 510; column += 7)
-                        ASSERT_EQ(shadowMarch(column, row), marchStepByStep(column, row))
+                        ASSERT_EQ(shadowMarch(scene, column, row), marchStepByStep(column, row))
                             << column << "," << row << " light " << lightX << "," << lightY << ","
                             << elevation;
             }

@@ -6,7 +6,8 @@
 
 #include "headless_run.h"
 #include "platform/headless/headless.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
+#include "test_scene.h"
 
 // The map dump has no second part; its empty span holds a null pointer that
 // was handed to fwrite (undefined behaviour the sanitizer suite stopped on).
@@ -14,12 +15,12 @@ TEST(Regressions, MapDumpNullSecondPart)
 {
     const std::filesystem::path map = freshDirectory() / "map.bin";
     headlessReset();
-    HeightMap[0][0] = 7;
-    headlessSetDumps("", map.string(),
-                     {reinterpret_cast<const std::uint8_t*>(HeightMap.data()), sizeof HeightMap});
+    scene.heightMap[0][0] = 7;
+    headlessSetDumps("", map.string(), {},
+                     {reinterpret_cast<const std::uint8_t*>(scene.heightMap.data()), sizeof scene.heightMap});
     EXPECT_TRUE(headlessWriteDumps());
     const auto bytes = readBytes(map);
-    ASSERT_EQ(bytes.size(), sizeof HeightMap);
+    ASSERT_EQ(bytes.size(), sizeof scene.heightMap);
     EXPECT_EQ(bytes[0], 7);
     headlessReset();
 }

@@ -16,8 +16,9 @@
 #include <thread>
 
 #include "headless_run.h"
-#include "png_decode.h"
 #include "platform/platform.h"
+#include "png_decode.h"
+#include "test_scene.h"
 
 namespace fs = std::filesystem;
 
@@ -119,8 +120,10 @@ TEST(RenderToolFiles, OutputsAreComparedAsFiles)
     };
     const Case cases[] = {
         {"dot slash", "./x.png", "x.png", [](const fs::path&) {}},
-        {"through a folder", "sub/../x.png", "x.png", [](const fs::path& d) { fs::create_directory(d / "sub"); }},
-        {"link to a new file", "link.png", "x.png", [](const fs::path& d) { fs::create_symlink("x.png", d / "link.png"); }},
+        {"through a folder", "sub/../x.png", "x.png",
+         [](const fs::path& d) { fs::create_directory(d / "sub"); }},
+        {"link to a new file", "link.png", "x.png",
+         [](const fs::path& d) { fs::create_symlink("x.png", d / "link.png"); }},
         {"existing file by a link", "link.png", "x.png",
          [](const fs::path& d) {
              writeBytes(d / "x.png", {1});
@@ -136,7 +139,8 @@ TEST(RenderToolFiles, OutputsAreComparedAsFiles)
         const fs::path directory = freshDirectory();
         c.arrange(directory);
         const auto before = namesIn(directory);
-        const HeadlessRun run = runRender(directory, with(QUICK_SCENE, {"-o", c.output, "--heightmap", c.heightMap}));
+        const HeadlessRun run =
+            runRender(directory, with(QUICK_SCENE, {"-o", c.output, "--heightmap", c.heightMap}));
         EXPECT_EQ(run.status, 2) << c.name << run.err;
         EXPECT_NE(run.err.find("same file"), std::string::npos) << c.name << run.err;
         EXPECT_EQ(namesIn(directory), before) << c.name;
@@ -156,11 +160,17 @@ TEST(RenderToolFiles, SeveralOutputsAreAllOrNothing)
         void (*arrange)(const fs::path&);
     };
     const Case cases[] = {
-        {"height map in a missing folder", {"-o", "x.png", "--heightmap", "missing/h.png"}, [](const fs::path&) {}},
-        {"picture in a missing folder", {"-o", "missing/x.raw", "--heightmap", "h.png"}, [](const fs::path&) {}},
-        {"height map named like a folder", {"-o", "x.png", "--heightmap", "h.png"},
+        {"height map in a missing folder",
+         {"-o", "x.png", "--heightmap", "missing/h.png"},
+         [](const fs::path&) {}},
+        {"picture in a missing folder",
+         {"-o", "missing/x.raw", "--heightmap", "h.png"},
+         [](const fs::path&) {}},
+        {"height map named like a folder",
+         {"-o", "x.png", "--heightmap", "h.png"},
          [](const fs::path& d) { fs::create_directory(d / "h.png"); }},
-        {"picture named like a folder", {"-o", "x.raw", "--heightmap", "h.r16", "--heightmap-format", "r16"},
+        {"picture named like a folder",
+         {"-o", "x.raw", "--heightmap", "h.r16", "--heightmap-format", "r16"},
          [](const fs::path& d) { fs::create_directory(d / "x.raw"); }},
         {"standard output full", {"-o", "-", "--heightmap", "h.png"}, [](const fs::path&) {}},
     };
@@ -173,6 +183,26 @@ TEST(RenderToolFiles, SeveralOutputsAreAllOrNothing)
             runProgram(directory, QUARVEL_RENDER, with(QUICK_SCENE, c.outputs), full ? "/dev/full" : "");
         EXPECT_EQ(run.status, 1) << c.name << run.err;
         EXPECT_EQ(namesIn(directory), before) << c.name;
+    }
+}
+
+// A name given and then a later output's commit failing: the names already
+// given go again. Under a system-call trace the second or third rename fails
+// (the picture, or the picture and the height map, already in place).
+TEST(RenderToolFiles, ACommitThatFailsTakesBackTheNamesGivenBeforeIt)
+{
+    if (!straceWorks())
+        GTEST_SKIP() << "strace cannot trace here (scripts/install-deps.sh installs it)";
+    for (const char* failing : {"2", "3"}) {
+        const fs::path directory = freshDirectory();
+        std::string trace;
+        const HeadlessRun run = runTraced(
+            directory, {"-e", "trace=rename", "-e", std::string("inject=rename:error=EIO:when=") + failing},
+            QUARVEL_RENDER,
+            with(QUICK_SCENE, {"-o", "x.png", "--heightmap", "h.png", "--metadata", "h.json"}), trace);
+        EXPECT_EQ(run.status, 1) << failing << ": " << run.err;
+        EXPECT_NE(run.err.find("Input/output error"), std::string::npos) << run.err;
+        EXPECT_TRUE(namesIn(directory).empty()) << "rename " << failing << " failed";
     }
 }
 
@@ -192,7 +222,8 @@ TEST(RenderToolFiles, FifoAndDeviceOutputsAreWrittenInto)
     EXPECT_EQ(png.pixels.size(), std::size_t{SCREEN_BYTES});
     EXPECT_EQ(namesIn(directory), (std::vector<std::string>{"out.png"}));
 
-    const HeadlessRun null = runRender(directory, with(QUICK_SCENE, {"-o", "/dev/null", "--heightmap", "h.png"}));
+    const HeadlessRun null =
+        runRender(directory, with(QUICK_SCENE, {"-o", "/dev/null", "--heightmap", "h.png"}));
     EXPECT_EQ(null.status, 0) << null.err;
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     EXPECT_TRUE(fs::exists(directory / "h.png"));
@@ -231,7 +262,8 @@ TEST(RenderToolFiles, FromRawTakesTheFirstPictureOfAnyInput)
         const HeadlessRun run = runRender(directory, with(c.arguments, {"-o", "out.png"}),
                                           c.stdinFile ? (directory / c.stdinFile).string() : "");
         EXPECT_EQ(run.status, c.status) << c.name << run.err;
-        EXPECT_EQ(run.err.find("the rest was ignored") != std::string::npos, c.ignoredNote) << c.name << run.err;
+        EXPECT_EQ(run.err.find("the rest was ignored") != std::string::npos, c.ignoredNote)
+            << c.name << run.err;
         if (c.status == 0) {
             const DecodedPng png = decodePng(readBytes(directory / "out.png"));
             EXPECT_TRUE(png.ok && png.pixels == picture) << c.name;
@@ -299,13 +331,15 @@ TEST(RenderToolFiles, FileSizeLimitIsAFailedWrite)
 TEST(RenderToolFiles, KilledWhileWritingLeavesWholeFilesOnly)
 {
     const fs::path directory = freshDirectory();
-    const auto arguments = with(QUICK_SCENE, {"-o", "x.raw", "--heightmap", "h.r16", "--heightmap-format", "r16"});
+    const auto arguments =
+        with(QUICK_SCENE, {"-o", "x.raw", "--heightmap", "h.r16", "--heightmap-format", "r16"});
     // Kills land anywhere in a run as long as a whole one takes (much longer
     // under the sanitizers).
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(runRender(directory, arguments).status, 0);
     const auto runTime =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+            .count();
     const Bytes picture = readBytes(directory / "x.raw");
     const Bytes map = readBytes(directory / "h.r16");
     std::mt19937 random(0x16);
@@ -354,9 +388,10 @@ TEST(RenderToolFiles, KilledWhileWritingLeavesWholeFilesOnly)
     // The next run removes a temporary file a killed one left behind.
     ASSERT_EQ(runRender(directory, arguments).status, 0);
     EXPECT_EQ(namesIn(directory), (std::vector<std::string>{"h.r16", "x.raw"}));
-    std::printf("killed %d runs while they worked (%d through the handler); SIGKILL left %d temporary files, "
-                "all removed next time\n",
-                kills, handled, stale);
+    std::printf(
+        "killed %d runs while they worked (%d through the handler); SIGKILL left %d temporary files, "
+        "all removed next time\n",
+        kills, handled, stale);
     EXPECT_GT(handled, 0);
 }
 

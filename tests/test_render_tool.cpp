@@ -48,7 +48,7 @@ struct Light {
 };
 
 // One scene, as the tool takes it and as the panel sets it.
-struct Scene {
+struct ToolScene {
     const char* name;
     const char* clock;  // HH:MM:SS.CC: the seed and grain follow from it
     const char* mode;   // quick, polygon or full
@@ -59,7 +59,7 @@ struct Scene {
 };
 
 // Test names and failures show the scene by its name.
-void PrintTo(const Scene& scene, std::ostream* out)
+void PrintTo(const ToolScene& scene, std::ostream* out)
 {
     *out << scene.name;
 }
@@ -68,7 +68,7 @@ void PrintTo(const Scene& scene, std::ostream* out)
 constexpr Light DEFAULT_LIGHT{1, -1, 1};
 
 // clang-format off
-const Scene SCENES[] = {
+const ToolScene SCENES[] = {
     // name, clock, mode, night, light, eyeX, eyeY, eyeLevel, jitter, waterLevel, prepareCount, interactiveGrain
     {"quick_day_unprepared", "00:00:00.00", "quick", false, {1, -1, 1}, 256, 20, 50, 2, 90, 0, false},
     {"polygon_day", "12:34:56.78", "polygon", false, {1, -1, 1}, 256, 20, 50, 2, 90, 1, false},
@@ -93,9 +93,9 @@ Drawn drawnFromClock(const std::string& clock)
 {
     const auto field = [&](int at) { return static_cast<std::uint32_t>(std::stoi(clock.substr(at, 2))); };
     const std::uint32_t hours = field(0), minutes = field(3), seconds = field(6), hundredths = field(9);
-    randomState = seconds << 24 | hundredths << 16 | hours << 8 | minutes;
-    const std::uint32_t seed = randomInt(65535);  // the seed first, then the grain
-    const double grain = randomReal() * 3.0 + 0.5;
+    std::uint32_t state = seconds << 24 | hundredths << 16 | hours << 8 | minutes;
+    const std::uint32_t seed = randomInt(state, 65535);  // the seed first, then the grain
+    const double grain = randomReal(state) * 3.0 + 0.5;
     return {seed, grain};
 }
 
@@ -129,7 +129,7 @@ struct PanelKeys {
 
 // The key script that sets the scene on the panel, creates the map, prepares
 // it, renders, ends the hold on the picture and quits.
-std::string panelScript(const Scene& scene)
+std::string panelScript(const ToolScene& scene)
 {
     PanelKeys panel;
     if (scene.interactiveGrain) {
@@ -180,7 +180,7 @@ std::vector<std::string> with(std::vector<std::string> arguments, const std::vec
     return arguments;
 }
 
-std::vector<std::string> toolArguments(const Scene& scene)
+std::vector<std::string> toolArguments(const ToolScene& scene)
 {
     const Drawn drawn = drawnFromClock(scene.clock);
     std::vector<std::string> arguments{
@@ -266,6 +266,18 @@ TEST(RenderToolOptions, BadOptionsAndValuesAreUsageErrors)
         {"--heightmap-size", "513", "-o", "x.png"},
         {"--heightmap", "h.png", "--heightmap-size", "4098"},
         {"--heightmap", "h.png", "--heightmap-size", "63"},
+        {"--heightmap", "h.png", "--heightmap-size", "16386", "--heightmap-detail"},
+        {"--heightmap", "h.png", "--heightmap-size", "513", "--heightmap-detail"},
+        {"--heightmap-detail", "--heightmap-size", "1025", "-o", "x.png"},
+        {"--heightmap", "h.png", "--heightmap-size", "1025", "--tiles", "2x2"},
+        {"--heightmap", "h.png", "--heightmap-size", "1025", "--tile", "1,1"},
+        {"--heightmap", "h.png", "--heightmap-size", "1025", "--tiles", "0x0", "--tile", "0,0"},
+        {"--heightmap", "h.png", "--heightmap-size", "1025", "--tiles", "65x65", "--tile", "0,0"},
+        {"--heightmap", "h.png", "--heightmap-size", "1025", "--tiles", "2x2", "--tile", "1"},
+        {"--heightmap", "h.png", "--heightmap-size", "1024", "--tiles", "2x2", "--tile", "1,1"},
+        {"--fly-to", "300,40", "--tiles", "2x2", "--tile", "0,0", "-o", "film.gif"},
+        {"--path", "p.txt", "--heightmap-detail", "-o", "film.gif"},
+        {"-j", "2", "--heightmap", "h.png"},
         {"--heightmap", "h.png", "--heightmap-format", "tiff"},
         {"-o", "x.png", "--heightmap", "x.png"},
         {"--from-raw", "a.raw", "--seed", "1", "-o", "x.png"},
@@ -431,7 +443,7 @@ TEST(RenderToolScene, PrintedSeedAndGrainMakeThePictureAgain)
 // "P": compared with quarvel-headless's map dump.
 TEST(RenderToolScene, HeightMapEqualsTheProgramsMap)
 {
-    const Scene& scene = SCENES[1];
+    const ToolScene& scene = SCENES[1];
     const fs::path directory = freshDirectory();
     PanelKeys panel;
     panel.moveTo(17);
@@ -494,11 +506,11 @@ TEST(RenderToolScene, HeightMapEqualsTheProgramsMap)
 
 // ------------------------------------------- against the interactive program
 
-class RenderToolMatchesProgram : public testing::TestWithParam<Scene> {};
+class RenderToolMatchesProgram : public testing::TestWithParam<ToolScene> {};
 
 TEST_P(RenderToolMatchesProgram, PictureIsTheSavedFile)
 {
-    const Scene& scene = GetParam();
+    const ToolScene& scene = GetParam();
     const fs::path directory = freshDirectory();
     const auto program = runHeadless(directory, panelScript(scene), {"--clock", scene.clock});
     ASSERT_EQ(program.status, 0) << program.err;
@@ -525,6 +537,6 @@ TEST_P(RenderToolMatchesProgram, PictureIsTheSavedFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, RenderToolMatchesProgram, testing::ValuesIn(SCENES),
-                         [](const testing::TestParamInfo<Scene>& info) {
+                         [](const testing::TestParamInfo<ToolScene>& info) {
                              return std::string(info.param.name);
                          });

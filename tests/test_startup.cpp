@@ -5,7 +5,8 @@
 #include "headless_run.h"
 #include "platform/headless/headless.h"
 #include "scene/random_source.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
+#include "test_scene.h"
 
 namespace {
 
@@ -73,60 +74,61 @@ TEST(Startup, ThresholdOfEachGridsLastRow)
     for (const Case& c : cases) {
         headlessReset();
         headlessSetMemory(c.through);
-        const bool whole = allocateBuffers();
+        const bool whole = allocateBuffers(scene);
         EXPECT_EQ(whole, c.row == 640) << c.grid;
         EXPECT_EQ(maxAvail(), 0u) << c.grid;
         headlessReset();
         headlessSetMemory(c.through - 1);
-        EXPECT_FALSE(allocateBuffers()) << c.grid;
+        EXPECT_FALSE(allocateBuffers(scene)) << c.grid;
         EXPECT_EQ(maxAvail(), c.row - 1) << c.grid;
     }
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find(SHORTAGE_LINE), std::string::npos);
+    // A shortage is the caller's to report: the program's entry writes the
+    // line (ShortageStopsBeforeGraphics), a library caller gets the result.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST(Startup, BuffersStartCleared)
 {
     headlessReset();
-    HeightMap[7][9] = 200;
-    MarkPlane[3][64] = 0xFF;
-    ASSERT_TRUE(allocateBuffers());
-    for (const auto& row : HeightMap)
+    scene.heightMap[7][9] = 200;
+    scene.markPlane[3][64] = 0xFF;
+    ASSERT_TRUE(allocateBuffers(scene));
+    for (const auto& row : scene.heightMap)
         for (const auto height : row)
             ASSERT_EQ(height, 0);
-    for (const auto& row : MarkPlane)
+    for (const auto& row : scene.markPlane)
         for (const auto byte : row)
             ASSERT_EQ(byte, 0);
-    releaseBuffers();
+    releaseBuffers(scene);
 }
 
 TEST(Startup, DefaultsDependOnlyOnTheClock)
 {
     headlessReset();
     headlessSetClock({13, 45, 30, 25});
-    setDefaults();
+    setDefaults(scene);
     // The clock's state 504958253, then randomInt(65535), then randomReal().
-    randomState = 504958253u;
-    const int seed = randomInt(65535);
-    const double grain = randomReal() * 3.0 + 0.5;
-    EXPECT_EQ(SceneSettings.seed, seed);
-    EXPECT_EQ(SceneSettings.grain, grain);
-    EXPECT_GE(SceneSettings.grain, 0.5);
-    EXPECT_LT(SceneSettings.grain, 3.5);
-    EXPECT_EQ(SceneSettings.fileName, "QUARVEL");
-    EXPECT_EQ(SceneSettings.halfJitter, 1);
-    EXPECT_EQ(SceneSettings.jitter, 2);
-    EXPECT_EQ(SceneSettings.waterLevel, 90);
-    EXPECT_EQ(SceneSettings.eyeX, 256);
-    EXPECT_EQ(SceneSettings.eyeY, 20);
-    EXPECT_EQ(SceneSettings.eyeLevel, 50);
-    EXPECT_EQ(SceneSettings.lightX, 1);
-    EXPECT_EQ(SceneSettings.lightY, -1);
-    EXPECT_EQ(SceneSettings.lightElevation, 1);
-    EXPECT_EQ(SceneSettings.starCount, 350);
-    EXPECT_EQ(SceneSettings.heightDivisor, 2);
-    EXPECT_FALSE(SceneSettings.detailedRender || SceneSettings.fullDetail || SceneSettings.nightTime ||
-                 SceneSettings.interactiveGrain || SceneSettings.overwriteHeights);
+    scene.randomState = 504958253u;
+    const int seed = randomInt(scene, 65535);
+    const double grain = randomReal(scene) * 3.0 + 0.5;
+    EXPECT_EQ(scene.settings.seed, seed);
+    EXPECT_EQ(scene.settings.grain, grain);
+    EXPECT_GE(scene.settings.grain, 0.5);
+    EXPECT_LT(scene.settings.grain, 3.5);
+    EXPECT_EQ(scene.settings.fileName, "QUARVEL");
+    EXPECT_EQ(scene.settings.halfJitter, 1);
+    EXPECT_EQ(scene.settings.jitter, 2);
+    EXPECT_EQ(scene.settings.waterLevel, 90);
+    EXPECT_EQ(scene.settings.eyeX, 256);
+    EXPECT_EQ(scene.settings.eyeY, 20);
+    EXPECT_EQ(scene.settings.eyeLevel, 50);
+    EXPECT_EQ(scene.settings.lightX, 1);
+    EXPECT_EQ(scene.settings.lightY, -1);
+    EXPECT_EQ(scene.settings.lightElevation, 1);
+    EXPECT_EQ(scene.settings.starCount, 350);
+    EXPECT_EQ(scene.settings.heightDivisor, 2);
+    EXPECT_FALSE(scene.settings.detailedRender || scene.settings.fullDetail || scene.settings.nightTime ||
+                 scene.settings.interactiveGrain || scene.settings.overwriteHeights);
 }
 
 TEST(Startup, BadOptionsExitTwo)

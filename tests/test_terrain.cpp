@@ -9,9 +9,10 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "scene/random_source.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "terrain/fractal_map.h"
 #include "terrain_scene.h"
+#include "test_scene.h"
 
 namespace {
 
@@ -23,30 +24,30 @@ class GeneratorTest : public SceneTest {
     void SetUp() override
     {
         SceneTest::SetUp();
-        SceneSettings.seed = 0;
-        SceneSettings.grain = 2.0;
-        SceneSettings.interactiveGrain = false;
-        screenMemory.fill(SENTINEL);
+        scene.settings.seed = 0;
+        scene.settings.grain = 2.0;
+        scene.settings.interactiveGrain = false;
+        scene.screen.fill(SENTINEL);
     }
 };
 
 std::int64_t countHeights(bool set)
 {
     std::int64_t count = 0;
-    for (const auto& row : HeightMap)
+    for (const auto& row : scene.heightMap)
         count += std::count_if(row.begin(), row.end(), [set](std::uint8_t h) { return (h != 0) == set; });
     return count;
 }
 
 std::int64_t countPaintedPixels()
 {
-    return std::count_if(screenMemory.begin(), screenMemory.end(),
+    return std::count_if(scene.screen.begin(), scene.screen.end(),
                          [](std::uint8_t p) { return p != SENTINEL; });
 }
 
 std::uint8_t thumbnailPixel(int x, int y)
 {
-    return screenMemory[static_cast<std::size_t>((10 + y * 100 / 512) * 320 + 10 + x * 100 / 512)];
+    return scene.screen[static_cast<std::size_t>((10 + y * 100 / 512) * 320 + 10 + x * 100 / 512)];
 }
 
 }  // namespace
@@ -55,34 +56,34 @@ TEST_F(GeneratorTest, SeedZeroFirstSquare)
 {
     // The first subdivideSquare gets through; the key waits from the second.
     headlessInjectKey(2, 'x');
-    createMap();
-    EXPECT_EQ(mapHeight(1, 1), 1);
-    EXPECT_EQ(mapHeight(1, 512), 217);
-    EXPECT_EQ(mapHeight(512, 512), 80);
-    EXPECT_EQ(mapHeight(512, 1), 167);
+    createMap(scene);
+    EXPECT_EQ(mapHeight(scene, 1, 1), 1);
+    EXPECT_EQ(mapHeight(scene, 1, 512), 217);
+    EXPECT_EQ(mapHeight(scene, 512, 512), 80);
+    EXPECT_EQ(mapHeight(scene, 512, 1), 167);
     // Edge midpoints, raw -148.07, 298.93 (folded to 200.07), -36.80, -236.65.
-    EXPECT_EQ(mapHeight(256, 1), 1);
-    EXPECT_EQ(mapHeight(512, 256), 200);
-    EXPECT_EQ(mapHeight(256, 512), 1);
-    EXPECT_EQ(mapHeight(1, 256), 1);
-    EXPECT_EQ(mapHeight(256, 256), 116);  // (217 + 80 + 167 + 1) div 4
+    EXPECT_EQ(mapHeight(scene, 256, 1), 1);
+    EXPECT_EQ(mapHeight(scene, 512, 256), 200);
+    EXPECT_EQ(mapHeight(scene, 256, 512), 1);
+    EXPECT_EQ(mapHeight(scene, 1, 256), 1);
+    EXPECT_EQ(mapHeight(scene, 256, 256), 116);  // (217 + 80 + 167 + 1) div 4
     EXPECT_EQ(countHeights(true), 9);
     // Only the first square, which was under way, painted its pixel.
     EXPECT_EQ(countPaintedPixels(), 1);
     EXPECT_EQ(thumbnailPixel(256, 256), 116);
-    EXPECT_EQ(randomStepsBetween(0, randomState), 4 + 4);
+    EXPECT_EQ(randomStepsBetween(0, scene.randomState), 4 + 4);
 }
 
 TEST_F(GeneratorTest, SeedZeroFullMap)
 {
-    createMap();
+    createMap(scene);
     const std::uint8_t row1[] = {1, 7, 6, 9, 9, 12, 11, 9};
     for (int c = 1; c <= 8; ++c)
-        EXPECT_EQ(mapHeight(c, 1), row1[c - 1]) << "column " << c;
+        EXPECT_EQ(mapHeight(scene, c, 1), row1[c - 1]) << "column " << c;
     // Corners and the first square are not touched again.
-    EXPECT_EQ(mapHeight(512, 256), 200);
-    EXPECT_EQ(mapHeight(256, 256), 116);
-    for (const auto& row : HeightMap)
+    EXPECT_EQ(mapHeight(scene, 512, 256), 200);
+    EXPECT_EQ(mapHeight(scene, 256, 256), 116);
+    for (const auto& row : scene.heightMap)
         for (const std::uint8_t h : row)
             ASSERT_TRUE(h >= 1 && h <= 249) << int{h};
 }
@@ -102,12 +103,13 @@ TEST_F(GeneratorTest, VisitingCountsOfAFullMap)
     };
     const Case cases[] = {{0, 2.0}, {12345, 0.5}, {65534, 3.49}, {-1, 3.0}};
     for (const Case& c : cases) {
-        SceneSettings.seed = c.seed;
-        SceneSettings.grain = c.grain;
+        scene.settings.seed = c.seed;
+        scene.settings.grain = c.grain;
         const std::uint64_t before = headlessKeyPressedCalls();
-        createMap();
+        createMap(scene);
         const auto calls = static_cast<std::int64_t>(headlessKeyPressedCalls() - before);
-        const std::int64_t draws = randomStepsBetween(static_cast<std::uint32_t>(c.seed), randomState) - 4;
+        const std::int64_t draws =
+            randomStepsBetween(static_cast<std::uint32_t>(c.seed), scene.randomState) - 4;
         EXPECT_EQ(calls, 349521) << c.seed;
         EXPECT_EQ(draws, 175270) << c.seed;
         EXPECT_EQ(countHeights(false), 0) << c.seed;
@@ -116,22 +118,22 @@ TEST_F(GeneratorTest, VisitingCountsOfAFullMap)
 
 TEST_F(GeneratorTest, SameMapWhateverWasThere)
 {
-    createMap();
-    std::vector<std::uint8_t> first(sizeof HeightMap);
-    std::memcpy(first.data(), HeightMap.data(), first.size());
+    createMap(scene);
+    std::vector<std::uint8_t> first(sizeof scene.heightMap);
+    std::memcpy(first.data(), scene.heightMap.data(), first.size());
     fillMap(77);
-    randomState = 999;
-    createMap();
-    EXPECT_EQ(std::memcmp(first.data(), HeightMap.data(), first.size()), 0);
+    scene.randomState = 999;
+    createMap(scene);
+    EXPECT_EQ(std::memcmp(first.data(), scene.heightMap.data(), first.size()), 0);
 }
 
 TEST_F(GeneratorTest, KeyWaitingAtTheStartLeavesTheCorners)
 {
     fillMap(77);
     headlessInjectKey(1, 'x');
-    createMap();
+    createMap(scene);
     EXPECT_EQ(countHeights(true), 4);
-    EXPECT_EQ(mapHeight(1, 512), 217);
+    EXPECT_EQ(mapHeight(scene, 1, 512), 217);
     EXPECT_EQ(countPaintedPixels(), 0);
     EXPECT_TRUE(keyPressed()) << "the key is left for the menu";
 }
@@ -140,12 +142,12 @@ TEST_F(GeneratorTest, KeyMidGenerationStops)
 {
     headlessInjectKey(1000, 'x');
     const std::uint64_t before = headlessKeyPressedCalls();
-    createMap();
+    createMap(scene);
     const std::uint64_t calls = headlessKeyPressedCalls() - before;
     // Each call entered after the key returns at once: fewer than a full map.
     EXPECT_LT(calls, 349521u);
     EXPECT_GE(calls, 1000u);
-    const std::int64_t draws = randomStepsBetween(0, randomState) - 4;
+    const std::int64_t draws = randomStepsBetween(0, scene.randomState) - 4;
     const std::int64_t set = countHeights(true);
     EXPECT_LT(set, MAP_ROWS * MAP_COLS);
     EXPECT_GT(draws, 0);
@@ -189,29 +191,29 @@ TEST(HeadlessKeyboard, ABatchOfPollsAnswersAndCountsAsSingleCalls)
 TEST_F(GeneratorTest, InteractiveGrainFromTheEnds)
 {
     // Ends summing to 31: grain 0, the truncated mean, and still one draw.
-    SceneSettings.interactiveGrain = true;
-    mapHeight(1, 1) = 10;
-    mapHeight(3, 1) = 21;
-    randomState = 5;
-    displaceMidpoint(1, 1, 2, 1, 3, 1);
-    EXPECT_EQ(mapHeight(2, 1), 15);
-    EXPECT_EQ(SceneSettings.grain, 0.0);
-    EXPECT_EQ(randomStepsBetween(5, randomState), 1);
+    scene.settings.interactiveGrain = true;
+    mapHeight(scene, 1, 1) = 10;
+    mapHeight(scene, 3, 1) = 21;
+    scene.randomState = 5;
+    displaceMidpoint(scene, 1, 1, 2, 1, 3, 1);
+    EXPECT_EQ(mapHeight(scene, 2, 1), 15);
+    EXPECT_EQ(scene.settings.grain, 0.0);
+    EXPECT_EQ(randomStepsBetween(5, scene.randomState), 1);
 
     // Ends summing to 249: grain 4; r just above 0 gives 124.5 - 4.
-    mapHeight(1, 3) = 100;
-    mapHeight(3, 3) = 149;
-    randomState = 0;
-    displaceMidpoint(1, 3, 2, 3, 3, 3);
-    EXPECT_EQ(SceneSettings.grain, 4.0);
-    EXPECT_EQ(mapHeight(2, 3), 120);
+    mapHeight(scene, 1, 3) = 100;
+    mapHeight(scene, 3, 3) = 149;
+    scene.randomState = 0;
+    displaceMidpoint(scene, 1, 3, 2, 3, 3, 3);
+    EXPECT_EQ(scene.settings.grain, 4.0);
+    EXPECT_EQ(mapHeight(scene, 2, 3), 120);
 }
 
 TEST_F(GeneratorTest, InteractiveGrainStaysAfterTheMap)
 {
-    SceneSettings.interactiveGrain = true;
-    createMap();
-    const double grain = SceneSettings.grain;
+    scene.settings.interactiveGrain = true;
+    createMap(scene);
+    const double grain = scene.settings.grain;
     EXPECT_EQ(grain, static_cast<int>(grain));
     EXPECT_GE(grain, 0.0);
     EXPECT_LE(grain, 9.0);
@@ -242,29 +244,29 @@ TEST_F(GeneratorTest, MidpointClampAndFold)
         {"raw just under 250 stays 249", 249, 249, 510, 1.0, 0x80808080u, 249},
     };
     for (const Case& c : cases) {
-        for (auto& row : HeightMap)
+        for (auto& row : scene.heightMap)
             row.fill(0);
-        SceneSettings.grain = c.grain;
+        scene.settings.grain = c.grain;
         const auto last = static_cast<std::uint16_t>(1 + c.length);
         const auto middle = static_cast<std::uint16_t>((1 + last) / 2);
-        mapHeight(1, 1) = static_cast<std::uint8_t>(c.hA);
-        mapHeight(last, 1) = static_cast<std::uint8_t>(c.hB);
-        randomState = stateBefore(c.nextState);
-        displaceMidpoint(1, 1, middle, 1, last, 1);
-        EXPECT_EQ(mapHeight(middle, 1), c.stored) << c.what;
-        EXPECT_EQ(randomState, c.nextState) << c.what;
+        mapHeight(scene, 1, 1) = static_cast<std::uint8_t>(c.hA);
+        mapHeight(scene, last, 1) = static_cast<std::uint8_t>(c.hB);
+        scene.randomState = stateBefore(c.nextState);
+        displaceMidpoint(scene, 1, 1, middle, 1, last, 1);
+        EXPECT_EQ(mapHeight(scene, middle, 1), c.stored) << c.what;
+        EXPECT_EQ(scene.randomState, c.nextState) << c.what;
     }
 }
 
 TEST_F(GeneratorTest, MidpointAlreadySetDrawsNothing)
 {
-    mapHeight(1, 1) = 10;
-    mapHeight(3, 1) = 20;
-    mapHeight(2, 1) = 200;
-    randomState = 42;
-    displaceMidpoint(1, 1, 2, 1, 3, 1);
-    EXPECT_EQ(mapHeight(2, 1), 200);
-    EXPECT_EQ(randomState, 42u);
+    mapHeight(scene, 1, 1) = 10;
+    mapHeight(scene, 3, 1) = 20;
+    mapHeight(scene, 2, 1) = 200;
+    scene.randomState = 42;
+    displaceMidpoint(scene, 1, 1, 2, 1, 3, 1);
+    EXPECT_EQ(mapHeight(scene, 2, 1), 200);
+    EXPECT_EQ(scene.randomState, 42u);
 }
 
 TEST_F(GeneratorTest, SmallSquares)
@@ -282,18 +284,18 @@ TEST_F(GeneratorTest, SmallSquares)
         {"2 x 1 is split", 1, 1, 3, 2, 5, 2, 1},
     };
     for (const Case& c : cases) {
-        for (auto& row : HeightMap)
+        for (auto& row : scene.heightMap)
             row.fill(0);
-        screenMemory.fill(SENTINEL);
-        mapHeight(c.x1, c.y1) = 100;
-        mapHeight(c.x2, c.y1) = 100;
-        mapHeight(c.x1, c.y2) = 100;
-        mapHeight(c.x2, c.y2) = 100;
-        randomState = 7;
+        scene.screen.fill(SENTINEL);
+        mapHeight(scene, c.x1, c.y1) = 100;
+        mapHeight(scene, c.x2, c.y1) = 100;
+        mapHeight(scene, c.x1, c.y2) = 100;
+        mapHeight(scene, c.x2, c.y2) = 100;
+        scene.randomState = 7;
         const std::uint64_t before = headlessKeyPressedCalls();
-        subdivideSquare(c.x1, c.y1, c.x2, c.y2);
+        subdivideSquare(scene, c.x1, c.y1, c.x2, c.y2);
         EXPECT_EQ(headlessKeyPressedCalls() - before, c.calls) << c.what;
-        EXPECT_EQ(randomStepsBetween(7, randomState), c.draws) << c.what;
+        EXPECT_EQ(randomStepsBetween(7, scene.randomState), c.draws) << c.what;
         EXPECT_EQ(countPaintedPixels(), c.painted) << c.what;
     }
 }

@@ -12,9 +12,10 @@
 #include "platform/platform.h"
 #include "render/quick_view.h"
 #include "render/render_palette.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "shell/control_panel.h"
 #include "terrain/fractal_map.h"
+#include "test_scene.h"
 
 namespace fs = std::filesystem;
 
@@ -75,20 +76,20 @@ std::vector<std::uint8_t> bytesOf(std::uint8_t first, std::size_t size)
 std::vector<std::uint8_t> expectedQuickView(bool night, std::int16_t eyeX, std::int16_t eyeY)
 {
     headlessReset();
-    EXPECT_TRUE(allocateBuffers());
-    setDefaults();
+    EXPECT_TRUE(allocateBuffers(scene));
+    setDefaults(scene);
     if (night) {
-        SceneSettings.nightTime = true;
-        SceneSettings.lightElevation = 2;
-        SceneSettings.lightX = 0;
-        SceneSettings.lightY = 1;
+        scene.settings.nightTime = true;
+        scene.settings.lightElevation = 2;
+        scene.settings.lightX = 0;
+        scene.settings.lightY = 1;
     }
-    SceneSettings.eyeX = eyeX;
-    SceneSettings.eyeY = eyeY;
-    createMap();
-    EXPECT_TRUE(drawQuickView());
-    releaseBuffers();
-    return {screenMemory.begin(), screenMemory.end()};
+    scene.settings.eyeX = eyeX;
+    scene.settings.eyeY = eyeY;
+    createMap(scene);
+    EXPECT_TRUE(drawQuickView(scene));
+    releaseBuffers(scene);
+    return {scene.screen.begin(), scene.screen.end()};
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 
 #include <utility>
 
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "terrain/water_level.h"
 #include "terrain_scene.h"
+#include "test_scene.h"
 
 using WaterLevelTest = SceneTest;
 
@@ -27,33 +28,33 @@ TEST_F(WaterLevelTest, HeightsAfterOnePress)
         {0, 0, 1},      {0, 1, 1},   {0, 249, 249}, {248, 249, 1}, {255, 249, 1}, {10, 255, 245},
     };
     for (const Case& c : cases) {
-        SceneSettings.waterLevel = static_cast<std::uint8_t>(c.waterLevel);
+        scene.settings.waterLevel = static_cast<std::uint8_t>(c.waterLevel);
         for (const auto& [column, row] : SPOTS)
-            mapHeight(column, row) = static_cast<std::uint8_t>(c.before);
-        prepareData();
+            mapHeight(scene, column, row) = static_cast<std::uint8_t>(c.before);
+        prepareData(scene);
         for (const auto& [column, row] : SPOTS)
-            EXPECT_EQ(mapHeight(column, row), c.after)
+            EXPECT_EQ(mapHeight(scene, column, row), c.after)
                 << "level " << c.waterLevel << ", height " << c.before << " at " << column << "," << row;
     }
 }
 
 TEST_F(WaterLevelTest, TwoPressesLowerTwice)
 {
-    SceneSettings.waterLevel = 90;
-    mapHeight(200, 300) = 249;
-    prepareData();
-    EXPECT_EQ(mapHeight(200, 300), 159);
-    prepareData();
-    EXPECT_EQ(mapHeight(200, 300), 69);
+    scene.settings.waterLevel = 90;
+    mapHeight(scene, 200, 300) = 249;
+    prepareData(scene);
+    EXPECT_EQ(mapHeight(scene, 200, 300), 159);
+    prepareData(scene);
+    EXPECT_EQ(mapHeight(scene, 200, 300), 69);
 }
 
 TEST_F(WaterLevelTest, UngeneratedMapBecomesAllWater)
 {
     for (const int level : {0, 90}) {
         fillMap(0);
-        SceneSettings.waterLevel = static_cast<std::uint8_t>(level);
-        prepareData();
-        for (const auto& row : HeightMap)
+        scene.settings.waterLevel = static_cast<std::uint8_t>(level);
+        prepareData(scene);
+        for (const auto& row : scene.heightMap)
             for (const std::uint8_t h : row)
                 ASSERT_EQ(h, WATER_HEIGHT) << "level " << level;
     }

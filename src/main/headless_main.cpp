@@ -7,7 +7,7 @@
 
 #include "main/headless_options.h"
 #include "platform/headless/headless.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "shell/quarvel.h"
 
 namespace {
@@ -35,7 +35,7 @@ option or key file, 3 the key script ran out, 128 + N ended by signal N.
 
 int usage(const std::string& what)
 {
-    std::fprintf(stderr, "quarvel-headless: %s. Try 'quarvel-headless --help'\n", what.c_str());
+    consoleError("quarvel-headless: " + what + ". Try 'quarvel-headless --help'");
     return HEADLESS_USAGE;
 }
 
@@ -59,6 +59,8 @@ int main(int argc, char** argv)
         return printAndExit(HELP_TEXT);
     if (options.version)
         return printAndExit("quarvel-headless " QUARVEL_VERSION "\n");
+    if (checkDumpFiles(options, message) != 0)
+        return usage(message);
     if (options.noVga)
         headlessSetVga(false);
     if (options.clock)
@@ -70,14 +72,16 @@ int main(int argc, char** argv)
     if (readKeyScript(options.keysPath, keys, message) != 0)
         return usage(message);
     headlessSetKeys(keys);
-    headlessSetDumps(options.screenPath, options.mapPath,
-                     {reinterpret_cast<const std::uint8_t*>(HeightMap.data()), sizeof HeightMap});
+    const std::unique_ptr<Scene> scene = makeScene(true);
+    headlessSetDumps(
+        options.screenPath, options.mapPath, scene->screen,
+        {reinterpret_cast<const std::uint8_t*>(scene->heightMap.data()), sizeof scene->heightMap});
     headlessExitWhenKeysRunOut(true);
 
-    const int status = quarvelMain();
+    const int status = quarvelMain(*scene);
     std::string failure;
     if (!headlessWriteDumps(&failure)) {
-        std::fprintf(stderr, "quarvel-headless: %s\n", failure.c_str());
+        consoleError("quarvel-headless: " + failure);
         return 1;
     }
     return status;

@@ -3,6 +3,7 @@
 // computer opened as L opens one.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,17 +12,22 @@
 #include "platform/platform.h"
 #include "platform/web/web.h"
 #include "render/render_palette.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "shell/quarvel.h"
 
 namespace {
+
+// The page's one scene, made by main(); the page's buttons call in beside
+// the program's run (between its waits) and act on it too.
+std::unique_ptr<Scene> programScene;
 
 // What the page's download buttons ask for.
 enum class Download { SmallPng = 0, LookPng = 1, Raw = 2 };
 
 // The picture as RGBA under the render palette, each pixel repeated
 // scaleX x scaleY times.
-std::vector<std::uint8_t> pictureRgba(std::span<const std::uint8_t, SCREEN_BYTES> picture, int scaleX, int scaleY)
+std::vector<std::uint8_t> pictureRgba(std::span<const std::uint8_t, SCREEN_BYTES> picture, int scaleX,
+                                      int scaleY)
 {
     const std::array<std::uint8_t, PALETTE_BYTES> palette = buildRenderPalette(paletteKind);
     const int width = SCREEN_WIDTH * scaleX;
@@ -29,7 +35,8 @@ std::vector<std::uint8_t> pictureRgba(std::span<const std::uint8_t, SCREEN_BYTES
     std::size_t out = 0;
     for (int y = 0; y < SCREEN_HEIGHT * scaleY; ++y) {
         for (int x = 0; x < width; ++x) {
-            const std::uint8_t index = picture[static_cast<std::size_t>(y / scaleY) * SCREEN_WIDTH + x / scaleX];
+            const std::uint8_t index =
+                picture[static_cast<std::size_t>(y / scaleY) * SCREEN_WIDTH + x / scaleX];
             for (int c = 0; c < 3; ++c)
                 rgba[out++] = widenComponent(palette[static_cast<std::size_t>(index) * 3 + c]);
             rgba[out++] = 255;
@@ -44,23 +51,23 @@ std::vector<std::uint8_t> pictureRgba(std::span<const std::uint8_t, SCREEN_BYTES
 extern "C" void webDownloadPicture(int what)
 {
     std::array<std::uint8_t, SCREEN_BYTES> picture{};
-    const std::string name = SceneSettings.fileName;
+    const std::string name = programScene->settings.fileName;
     if (!readPicture(name, picture)) {
         webNotice("There is no picture " + name + std::string(PICTURE_EXTENSION) +
                   " yet: render one, or open a .RAW file.");
         return;
     }
     switch (static_cast<Download>(what)) {
-    case Download::SmallPng:
-        webOfferPng(pictureRgba(picture, 1, 1), SCREEN_WIDTH, SCREEN_HEIGHT, name + ".png");
-        break;
-    case Download::LookPng:
-        webOfferPng(pictureRgba(picture, ASPECT_SCALE_X, ASPECT_SCALE_Y), SCREEN_WIDTH * ASPECT_SCALE_X,
-                    SCREEN_HEIGHT * ASPECT_SCALE_Y, name + "-4x3.png");
-        break;
-    case Download::Raw:
-        webOfferFile(picture, name + std::string(PICTURE_EXTENSION));
-        break;
+        case Download::SmallPng:
+            webOfferPng(pictureRgba(picture, 1, 1), SCREEN_WIDTH, SCREEN_HEIGHT, name + ".png");
+            break;
+        case Download::LookPng:
+            webOfferPng(pictureRgba(picture, ASPECT_SCALE_X, ASPECT_SCALE_Y), SCREEN_WIDTH * ASPECT_SCALE_X,
+                        SCREEN_HEIGHT * ASPECT_SCALE_Y, name + "-4x3.png");
+            break;
+        case Download::Raw:
+            webOfferFile(picture, name + std::string(PICTURE_EXTENSION));
+            break;
     }
 }
 
@@ -84,7 +91,7 @@ extern "C" void webOpenPicture(const std::uint8_t* bytes, int size, const char* 
         webNotice(std::string(fileName) + " could not be kept in the browser's storage.");
         return;
     }
-    SceneSettings.fileName = name;
+    programScene->settings.fileName = name;
     webTypeKey('L');
 }
 
@@ -92,7 +99,8 @@ int main()
 {
     if (!webStart())
         return 2;
-    const int status = quarvelMain();
+    programScene = makeScene(true);
+    const int status = quarvelMain(*programScene);
     webFinish(status);
     return status;
 }

@@ -13,7 +13,7 @@
 
 #include "platform/platform.h"
 #include "render/render_palette.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -89,16 +89,16 @@ bool pictureExists(std::string_view name)
     return true;
 }
 
-bool savePicture()
+bool savePicture(Scene& scene)
 {
     for (;;) {
         // Looked up on every attempt: the user may have cleared the way.
-        const std::string path = picturePath(SceneSettings.fileName);
-        if (!isPictureName(SceneSettings.fileName)) {
+        const std::string path = picturePath(scene.settings.fileName);
+        if (!isPictureName(scene.settings.fileName)) {
             reportFileFailure("cannot save " + path + std::string(NOT_A_PICTURE_NAME) +
                               "; any key retries, Esc gives up");
         } else {
-            const int status = writePicture(path, screenMemory);
+            const int status = writePicture(path, scene.screen);
             if (status == FILE_OK)
                 return true;
             reportFileFailure("cannot save " + path + ": " + std::strerror(status) +
@@ -129,11 +129,11 @@ bool storePicture(std::string_view name, std::span<const std::uint8_t, SCREEN_BY
     return isPictureName(name) && writePicture(picturePath(name), bytes) == FILE_OK;
 }
 
-void loadPicture()
+void loadPicture(Scene& scene)
 {
-    const std::string path = picturePath(SceneSettings.fileName);
+    const std::string path = picturePath(scene.settings.fileName);
     FileHandle file;
-    const bool named = isPictureName(SceneSettings.fileName);
+    const bool named = isPictureName(scene.settings.fileName);
     const int opened = named ? openForReading(path, file) : EINVAL;
     if (!named) {
         loadFailed("cannot load " + path + std::string(NOT_A_PICTURE_NAME));
@@ -144,7 +144,7 @@ void loadPicture()
     } else {
         // Straight into the screen, under the panel's palette until loaded.
         std::size_t moved = 0;
-        const int status = readBlock(file, screenMemory, moved);
+        const int status = readBlock(file, scene.screen, moved);
         closeFile(file);
         if (status != FILE_OK) {
             loadFailed("cannot load " + path + ": " + std::strerror(status));
@@ -152,7 +152,7 @@ void loadPicture()
             loadFailed(path + " is not a picture: " + std::to_string(moved) + " bytes, a picture has " +
                        std::to_string(SCREEN_BYTES));
         } else {
-            loadRenderPalette();
+            loadRenderPalette(scene);
             readWholeKey();
         }
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "scene/scene.h"
 
 inline constexpr std::string_view PICTURE_EXTENSION = ".RAW";
 
@@ -21,7 +22,7 @@ bool pictureExists(std::string_view name);
 // without a name and put in place of the old one only when whole, so a
 // failed or killed save never leaves a partial picture or destroys the
 // earlier one. Returns true when the picture was written.
-bool savePicture();
+bool savePicture(Scene& scene);
 
 // The first 64,000 bytes of the picture of `name` (name + ".RAW", any case);
 // false, with `bytes` unspecified, when it is missing, unreadable or shorter.
@@ -34,4 +35,4 @@ bool storePicture(std::string_view name, std::span<const std::uint8_t, SCREEN_BY
 // Read fileName + ".RAW" into the screen and show it under the render palette
 // until a key is pressed. A missing or short file beeps once and returns at
 // once. The caller draws the panel again afterwards.
-void loadPicture();
+void loadPicture(Scene& scene);

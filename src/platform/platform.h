@@ -21,7 +21,7 @@
 // |          | openInput readBlock closeFile createTemporary writeBlock        |
 // |          | commitFile discardFile writablePath isStream openStream         |
 // |          | sameFile reportFileFailure endFileFailure                       |
-// | console  | consoleLine consoleError                                        |
+// | console  | consoleLine consoleError oneLine                                |
 #pragma once
 
 #include <array>
@@ -36,23 +36,23 @@
 inline constexpr int SCREEN_WIDTH = 320;
 inline constexpr int SCREEN_HEIGHT = 200;
 inline constexpr int SCREEN_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT;  // 64,000
-inline constexpr int PALETTE_BYTES = 768;                           // 256 x (r, g, b), each 0..63
+inline constexpr int PALETTE_BYTES = 768;                          // 256 x (r, g, b), each 0..63
 
-// Screen memory: one colour index per pixel, offset y * 320 + x, origin top
-// left. All drawing writes it directly; a backend shows it through the last
-// loaded palette whenever it presents.
-extern std::array<std::uint8_t, SCREEN_BYTES> screenMemory;
-
-// The palette last handed to loadPalette, as given (6-bit components).
-extern std::array<std::uint8_t, PALETTE_BYTES> currentPalette;
+// A screen: one colour index per pixel, offset y * 320 + x, origin top left.
+// The screens belong to the callers (a scene holds one); the calls that draw
+// or show take one as a plain buffer.
+using ScreenSpan = std::span<std::uint8_t, SCREEN_BYTES>;
+using ConstScreenSpan = std::span<const std::uint8_t, SCREEN_BYTES>;
 
 // Whether the 320 x 200 x 256 display can be had. Called once, in the console
 // phase. The desktop backend says why not on standard error.
 bool detectVga();
 
-// Enter the graphics mode: every pixel becomes colour 0. The first call opens
-// the window on the desktop.
-void setGraphicsMode();
+// Enter the graphics mode on `screen`: every pixel becomes colour 0, and the
+// display shows that buffer, as a VGA shows its memory, until the next call
+// or restoreTextMode (so a window keeps showing a render as it is drawn).
+// The first call opens the window on the desktop.
+void setGraphicsMode(ScreenSpan screen);
 
 // Back to the text mode of the start: the window goes away.
 void restoreTextMode();
@@ -62,11 +62,12 @@ void restoreTextMode();
 // count as 63. The window and every exported picture use this one rule.
 std::uint8_t widenComponent(std::uint8_t component);
 
-// Load all 256 entries; the table is copied, the caller may reuse it.
+// Load all 256 entries; the display keeps its own copy, the caller may reuse
+// the table.
 void loadPalette(std::span<const std::uint8_t, PALETTE_BYTES> palette);
 
-// A live flight has finished a frame: show the screen now, ahead of the
-// keys that may be waiting. Headless shows nothing.
+// A live flight has finished a frame: show the screen of the graphics mode
+// now, ahead of the keys that may be waiting. Headless shows nothing.
 void presentFrame();
 
 // A short note after the program's name in the window title ("" for none),
@@ -80,27 +81,34 @@ inline constexpr int TEXT_ROWS = 25;
 // The text colour: the start-up attribute of a standard screen, top bit clear.
 inline constexpr std::uint8_t TEXT_COLOUR = 7;
 
+// The text cursor on a screen's 40 x 25 cells, 1-based; whoever owns the
+// screen keeps it (a scene keeps its own).
+struct TextCursor {
+    int column = 1;
+    int row = 1;
+};
+
 // Place the text cursor on cell (column 1..40, row 1..25).
-void gotoCell(int column, int row);
+void gotoCell(TextCursor& cursor, int column, int row);
 
 // Draw characters at the cursor, each replacing its 8 x 8 cell with its glyph
 // in TEXT_COLOUR on colour 0; the cursor moves on one cell per character and
 // wraps from column 40 to column 1 of the next row. Nothing is drawn below
 // row 25.
-void writeChar(std::uint8_t code);
-void writeText(std::string_view text);
+void writeChar(ScreenSpan screen, TextCursor& cursor, std::uint8_t code);
+void writeText(ScreenSpan screen, TextCursor& cursor, std::string_view text);
 // Decimal, leading minus when negative, right-aligned in width (a longer
 // number takes the room it needs).
-void writeInteger(std::int32_t value, int width);
+void writeInteger(ScreenSpan screen, TextCursor& cursor, std::int32_t value, int width);
 // Fixed point with exactly `decimals` digits, nearest, right-aligned in width.
-void writeReal(double value, int width, int decimals);
+void writeReal(ScreenSpan screen, TextCursor& cursor, double value, int width, int decimals);
 
 // Line input at the cursor with echo. Printable keys (32..126) are appended
 // while the line is shorter than the cells left in the cursor's row, Backspace
 // (8) removes the last one, Esc clears the line, Enter ends it. The caller
 // keeps the first maxLength characters of the result. Returns at once with
 // what was typed when the user asks to quit.
-std::string readLine(int maxLength);
+std::string readLine(ScreenSpan screen, TextCursor& cursor, int maxLength);
 
 // --------------------------------------------------------------- keyboard
 
@@ -273,6 +281,9 @@ void endFileFailure();
 // One line on standard output, flushed (console phases only).
 void consoleLine(std::string_view text);
 
-// One line on standard error, flushed.
+// One line on standard error, flushed; shown as oneLine shows it.
 void consoleError(std::string_view text);
 
+// Text as a one-line message shows it: each control character (a newline
+// or an escape typed into a name would break or rewrite the line) as '?'.
+std::string oneLine(std::string_view text);

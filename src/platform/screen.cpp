@@ -1,10 +1,7 @@
-// screen.cpp -- screen memory and the loaded palette, shared by both backends.
+// screen.cpp -- the palette's widening, shared by every backend.
 #include <algorithm>
 
 #include "platform/platform.h"
-
-std::array<std::uint8_t, SCREEN_BYTES> screenMemory{};
-std::array<std::uint8_t, PALETTE_BYTES> currentPalette{};
 
 std::uint8_t widenComponent(std::uint8_t component)
 {

@@ -11,10 +11,10 @@ namespace {
 // Everything of a point's shading but its noise, from its water test, its
 // four slope heights (the point, its next column, the previous row's two),
 // its day lightLevel and by night its eyeDistance.
-inline ShadePoint shadePointOf(bool water, int here, int next, int above, int aboveNext, int dayLevel,
-                               std::int32_t distance)
+inline ShadePoint shadePointOf(Scene& scene, bool water, int here, int next, int above, int aboveNext,
+                               int dayLevel, std::int32_t distance)
 {
-    const bool night = SceneSettings.nightTime;
+    const bool night = scene.settings.nightTime;
     const int lightLevel = night ? 15 : dayLevel;
     ShadePoint point{};
     point.distance = static_cast<std::uint16_t>(distance);
@@ -26,56 +26,57 @@ inline ShadePoint shadePointOf(bool water, int here, int next, int above, int ab
     const auto sx = static_cast<std::int16_t>((here - next) + (above - aboveNext));
     const auto sy = static_cast<std::int16_t>((here - above) + (next - aboveNext));
     // Division truncates toward zero, also for a slope facing away.
-    std::int32_t slopeShade = (2 * (sx * -SceneSettings.lightX + sy * SceneSettings.lightY)) / 3;
+    std::int32_t slopeShade = (2 * (sx * -scene.settings.lightX + sy * scene.settings.lightY)) / 3;
     if (slopeShade < -18)
         slopeShade = -18;
     if (slopeShade > 18)
         slopeShade = 18;
     // All but the noise draw of v (by day the colour offset 28 too).
     if (night)
-        point.landTerm = static_cast<std::int16_t>(slopeShade + 23 - SceneSettings.halfJitter);
+        point.landTerm = static_cast<std::int16_t>(slopeShade + 23 - scene.settings.halfJitter);
     else  // the shadow darkens in steps of 5
-        point.landTerm =
-            static_cast<std::int16_t>(slopeShade + 40 + 5 * (lightLevel / 5) - SceneSettings.halfJitter + 28);
+        point.landTerm = static_cast<std::int16_t>(slopeShade + 40 + 5 * (lightLevel / 5) -
+                                                   scene.settings.halfJitter + 28);
     return point;
 }
 
 }  // namespace
 
-std::uint8_t detailedShade(std::int16_t x, std::int16_t y)
+std::uint8_t detailedShade(Scene& scene, std::int16_t x, std::int16_t y)
 {
-    return detailedShadeDrawn(detailedShadePoint(x, y, SceneSettings.nightTime ? 15 : shadowMarch(x, y)));
+    return detailedShadeDrawn(
+        scene, detailedShadePoint(scene, x, y, scene.settings.nightTime ? 15 : shadowMarch(scene, x, y)));
 }
 
-ShadePoint detailedShadePoint(std::int16_t x, std::int16_t y, std::uint8_t dayLevel)
+ShadePoint detailedShadePoint(Scene& scene, std::int16_t x, std::int16_t y, std::uint8_t dayLevel)
 {
-    const std::int32_t distance = SceneSettings.nightTime ? eyeDistance(x, y) : 0;
-    return shadePointOf(isWater(x, y), slopeHeight(x, y), slopeHeight(x + 1, y), slopeHeight(x, y - 1),
-                        slopeHeight(x + 1, y - 1), dayLevel, distance);
+    const std::int32_t distance = scene.settings.nightTime ? eyeDistance(scene, x, y) : 0;
+    return shadePointOf(scene, isWater(scene, x, y), slopeHeight(scene, x, y), slopeHeight(scene, x + 1, y),
+                        slopeHeight(scene, x, y - 1), slopeHeight(scene, x + 1, y - 1), dayLevel, distance);
 }
 
-void detailedShadeRow(std::int16_t y, std::span<const std::uint8_t, MAP_COLS> dayLevels,
+void detailedShadeRow(Scene& scene, std::int16_t y, std::span<const std::uint8_t, MAP_COLS> dayLevels,
                       std::span<ShadePoint, MAP_COLS> points)
 {
     // Rows 2..MAP_ROWS and columns 2..MAP_COLS - 1 have all their slope
     // heights on the map.
-    const auto& row = HeightMap[static_cast<std::size_t>(y - 1)];
-    const auto& above = HeightMap[static_cast<std::size_t>(y - 2)];
-    const bool night = SceneSettings.nightTime;
+    const auto& row = scene.heightMap[static_cast<std::size_t>(y - 1)];
+    const auto& above = scene.heightMap[static_cast<std::size_t>(y - 2)];
+    const bool night = scene.settings.nightTime;
     for (int x = 2; x <= MAP_COLS - 1; ++x) {
         const auto i = static_cast<std::size_t>(x - 1);
-        const std::int32_t distance = night ? eyeDistance(x, y) : 0;
-        points[i] =
-            shadePointOf(isWater(x, y), row[i], row[i + 1], above[i], above[i + 1], dayLevels[i], distance);
+        const std::int32_t distance = night ? eyeDistance(scene, x, y) : 0;
+        points[i] = shadePointOf(scene, isWater(scene, x, y), row[i], row[i + 1], above[i], above[i + 1],
+                                 dayLevels[i], distance);
     }
 }
 
-std::uint8_t detailedShadeDrawn(const ShadePoint& point)
+std::uint8_t detailedShadeDrawn(Scene& scene, const ShadePoint& point)
 {
     // Water draws no random number.
     if (point.waterColour != 0)
         return point.waterColour;
-    const std::int32_t noise = randomInt(SceneSettings.jitter);  // shadeNoise + halfJitter
+    const std::int32_t noise = randomInt(scene, scene.settings.jitter);  // shadeNoise + halfJitter
     std::int32_t colour;
     if (point.distance != 0)  // night
         colour = ((point.landTerm + noise) * 100) / point.distance + 17 + 28;

@@ -2,9 +2,9 @@
 // the point recording is inline in the header.
 #include "render/edge_table.h"
 
-void clearDepthBuffer()
+void clearDepthBuffer(Scene& scene)
 {
-    for (auto& row : DepthBuffer)
+    for (auto& row : scene.depthBuffer)
         row.fill(DEPTH_FAR);
 }
 

@@ -4,25 +4,15 @@
 #include <array>
 #include <cstdint>
 
-#include "scene/settings.h"
+#include "scene/scene.h"
 
 inline constexpr std::int16_t DEPTH_FAR = 32767;  // a cell no polygon reached
 inline constexpr std::int16_t SKY_DEPTH = 800;    // the day sky; terrain is 5..505
-inline constexpr std::int16_t EDGE_EMPTY = 400;   // leftX of a row holding no point
 
-// Per screen row the leftmost and rightmost x recorded since the last reset,
-// with the values the edges carried there.
-struct EdgeTable {
-    std::int16_t topRow;                       // smallest row recorded; 400 after reset
-    std::int16_t bottomRow;                    // largest row recorded; 0 after reset
-    std::array<std::int16_t, 200> leftX;       // EDGE_EMPTY after reset
-    std::array<std::int16_t, 200> rightX;      // 0 after reset
-    std::array<std::int16_t, 200> leftValue;   // not reset
-    std::array<std::int16_t, 200> rightValue;  // not reset
-};
+// The EdgeTable itself and EDGE_EMPTY are a scene's (scene/scene.h).
 
 // Every depth cell := DEPTH_FAR.
-void clearDepthBuffer();
+void clearDepthBuffer(Scene& scene);
 
 // topRow 400, bottomRow 0, every leftX 400 and rightX 0; values kept.
 void resetEdgeTable(EdgeTable& table);
@@ -81,7 +71,7 @@ inline void recordFlatPoint(EdgeTable& table, std::int32_t x, std::int32_t y)
 // The fill window and depth test of both fills: columns 1..318, rows 0..198,
 // and the cell strictly deeper than `depth`. Columns 0 and 319 and row 199
 // are where off-screen edge points land, so no fill ever writes them.
-inline bool passesDepthTest(int x, int y, std::int16_t depth)
+inline bool passesDepthTest(Scene& scene, int x, int y, std::int16_t depth)
 {
-    return x >= 1 && x <= 318 && y >= 0 && y <= 198 && DepthBuffer[y][x] > depth;
+    return x >= 1 && x <= 318 && y >= 0 && y <= 198 && scene.depthBuffer[y][x] > depth;
 }

@@ -12,16 +12,16 @@ void drawFlatEdge(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32
     walkEdge(table, x1, y1, x2, y2, 0, 0, false);
 }
 
-void fillFlatSpans(EdgeTable& table, std::uint8_t colour, std::int16_t depth)
+void fillFlatSpans(Scene& scene, EdgeTable& table, std::uint8_t colour, std::int16_t depth)
 {
     for (int y = table.topRow; y <= table.bottomRow; ++y) {
         const int leftX = table.leftX[y];
         if (leftX == EDGE_EMPTY)
             continue;
         for (int x = leftX; x <= table.rightX[y]; ++x) {
-            if (passesDepthTest(x, y, depth)) {
-                DepthBuffer[y][x] = depth;
-                screenMemory[y * SCREEN_WIDTH + x] = colour;  // unchanged, 0 and above 166 too
+            if (passesDepthTest(scene, x, y, depth)) {
+                scene.depthBuffer[y][x] = depth;
+                scene.screen[y * SCREEN_WIDTH + x] = colour;  // unchanged, 0 and above 166 too
             }
         }
     }

@@ -5,16 +5,16 @@
 #include "render/quick_view.h"
 #include "scene/key_test.h"
 #include "scene/random_source.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 
-void drawFlightFrame(std::uint32_t startState)
+void drawFlightFrame(Scene& scene, std::uint32_t startState)
 {
-    randomState = startState;
-    drawWhole = true;
+    scene.randomState = startState;
+    scene.drawWhole = true;
     // Not stopped by a key, so the picture is always complete.
-    if (SceneSettings.detailedRender)
-        drawPerspective();
+    if (scene.settings.detailedRender)
+        drawPerspective(scene);
     else
-        drawQuickView();
-    drawWhole = false;
+        drawQuickView(scene);
+    scene.drawWhole = false;
 }

@@ -6,14 +6,16 @@
 
 #include <cstdint>
 
+#include "scene/scene.h"
+
 // The panel's bounds of the eye; a flight keeps it inside them.
-inline constexpr std::int16_t FLIGHT_EYE_MIN = 5;     // eyeX, eyeY
-inline constexpr std::int16_t FLIGHT_EYE_MAX = 507;   // eyeX, eyeY
-inline constexpr std::int16_t FLIGHT_LEVEL_MIN = 5;   // eyeLevel
-inline constexpr std::int16_t FLIGHT_LEVEL_MAX = 300; // eyeLevel
+inline constexpr std::int16_t FLIGHT_EYE_MIN = 5;      // eyeX, eyeY
+inline constexpr std::int16_t FLIGHT_EYE_MAX = 507;    // eyeX, eyeY
+inline constexpr std::int16_t FLIGHT_LEVEL_MIN = 5;    // eyeLevel
+inline constexpr std::int16_t FLIGHT_LEVEL_MAX = 300;  // eyeLevel
 
 // Set randomState to `startState`, then draw the picture of SceneSettings
 // in its render mode (quick view, or the perspective renderer for polygon
 // and full detail) into screen memory, not stopped by a waiting key. Nothing
 // is saved; randomState is left as that render leaves it.
-void drawFlightFrame(std::uint32_t startState);
+void drawFlightFrame(Scene& scene, std::uint32_t startState);

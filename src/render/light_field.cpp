@@ -28,31 +28,24 @@
 
 #include "render/shading.h"
 
-std::array<std::array<std::uint8_t, MAP_COLS>, MAP_ROWS> LightField{};
-
 namespace {
 
-// The border: a probe lands at most 2 rows off the map, and a block of 16
-// points reads up to 15 columns beyond the probe of its last marching lane.
-constexpr int BORDER_ROWS = 2;
-constexpr int BORDER_COLUMNS = 32;
-constexpr int STRIDE = MAP_COLS + 2 * BORDER_COLUMNS;
-constexpr int PADDED_ROWS = MAP_ROWS + 2 * BORDER_ROWS;
+// The border (scene/scene.h): a probe lands at most 2 rows off the map, and
+// a block of 16 points reads up to 15 columns beyond the probe of its last
+// marching lane. A map-shaped grid with its border (BorderedGrid) holds map
+// point (column, row) at at(column, row).
+constexpr int BORDER_ROWS = LIGHT_BORDER_ROWS;
+constexpr int BORDER_COLUMNS = LIGHT_BORDER_COLUMNS;
+constexpr int STRIDE = LIGHT_STRIDE;
 constexpr int LANES = 16;
-
-// A map-shaped grid with its border; map point (column, row) at at(column, row).
-using BorderedGrid = std::array<std::uint8_t, PADDED_ROWS * STRIDE>;
 
 constexpr std::size_t at(int column, int row)
 {
     return static_cast<std::size_t>((row - 1 + BORDER_ROWS) * STRIDE + column - 1 + BORDER_COLUMNS);
 }
 
-// The heights as the render found them; 0 on the border.
-BorderedGrid Ground{};
-
-// Ahead(Q) for every map point, 0..255; 0 on the border.
-BorderedGrid Ahead{};
+// The scene keeps, as lightGround, the heights as the render found them and,
+// as lightAhead, Ahead(Q) for every map point, 0..255; both 0 on the border.
 
 // q - by, or 0 below that: the ground ahead lowered by the ray's climb.
 // Nothing is lost at 0, since every ray is at least 1 high.
@@ -65,14 +58,14 @@ inline std::uint8_t lowered(std::uint8_t q, int by)
 // its neighbour one step nearer the light, in the row before it in this
 // order, lowered by one climb; off the map that neighbour is the border's 0.
 // The rows run from the map's edge on the light's side to `towards`.
-void prepareAheadAcrossRows(int towards, int lightX, int lightY, int lightElevation)
+void prepareAheadAcrossRows(Scene& scene, int towards, int lightX, int lightY, int lightElevation)
 {
     const int step = lightY > 0 ? 1 : -1;
     const int from = lightY > 0 ? 1 : MAP_ROWS;
     const std::ptrdiff_t back = -std::ptrdiff_t{lightY} * STRIDE - lightX;
     for (int row = from; row != towards + step; row += step) {
-        const std::uint8_t* ground = &Ground[at(1, row)];
-        std::uint8_t* ahead = &Ahead[at(1, row)];
+        const std::uint8_t* ground = &scene.lightGround[at(1, row)];
+        std::uint8_t* ahead = &scene.lightAhead[at(1, row)];
         const std::uint8_t* nearer = ahead + back;
         for (int i = 0; i < MAP_COLS; ++i)
             ahead[i] = std::max(ground[i], lowered(nearer[i], lightElevation));
@@ -83,12 +76,12 @@ void prepareAheadAcrossRows(int towards, int lightX, int lightY, int lightElevat
 // recurrence would run point after point; instead each pass doubles the
 // stretch taken in, from 1 point to every point within reach of a ray that
 // climbs no higher than 255.
-void prepareAheadAlongRows(int firstRow, int lastRow, int lightX, int lightElevation)
+void prepareAheadAlongRows(Scene& scene, int firstRow, int lastRow, int lightX, int lightElevation)
 {
     std::array<std::uint8_t, MAP_COLS> before{};
     for (int row = firstRow; row <= lastRow; ++row) {
-        std::uint8_t* ahead = &Ahead[at(1, row)];
-        std::memcpy(ahead, &Ground[at(1, row)], MAP_COLS);
+        std::uint8_t* ahead = &scene.lightAhead[at(1, row)];
+        std::memcpy(ahead, &scene.lightGround[at(1, row)], MAP_COLS);
         // ahead takes in the points j < span steps towards the light; a
         // point whose step of `shift` leaves the map keeps what it has.
         for (int span = 1; span * lightElevation <= 255 && span < int{MAP_COLS}; span *= 2) {
@@ -110,15 +103,15 @@ void prepareAheadAlongRows(int firstRow, int lastRow, int lightX, int lightEleva
 // probe still counted), when the ray clears all that lies ahead, or at its
 // fourteenth blocked probe. A ray above 255 is held there: no ground is
 // higher, and Ahead is at most 255, so such a lane stops.
-void marchBlock(int first, int row, std::uint8_t leaveRow,
+void marchBlock(Scene& scene, int first, int row, std::uint8_t leaveRow,
                 const std::array<std::uint8_t, MAP_COLS + 1>& leaveColumn, int lightX, int lightY,
                 int lightElevation)
 {
     constexpr std::uint8_t MOST_BLOCKED = 14;  // lightLevel 16 falls to 2 and no further
     std::uint8_t blocked[LANES];
     std::uint8_t lastStep[LANES];
-    const std::uint8_t* ground = &Ground[at(first, row)];
-    const std::uint8_t* ahead = &Ahead[at(first, row)];
+    const std::uint8_t* ground = &scene.lightGround[at(first, row)];
+    const std::uint8_t* ahead = &scene.lightAhead[at(first, row)];
     for (int j = 0; j < LANES; ++j)
         lastStep[j] = std::min(leaveColumn[static_cast<std::size_t>(first + j)], leaveRow);
     const std::ptrdiff_t stride = -std::ptrdiff_t{lightY} * STRIDE - lightX;
@@ -176,24 +169,15 @@ void marchBlock(int first, int row, std::uint8_t leaveRow,
             break;
     }
 #endif
-    auto& levels = LightField[static_cast<std::size_t>(row - 1)];
+    auto& levels = scene.lightField[static_cast<std::size_t>(row - 1)];
     for (int j = 0; j < LANES; ++j)
         levels[static_cast<std::size_t>(first + j - 1)] =
             static_cast<std::uint8_t>(16 - std::min(blocked[j], MOST_BLOCKED));
 }
 
-// The light of the marches readied by prepareLightMarches, and the step
-// that leaves the margin per column; no march goes past 255 steps, the ray
-// being above all ground by then.
-struct LightMarches {
-    enum class Kind { vertical, plain, blocks } kind;
-    int lightX;
-    int lightY;
-    int lightElevation;
-    std::array<std::uint8_t, MAP_COLS + 1> leaveColumn;
-};
-
-LightMarches marches{};
+// The light of the marches readied by prepareLightMarches (the scene's
+// lightMarches) keeps the step that leaves the margin per column; no march
+// goes past 255 steps, the ray being above all ground by then.
 
 std::uint8_t lastStep(int steps)
 {
@@ -202,13 +186,14 @@ std::uint8_t lastStep(int steps)
 
 }  // namespace
 
-void prepareLightMarches(int firstRow, int lastRow)
+void prepareLightMarches(Scene& scene, int firstRow, int lastRow)
 {
+    LightMarches& marches = scene.lightMarches;
     firstRow = std::max(firstRow, 1);
     lastRow = std::min<int>(lastRow, MAP_ROWS);
-    const int lightX = SceneSettings.lightX;
-    const int lightY = SceneSettings.lightY;
-    const int lightElevation = SceneSettings.lightElevation;
+    const int lightX = scene.settings.lightX;
+    const int lightY = scene.settings.lightY;
+    const int lightElevation = scene.settings.lightElevation;
     marches.lightX = lightX;
     marches.lightY = lightY;
     marches.lightElevation = lightElevation;
@@ -230,29 +215,31 @@ void prepareLightMarches(int firstRow, int lastRow)
     if (firstRow > lastRow)
         return;
     for (int row = 1; row <= MAP_ROWS; ++row)
-        std::memcpy(&Ground[at(1, row)], HeightMap[static_cast<std::size_t>(row - 1)].data(), MAP_COLS);
+        std::memcpy(&scene.lightGround[at(1, row)], scene.heightMap[static_cast<std::size_t>(row - 1)].data(),
+                    MAP_COLS);
     // Marches from these rows travel towards the light, down to row 1 or
     // up to the last row, or along their own rows.
     if (lightY > 0)
-        prepareAheadAcrossRows(lastRow, lightX, lightY, lightElevation);
+        prepareAheadAcrossRows(scene, lastRow, lightX, lightY, lightElevation);
     else if (lightY < 0)
-        prepareAheadAcrossRows(firstRow, lightX, lightY, lightElevation);
+        prepareAheadAcrossRows(scene, firstRow, lightX, lightY, lightElevation);
     else
-        prepareAheadAlongRows(firstRow, lastRow, lightX, lightElevation);
+        prepareAheadAlongRows(scene, firstRow, lastRow, lightX, lightElevation);
 }
 
-void marchLightRow(int row, int firstColumn, int lastColumn)
+void marchLightRow(Scene& scene, int row, int firstColumn, int lastColumn)
 {
+    const LightMarches& marches = scene.lightMarches;
     firstColumn = std::max(firstColumn, 1);
     lastColumn = std::min<int>(lastColumn, MAP_COLS);
-    auto& levels = LightField[static_cast<std::size_t>(row - 1)];
+    auto& levels = scene.lightField[static_cast<std::size_t>(row - 1)];
     switch (marches.kind) {
         case LightMarches::Kind::vertical:
             std::fill(levels.begin() + firstColumn - 1, levels.begin() + lastColumn, std::uint8_t{16});
             return;
         case LightMarches::Kind::plain:
             for (int column = firstColumn; column <= lastColumn; ++column)
-                levels[static_cast<std::size_t>(column - 1)] = shadowMarch(column, row);
+                levels[static_cast<std::size_t>(column - 1)] = shadowMarch(scene, column, row);
             return;
         case LightMarches::Kind::blocks:
             break;
@@ -261,13 +248,13 @@ void marchLightRow(int row, int firstColumn, int lastColumn)
     // Whole blocks of sixteen from column 1: the blocks never reach past
     // the map's last column.
     for (int first = firstColumn - (firstColumn - 1) % LANES; first <= lastColumn; first += LANES)
-        marchBlock(first, row, leaveRow, marches.leaveColumn, marches.lightX, marches.lightY,
+        marchBlock(scene, first, row, leaveRow, marches.leaveColumn, marches.lightX, marches.lightY,
                    marches.lightElevation);
 }
 
-void prepareLightField(int firstRow, int lastRow)
+void prepareLightField(Scene& scene, int firstRow, int lastRow)
 {
-    prepareLightMarches(firstRow, lastRow);
+    prepareLightMarches(scene, firstRow, lastRow);
     for (int row = std::max(firstRow, 1); row <= std::min<int>(lastRow, MAP_ROWS); ++row)
-        marchLightRow(row, 1, MAP_COLS);
+        marchLightRow(scene, row, 1, MAP_COLS);
 }

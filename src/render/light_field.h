@@ -8,26 +8,26 @@
 
 #include <cstdint>
 
-#include "scene/settings.h"
+#include "scene/scene.h"
 
-// Per map point, 1-based like the HeightMap: what shadowMarch(column, row)
-// gives for the current map and light vector, once prepareLightField ran.
-extern std::array<std::array<std::uint8_t, MAP_COLS>, MAP_ROWS> LightField;
+// The scene's lightField holds per map point, [row - 1][column - 1] like the
+// HeightMap, what shadowMarch(column, row) gives for the current map and
+// light vector, once prepareLightField ran.
 
 // Make ready the marches of the map rows firstRow..lastRow (1-based,
 // inclusive) for the current map and light vector; marchLightRow then fills
 // any stretch of those rows.
-void prepareLightMarches(int firstRow, int lastRow);
+void prepareLightMarches(Scene& scene, int firstRow, int lastRow);
 
 // Fill LightField for columns firstColumn..lastColumn of a row made ready;
 // the rest of the row may be filled too.
-void marchLightRow(int row, int firstColumn, int lastColumn);
+void marchLightRow(Scene& scene, int row, int firstColumn, int lastColumn);
 
 // Both, for the whole of rows firstRow..lastRow; other rows are left as they
 // are.
-void prepareLightField(int firstRow, int lastRow);
+void prepareLightField(Scene& scene, int firstRow, int lastRow);
 
-inline std::uint8_t fieldLightLevel(int column, int row)
+inline std::uint8_t fieldLightLevel(const Scene& scene, int column, int row)
 {
-    return LightField[row - 1][column - 1];
+    return scene.lightField[row - 1][column - 1];
 }

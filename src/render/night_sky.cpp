@@ -4,14 +4,14 @@
 
 #include "platform/platform.h"
 #include "scene/random_source.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 
-void drawNightSky()
+void drawNightSky(Scene& scene)
 {
-    for (int star = 0; star <= SceneSettings.starCount; ++star) {
+    for (int star = 0; star <= scene.settings.starCount; ++star) {
         // Colour before offset: the order of draws is part of the picture.
-        const int colour = randomInt(56) + 110;      // 110..165
-        const int offset = randomInt(35000) + 3000;  // row 9, column 120 .. row 118, column 239
-        screenMemory[static_cast<std::size_t>(offset)] = static_cast<std::uint8_t>(colour);
+        const int colour = randomInt(scene, 56) + 110;      // 110..165
+        const int offset = randomInt(scene, 35000) + 3000;  // row 9, column 120 .. row 118, column 239
+        scene.screen[static_cast<std::size_t>(offset)] = static_cast<std::uint8_t>(colour);
     }
 }

@@ -19,7 +19,7 @@
 #include "render/render_palette.h"
 #include "render/shaded_polygon.h"
 #include "scene/key_test.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -33,11 +33,11 @@ struct ScreenPoint {
 // the columns 2..MAP_COLS - 1 that quads take corners from, [column].
 using ProjectedRow = std::array<ScreenPoint, MAP_COLS + 1>;
 
-void projectRow(ProjectedRow& out, std::int32_t row, std::int32_t d)
+void projectRow(Scene& scene, ProjectedRow& out, std::int32_t row, std::int32_t d)
 {
-    const std::int32_t eyeX = SceneSettings.eyeX;
-    const std::int32_t eyeLevel = SceneSettings.eyeLevel;
-    const auto& heights = HeightMap[static_cast<std::size_t>(row - 1)];
+    const std::int32_t eyeX = scene.settings.eyeX;
+    const std::int32_t eyeLevel = scene.settings.eyeLevel;
+    const auto& heights = scene.heightMap[static_cast<std::size_t>(row - 1)];
     // The numerators stay small for every eye the menu allows; any other
     // eye takes the divide instruction.
     const bool small = std::abs(eyeX) <= 20000 && std::abs(eyeLevel) <= 20000 && d <= LARGEST_DIVISOR;
@@ -75,24 +75,24 @@ constexpr std::int32_t SKY_TOP_RIGHT[5] = {20, 20, 15, 10, 5};
 // Brightest blue, where the sky meets the land (or the top, lightY -1).
 constexpr std::int32_t SKY_BRIGHT = 32;
 
-void drawDaySky(EdgeTable& table)
+void drawDaySky(Scene& scene, EdgeTable& table)
 {
-    std::int32_t a = SKY_TOP_LEFT[SceneSettings.lightX + 2];
-    std::int32_t b = SKY_TOP_RIGHT[SceneSettings.lightX + 2];
+    std::int32_t a = SKY_TOP_LEFT[scene.settings.lightX + 2];
+    std::int32_t b = SKY_TOP_RIGHT[scene.settings.lightX + 2];
     std::int32_t c = SKY_BRIGHT;
     std::int32_t d = SKY_BRIGHT;
-    if (SceneSettings.lightY == -1) {  // the pairs trade places: the brightest blue on top
+    if (scene.settings.lightY == -1) {  // the pairs trade places: the brightest blue on top
         c = a;
         d = b;
         a = SKY_BRIGHT;
         b = SKY_BRIGHT;
     }
-    const std::int32_t horizon = horizonRow();
+    const std::int32_t horizon = horizonRow(scene);
     drawShadedEdge(table, 0, 0, 319, 0, a, b);
     drawShadedEdge(table, 319, 0, 319, horizon, b, d);
     drawShadedEdge(table, 319, horizon, 0, horizon, d, c);
     drawShadedEdge(table, 0, horizon, 0, 0, c, a);
-    fillShadedSpans(table, SKY_DEPTH);
+    fillShadedSpans(scene, table, SKY_DEPTH);
 }
 
 // resetEdgeTable for a table that was reset before its last polygon: only
@@ -110,35 +110,35 @@ void resetTouchedRows(EdgeTable& table)
 // Full detail shades a point up to four times, each with a draw of its own,
 // and polygon mode nearly every point once: the rest of a point's shading is
 // worked out once per render, a row at a time, here, [row - 1][column - 1]
-// like the HeightMap.
-std::array<std::array<ShadePoint, MAP_COLS>, MAP_ROWS> ShadeTable;
+// like the HeightMap, into the scene's shadeTable.
 
 // The rows and columns the pass takes corners from: quads are drawn from row
 // eyeY + 5 on, their near corners one row nearer, columns 2..511.
-void shadeRows(std::int32_t firstRow, std::int32_t lastRow)
+void shadeRows(Scene& scene, std::int32_t firstRow, std::int32_t lastRow)
 {
     // By night the day levels are not read.
     for (std::int32_t row = firstRow; row <= lastRow; ++row)
-        detailedShadeRow(static_cast<std::int16_t>(row), LightField[static_cast<std::size_t>(row - 1)],
-                         ShadeTable[static_cast<std::size_t>(row - 1)]);
+        detailedShadeRow(scene, static_cast<std::int16_t>(row),
+                         scene.lightField[static_cast<std::size_t>(row - 1)],
+                         scene.shadeTable[static_cast<std::size_t>(row - 1)]);
 }
 
-void prepareShadeTable(std::int32_t firstRow, std::int32_t lastRow)
+void prepareShadeTable(Scene& scene, std::int32_t firstRow, std::int32_t lastRow)
 {
     // Row 1's slope reads beyond the map: only the one-point form takes it
     // (an eye before the map's first rows).
     if (firstRow <= 1)
         for (std::int32_t column = 2; column <= MAP_COLS - 1; ++column)
-            ShadeTable[0][static_cast<std::size_t>(column - 1)] =
-                detailedShadePoint(static_cast<std::int16_t>(column), 1, fieldLightLevel(column, 1));
-    shadeRows(std::max(firstRow, 2), lastRow);
+            scene.shadeTable[0][static_cast<std::size_t>(column - 1)] = detailedShadePoint(
+                scene, static_cast<std::int16_t>(column), 1, fieldLightLevel(scene, column, 1));
+    shadeRows(scene, std::max(firstRow, 2), lastRow);
 }
 
 // A corner's shade with its draw.
-std::uint8_t cornerShade(std::int32_t column, std::int32_t row)
+std::uint8_t cornerShade(Scene& scene, std::int32_t column, std::int32_t row)
 {
     return detailedShadeDrawn(
-        ShadeTable[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]);
+        scene, scene.shadeTable[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]);
 }
 
 // Whether every point of the quad's edges is pulled onto column 0, column
@@ -156,7 +156,7 @@ bool drawsNothing(const ScreenPoint (&q)[4])
 // One quad between map columns col and col + 1, rows row - 1 and row, all
 // at depth dist. Its shades are drawn from the random source: farLeft first,
 // then in full detail farRight, nearRight, nearLeft.
-void drawQuad(EdgeTable& table, std::int32_t col, std::int32_t row, std::int16_t dist,
+void drawQuad(Scene& scene, EdgeTable& table, std::int32_t col, std::int32_t row, std::int16_t dist,
               const ScreenPoint (&q)[4])
 {
     const ScreenPoint& farLeft = q[0];
@@ -165,11 +165,11 @@ void drawQuad(EdgeTable& table, std::int32_t col, std::int32_t row, std::int16_t
     const ScreenPoint& nearLeft = q[3];
     resetTouchedRows(table);
     // The shades are drawn in any case: the random sequence counts them.
-    const std::int32_t s0 = cornerShade(col, row);
+    const std::int32_t s0 = cornerShade(scene, col, row);
     const bool hidden = drawsNothing(q);
     const std::int32_t x[4] = {farLeft.x, farRight.x, nearRight.x, nearLeft.x};
     const std::int32_t y[4] = {farLeft.y, farRight.y, nearRight.y, nearLeft.y};
-    if (!SceneSettings.fullDetail) {
+    if (!scene.settings.fullDetail) {
         if (hidden)
             return;
         // A quad of one-step edges is recorded in one go, as its four walks
@@ -181,12 +181,12 @@ void drawQuad(EdgeTable& table, std::int32_t col, std::int32_t row, std::int16_t
             drawFlatEdge(table, nearRight.x, nearRight.y, nearLeft.x, nearLeft.y);
             drawFlatEdge(table, nearLeft.x, nearLeft.y, farLeft.x, farLeft.y);
         }
-        fillFlatSpans(table, static_cast<std::uint8_t>(s0), dist);
+        fillFlatSpans(scene, table, static_cast<std::uint8_t>(s0), dist);
         return;
     }
-    const std::int32_t s1 = cornerShade(col + 1, row);
-    const std::int32_t s2 = cornerShade(col + 1, row - 1);
-    const std::int32_t s3 = cornerShade(col, row - 1);
+    const std::int32_t s1 = cornerShade(scene, col + 1, row);
+    const std::int32_t s2 = cornerShade(scene, col + 1, row - 1);
+    const std::int32_t s3 = cornerShade(scene, col, row - 1);
     if (hidden)
         return;
     const std::int32_t shades[4] = {s0, s1, s2, s3};
@@ -196,36 +196,36 @@ void drawQuad(EdgeTable& table, std::int32_t col, std::int32_t row, std::int16_t
         drawShadedEdge(table, nearRight.x, nearRight.y, nearLeft.x, nearLeft.y, s2, s3);
         drawShadedEdge(table, nearLeft.x, nearLeft.y, farLeft.x, farLeft.y, s3, s0);
     }
-    fillShadedSpans(table, dist);
+    fillShadedSpans(scene, table, dist);
 }
 
 }  // namespace
 
-std::int32_t horizonRow()
+std::int32_t horizonRow(Scene& scene)
 {
     // Height 0 of map row 510; the divisor is 3..505 for eyeY 5..507.
-    return 100 - ((0 - SceneSettings.eyeLevel) * 80) / (MAP_ROWS - 2 - SceneSettings.eyeY);
+    return 100 - ((0 - scene.settings.eyeLevel) * 80) / (MAP_ROWS - 2 - scene.settings.eyeY);
 }
 
-bool drawPerspective()
+bool drawPerspective(Scene& scene)
 {
-    // Lives with the call: no heap use while rendering.
-    EdgeTable table{};
-    clearDepthBuffer();
+    // The scene's: no heap use while rendering.
+    EdgeTable& table = scene.edgeTable;
+    clearDepthBuffer(scene);
     resetEdgeTable(table);
-    setGraphicsMode();
-    loadRenderPalette();
-    if (SceneSettings.nightTime)
-        drawNightSky();
+    setGraphicsMode(scene);
+    loadRenderPalette(scene);
+    if (scene.settings.nightTime)
+        drawNightSky(scene);
     else
-        drawDaySky(table);
+        drawDaySky(scene, table);
     // Every row a quad can take its corners from, marched by day and shaded
     // but for the noise: quads are drawn from eyeY + 5 on, their near
     // corners one row nearer.
-    const std::int32_t firstCornerRow = std::max(SceneSettings.eyeY + 4, 1);
-    if (!SceneSettings.nightTime)
-        prepareLightField(firstCornerRow, MAP_ROWS - 2);
-    prepareShadeTable(firstCornerRow, MAP_ROWS - 2);
+    const std::int32_t firstCornerRow = std::max(scene.settings.eyeY + 4, 1);
+    if (!scene.settings.nightTime)
+        prepareLightField(scene, firstCornerRow, MAP_ROWS - 2);
+    prepareShadeTable(scene, firstCornerRow, MAP_ROWS - 2);
 
     // Each map row is projected once: at distance dist as the far row of
     // its pair, it is the near row of the pair before at the same distance.
@@ -237,25 +237,25 @@ bool drawPerspective()
     ProjectedRow* nearRow = &rowB;
     bool farReady = false;
     for (std::int32_t row = MAP_ROWS - 2; row >= 2; --row) {
-        const std::int32_t dist = row - SceneSettings.eyeY;
+        const std::int32_t dist = row - scene.settings.eyeY;
         const bool drawing = dist > 4;
         if (drawing) {
             if (!farReady)
-                projectRow(*farRow, row, dist);
-            projectRow(*nearRow, row - 1, dist - 1);
+                projectRow(scene, *farRow, row, dist);
+            projectRow(scene, *nearRow, row - 1, dist - 1);
         }
         // q: farLeft, farRight, nearRight, nearLeft of the current quad; map
         // column 2 first, so the first quad of the row (columns 2..3) is whole.
         const ProjectedRow& far = *farRow;
         const ProjectedRow& near = *nearRow;
         for (std::int32_t col = 2; col <= MAP_COLS - 2; ++col) {
-            if (renderStopped())
+            if (renderStopped(scene))
                 return false;
             if (drawing) {
                 const auto c = static_cast<std::size_t>(col);
                 const ScreenPoint q[4] = {far[c], far[c + 1], near[c + 1], near[c]};
                 if (isVisible(q))
-                    drawQuad(table, col, row, static_cast<std::int16_t>(dist), q);
+                    drawQuad(scene, table, col, row, static_cast<std::int16_t>(dist), q);
             }
         }
         std::swap(farRow, nearRow);

@@ -17,17 +17,17 @@
 #include "render/shading.h"
 #include "scene/key_test.h"
 #include "scene/random_source.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 
 namespace {
 
 // The day sky: 18 bands of 10 rows, from colour 6 at rows 10..19 to colour
 // 23 at rows 180..189; rows 0..9 and 190..199 stay colour 0.
-void drawSkyBands()
+void drawSkyBands(Scene& scene)
 {
     constexpr int BAND_BYTES = 3200;
     for (int band = 1; band <= 18; ++band) {
-        const auto first = screenMemory.begin() + band * BAND_BYTES;
+        const auto first = scene.screen.begin() + band * BAND_BYTES;
         std::fill(first, first + BAND_BYTES, static_cast<std::uint8_t>(band + 5));
     }
 }
@@ -52,10 +52,10 @@ inline std::int32_t divideByDistance(std::int32_t n, std::int32_t distance)
 // The colour of a point whose lightLevel (by day its march's, by night 16)
 // and by night eyeDistance are known. Land draws one randomInt(jitter),
 // water none.
-std::uint8_t shadeLit(int column, int row, int lightLevel, std::int32_t distance)
+std::uint8_t shadeLit(Scene& scene, int column, int row, int lightLevel, std::int32_t distance)
 {
-    const bool water = isWater(column, row);
-    const bool night = SceneSettings.nightTime;
+    const bool water = isWater(scene, column, row);
+    const bool night = scene.settings.nightTime;
     if (water) {
         // Water draws no random number.
         const int v = night ? divideByDistance(lightLevel * 100, distance) : lightLevel;
@@ -63,7 +63,7 @@ std::uint8_t shadeLit(int column, int row, int lightLevel, std::int32_t distance
     }
     const int lightStep = (lightLevel / 5) * 5;  // 0, 5, 10 or 15
     // One draw per land point, after the march, also when jitter is 0.
-    int landValue = mapHeight(column, row) + lightStep + randomInt(SceneSettings.jitter);
+    int landValue = mapHeight(scene, column, row) + lightStep + randomInt(scene, scene.settings.jitter);
     // The value is 8-bit: a sum above 255 stays at the top of the range.
     if (landValue > 255)
         landValue = 255;
@@ -98,11 +98,11 @@ inline void fillSpan(std::uint8_t* line, std::int32_t count, std::uint8_t colour
 
 }  // namespace
 
-std::uint8_t quickViewShade(std::int16_t column, std::int16_t row)
+std::uint8_t quickViewShade(Scene& scene, std::int16_t column, std::int16_t row)
 {
-    if (SceneSettings.nightTime)
-        return shadeLit(column, row, 16, eyeDistance(column, row));
-    return shadeLit(column, row, shadowMarch(column, row), 100);
+    if (scene.settings.nightTime)
+        return shadeLit(scene, column, row, 16, eyeDistance(scene, column, row));
+    return shadeLit(scene, column, row, shadowMarch(scene, column, row), 100);
 }
 
 std::int32_t quickViewScale(std::int16_t eyeY)
@@ -112,31 +112,31 @@ std::int32_t quickViewScale(std::int16_t eyeY)
     return (640 * (MAP_ROWS + eyeY) + MAP_COLS) / (2 * MAP_COLS);
 }
 
-bool drawQuickView()
+bool drawQuickView(Scene& scene)
 {
-    setGraphicsMode();
-    loadRenderPalette();
-    gotoCell(1, 1);
-    if (SceneSettings.nightTime)
-        drawNightSky();
+    setGraphicsMode(scene);
+    loadRenderPalette(scene);
+    gotoCell(scene, 1, 1);
+    if (scene.settings.nightTime)
+        drawNightSky(scene);
     else
-        drawSkyBands();
+        drawSkyBands(scene);
 
-    const std::int32_t scale = quickViewScale(SceneSettings.eyeY);
-    const std::int32_t eyeX = SceneSettings.eyeX;
-    const std::int32_t eyeY = SceneSettings.eyeY;
-    const std::int32_t eyeLevel = SceneSettings.eyeLevel;
+    const std::int32_t scale = quickViewScale(scene.settings.eyeY);
+    const std::int32_t eyeX = scene.settings.eyeX;
+    const std::int32_t eyeY = scene.settings.eyeY;
+    const std::int32_t eyeLevel = scene.settings.eyeLevel;
     std::int16_t leftColumn = 2;
     std::int16_t rightColumn = MAP_COLS - 2;
     // By day every row the view can visit has its marches made ready before
     // the first draw; each row marches the columns it visits.
-    const bool night = SceneSettings.nightTime;
+    const bool night = scene.settings.nightTime;
     if (!night)
-        prepareLightMarches(eyeY + 2, MAP_ROWS);
+        prepareLightMarches(scene, eyeY + 2, MAP_ROWS);
     // h div heightDivisor for every height.
     std::array<std::int32_t, 256> lowered{};
     for (int h = 0; h < 256; ++h)
-        lowered[static_cast<std::size_t>(h)] = h / SceneSettings.heightDivisor;
+        lowered[static_cast<std::size_t>(h)] = h / scene.settings.heightDivisor;
     // Divisions by the row's distance by multiply, when the numerators are
     // small enough, as they are for every eye the menu allows.
     const std::int64_t widest =
@@ -152,27 +152,28 @@ bool drawQuickView()
         const std::int32_t first = leftColumn;
         const std::int32_t last = rightColumn;
         if (!night)
-            marchLightRow(row, first, last);
+            marchLightRow(scene, row, first, last);
         const Divisor divisor = divisorOf(small ? d : 1);
         // C++ division truncates toward zero, as the projection wants.
         const auto byDistance = [small, d, &divisor](std::int32_t n) {
             return small ? divide(n, divisor) : n / d;
         };
-        const auto& heights = HeightMap[static_cast<std::size_t>(row - 1)];
+        const auto& heights = scene.heightMap[static_cast<std::size_t>(row - 1)];
         // A column's left edge is the previous column's right edge.
         std::int32_t xR = byDistance((first - eyeX - 1) * scale) + 160;
-        RowDistance distance = startRowDistance(first, row);
+        RowDistance distance = startRowDistance(scene, first, row);
         for (std::int32_t column = first; column <= last; ++column) {
             // A waiting key ends the render unsaved and stays waiting.
-            if (renderStopped())
+            if (renderStopped(scene))
                 return false;
             const std::int32_t h = heights[static_cast<std::size_t>(column - 1)];
             const std::int32_t xL = xR;
             xR = byDistance((column - eyeX) * scale) + 160;
             const std::int32_t yB = 100 - byDistance((lowered[static_cast<std::size_t>(h)] - eyeLevel) * 80);
             const std::int32_t yT = 100 - byDistance((h - eyeLevel) * 80);
-            const std::uint8_t colour = night ? shadeLit(column, row, 16, rowEyeDistance(distance))
-                                              : shadeLit(column, row, fieldLightLevel(column, row), 100);
+            const std::uint8_t colour =
+                night ? shadeLit(scene, column, row, 16, rowEyeDistance(distance))
+                      : shadeLit(scene, column, row, fieldLightLevel(scene, column, row), 100);
             nextColumn(distance);
 
             // Every rectangle has at least one row, so a pixel left (right)
@@ -192,7 +193,7 @@ bool drawQuickView()
             if (x0 > x1)
                 continue;
             for (std::int32_t y = y0; y <= y1; ++y)
-                fillSpan(&screenMemory[static_cast<std::size_t>(y * SCREEN_WIDTH + x0)], x1 - x0 + 1, colour);
+                fillSpan(&scene.screen[static_cast<std::size_t>(y * SCREEN_WIDTH + x0)], x1 - x0 + 1, colour);
         }
     }
     return true;

@@ -39,8 +39,8 @@ std::array<std::uint8_t, PALETTE_BYTES> buildRenderPalette(char kind)
     return table;
 }
 
-void loadRenderPalette()
+void loadRenderPalette(Scene& scene)
 {
     const std::array<std::uint8_t, PALETTE_BYTES> table = buildRenderPalette(paletteKind);
-    loadPalette(table);
+    loadPalette(scene, table);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "scene/scene.h"
 
 // Named index ranges of the render palette (first, last).
 inline constexpr std::uint8_t BLUE_RANGE[2] = {1, 32};
@@ -20,5 +21,5 @@ inline constexpr char paletteKind = 'G';
 // The table for a palette kind: entry 0 black, and for 'G' the six ranges.
 std::array<std::uint8_t, PALETTE_BYTES> buildRenderPalette(char kind);
 
-// Build the table of paletteKind and load it with loadPalette.
-void loadRenderPalette();
+// Build the table of paletteKind and make it the scene's palette.
+void loadRenderPalette(Scene& scene);

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "scene/settings.h"
+#include "scene/scene.h"
 
 struct RowDistance {
     std::int32_t dx;       // column - eyeX
@@ -19,10 +19,10 @@ struct RowDistance {
 };
 
 // The state at map point (column, row).
-inline RowDistance startRowDistance(int column, int row)
+inline RowDistance startRowDistance(Scene& scene, int column, int row)
 {
-    const std::int32_t dx = column - SceneSettings.eyeX;
-    const std::int32_t dy = row - SceneSettings.eyeY;
+    const std::int32_t dx = column - scene.settings.eyeX;
+    const std::int32_t dy = row - scene.settings.eyeY;
     RowDistance walk{dx, dx * dx + dy * dy, 0};
     // The floating root, corrected to the exact whole part.
     walk.root = static_cast<std::int32_t>(std::sqrt(static_cast<double>(walk.squared)));

@@ -42,7 +42,7 @@ void drawShadedEdge(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int
     walkEdge(table, x1, y1, x2, y2, value1, value2, true);
 }
 
-void fillShadedSpans(EdgeTable& table, std::int16_t depth)
+void fillShadedSpans(Scene& scene, EdgeTable& table, std::int16_t depth)
 {
     for (int y = table.topRow; y <= table.bottomRow; ++y) {
         const std::int32_t leftX = table.leftX[y];
@@ -88,14 +88,14 @@ void fillShadedSpans(EdgeTable& table, std::int16_t depth)
         c.counter = 0;
 
         for (std::int32_t x = leftX; x <= rightX; ++x) {
-            if (passesDepthTest(x, y, depth)) {
-                DepthBuffer[y][x] = depth;
+            if (passesDepthTest(scene, x, y, depth)) {
+                scene.depthBuffer[y][x] = depth;
                 // The running colour itself becomes 1, not only this pixel.
                 if (c.value == 0)
                     c.value = 1;
                 if (c.value > 166)
                     c.value = 1;
-                screenMemory[y * SCREEN_WIDTH + x] = static_cast<std::uint8_t>(c.value);
+                scene.screen[y * SCREEN_WIDTH + x] = static_cast<std::uint8_t>(c.value);
             }
             advance(c);
         }

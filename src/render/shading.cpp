@@ -27,17 +27,17 @@ int stepsToLeave(int start, int step, int last)
     return 1 << 20;  // never leaves
 }
 
-std::uint8_t shadowMarch(int column, int row)
+std::uint8_t shadowMarch(Scene& scene, int column, int row)
 {
-    const int lightX = SceneSettings.lightX;
-    const int lightY = SceneSettings.lightY;
-    const int lightElevation = SceneSettings.lightElevation;
-    const int startHeight = mapHeight(column, row);
+    const int lightX = scene.settings.lightX;
+    const int lightY = scene.settings.lightY;
+    const int lightElevation = scene.settings.lightElevation;
+    const int startHeight = mapHeight(scene, column, row);
 
     // The step after which the stop test first holds for the margin, and the
     // step at which the ray reaches the ceiling.
-    const int leave = std::min(stepsToLeave(column, lightX, MAP_COLS - 2),
-                               stepsToLeave(row, lightY, MAP_ROWS - 2));
+    const int leave =
+        std::min(stepsToLeave(column, lightX, MAP_COLS - 2), stepsToLeave(row, lightY, MAP_ROWS - 2));
     // The editor keeps the elevation at 1..3; a march under any other is
     // bounded all the same.
     const int ceiling = lightElevation > 0
@@ -53,7 +53,7 @@ std::uint8_t shadowMarch(int column, int row)
     int blocked = 0;
     int rayHeight = startHeight;
     // Every step before the last lies inside the margin, so inside the map.
-    const std::uint8_t* probe = &mapHeight(column, row);
+    const std::uint8_t* probe = &mapHeight(scene, column, row);
     const std::ptrdiff_t stride = -std::ptrdiff_t{lightY} * MAP_COLS - lightX;
     int k = 1;
     for (; k + 4 <= steps; k += 4) {
@@ -75,15 +75,15 @@ std::uint8_t shadowMarch(int column, int row)
     // the map there is no ground); a ray at the ceiling finds none.
     if (leave < ceiling) {
         rayHeight += lightElevation;
-        blocked += probeHeight(column - steps * lightX, row - steps * lightY) > rayHeight;
+        blocked += probeHeight(scene, column - steps * lightX, row - steps * lightY) > rayHeight;
     }
     return static_cast<std::uint8_t>(16 - std::min(blocked, MOST_BLOCKED));
 }
 
-std::int32_t eyeDistance(int column, int row)
+std::int32_t eyeDistance(Scene& scene, int column, int row)
 {
-    const std::int32_t dy = std::abs(row - SceneSettings.eyeY);
-    const std::int32_t dx = std::abs(column - SceneSettings.eyeX);
+    const std::int32_t dy = std::abs(row - scene.settings.eyeY);
+    const std::int32_t dx = std::abs(column - scene.settings.eyeX);
     std::int32_t s = dy * dy + dx * dx;
     if (s < 1)
         s = 1;

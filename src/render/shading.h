@@ -5,32 +5,33 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "scene/settings.h"
+#include "scene/scene.h"
 
 // A point is water when its height is WATER_HEIGHT or its MarkPlane bit is
 // set; a height of 0 counts as land.
-inline bool isWater(int column, int row)
+inline bool isWater(Scene& scene, int column, int row)
 {
-    return mapHeight(column, row) == WATER_HEIGHT || markBit(column, row);
+    return mapHeight(scene, column, row) == WATER_HEIGHT || markBit(scene, column, row);
 }
 
 // The height a march probe finds: outside the map there is no ground.
-inline int probeHeight(int column, int row)
+inline int probeHeight(Scene& scene, int column, int row)
 {
-    return column >= 1 && column <= MAP_COLS && row >= 1 && row <= MAP_ROWS ? mapHeight(column, row) : 0;
+    return column >= 1 && column <= MAP_COLS && row >= 1 && row <= MAP_ROWS ? mapHeight(scene, column, row)
+                                                                            : 0;
 }
 
 // The height the slope reads at (column, row): its next column and previous
 // row lie off the map for a point in column 512 or row 1, so each coordinate
 // is taken to the nearest map point.
-inline int slopeHeight(int column, int row)
+inline int slopeHeight(Scene& scene, int column, int row)
 {
-    return mapHeight(std::clamp(column, 1, int{MAP_COLS}), std::clamp(row, 1, int{MAP_ROWS}));
+    return mapHeight(scene, std::clamp(column, 1, int{MAP_COLS}), std::clamp(row, 1, int{MAP_ROWS}));
 }
 
 // The day's lightLevel of a point (2..16): 16, less one for every probe along
 // the light vector that finds the ground above the ray.
-std::uint8_t shadowMarch(int column, int row);
+std::uint8_t shadowMarch(Scene& scene, int column, int row);
 
 // The first march step after which a position starting at `start` and moving
 // by -step per step lies outside 2..last, where the stop test holds (the
@@ -40,4 +41,4 @@ int stepsToLeave(int start, int step, int last);
 
 // The night's distance of a point from the eye: the whole part of the square
 // root of dx^2 + dy^2 (taken as at least 1), and at least 100.
-std::int32_t eyeDistance(int column, int row);
+std::int32_t eyeDistance(Scene& scene, int column, int row);

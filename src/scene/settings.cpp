@@ -1,13 +1,6 @@
-// settings.cpp -- the scene settings, the grids, and their set-up and teardown.
-#include "scene/settings.h"
-
+// settings.cpp -- a scene's grids claimed and given back, its defaults.
 #include "platform/platform.h"
-#include "scene/random_source.h"
-
-std::array<std::array<std::uint8_t, MAP_COLS>, MAP_ROWS> HeightMap{};
-std::array<std::array<std::uint8_t, MARK_PLANE_ROW_BYTES>, MAP_ROWS> MarkPlane{};
-std::array<std::array<std::int16_t, DEPTH_COLUMNS>, DEPTH_ROWS> DepthBuffer{};
-SceneSettingsRecord SceneSettings{};
+#include "scene/scene.h"
 
 namespace {
 
@@ -18,67 +11,64 @@ constexpr std::size_t DEPTH_ROW_BYTES = DEPTH_COLUMNS * sizeof(std::int16_t);  /
 // One row's block: the largest free block must hold it.
 bool claimRow(std::size_t size)
 {
-    if (maxAvail() < size || !allocateBlock(size)) {
-        consoleLine("You will need more base memory to use Quarvel");
-        return false;
-    }
-    return true;
+    return maxAvail() >= size && allocateBlock(size);
 }
 
 }  // namespace
 
-bool allocateBuffers()
+bool allocateBuffers(Scene& scene)
 {
-    for (auto& row : HeightMap) {
+    for (auto& row : scene.heightMap) {
         if (!claimRow(HEIGHT_ROW_BYTES))
             return false;
         row.fill(0);
     }
-    for (auto& row : MarkPlane) {
+    for (auto& row : scene.markPlane) {
         if (!claimRow(MARK_ROW_BYTES))
             return false;
         row.fill(0);
     }
     // Depth rows keep whatever they hold; each render fills them first.
-    for (std::size_t y = 0; y < DepthBuffer.size(); ++y) {
+    for (std::size_t y = 0; y < scene.depthBuffer.size(); ++y) {
         if (!claimRow(DEPTH_ROW_BYTES))
             return false;
     }
     return true;
 }
 
-void setDefaults()
+void setDefaults(Scene& scene)
 {
-    seedFromClock();
+    SceneSettingsRecord& s = scene.settings;
+    seedFromClock(scene);
     // The seed is drawn before the grain, and nothing draws before them.
-    SceneSettings.seed = randomInt(65535);
-    SceneSettings.grain = randomReal() * 3.0 + 0.5;
-    SceneSettings.detailedRender = false;
-    SceneSettings.fullDetail = false;
-    SceneSettings.fileName = "QUARVEL";
-    SceneSettings.lightElevation = 1;
-    SceneSettings.lightX = 1;
-    SceneSettings.lightY = -1;
-    SceneSettings.eyeY = 20;
-    SceneSettings.eyeLevel = 50;
-    SceneSettings.eyeX = 256;
-    SceneSettings.waterLevel = 90;
-    SceneSettings.jitter = 2;
-    SceneSettings.halfJitter = SceneSettings.jitter / 2;
-    SceneSettings.heightDivisor = 2;
-    SceneSettings.overwriteHeights = false;
-    SceneSettings.nightTime = false;
-    SceneSettings.interactiveGrain = false;
-    SceneSettings.starCount = 350;
-    SceneSettings.angle = 0;
+    s.seed = randomInt(scene, 65535);
+    s.grain = randomReal(scene) * 3.0 + 0.5;
+    s.detailedRender = false;
+    s.fullDetail = false;
+    s.fileName = "QUARVEL";
+    s.lightElevation = 1;
+    s.lightX = 1;
+    s.lightY = -1;
+    s.eyeY = 20;
+    s.eyeLevel = 50;
+    s.eyeX = 256;
+    s.waterLevel = 90;
+    s.jitter = 2;
+    s.halfJitter = s.jitter / 2;
+    s.heightDivisor = 2;
+    s.overwriteHeights = false;
+    s.nightTime = false;
+    s.interactiveGrain = false;
+    s.starCount = 350;
+    s.angle = 0;
 }
 
-void releaseBuffers()
+void releaseBuffers(Scene& scene)
 {
-    for (std::size_t r = 0; r < HeightMap.size(); ++r)
+    for (std::size_t r = 0; r < scene.heightMap.size(); ++r)
         freeBlock(HEIGHT_ROW_BYTES);
-    for (std::size_t r = 0; r < MarkPlane.size(); ++r)
+    for (std::size_t r = 0; r < scene.markPlane.size(); ++r)
         freeBlock(MARK_ROW_BYTES);
-    for (std::size_t y = 0; y < DepthBuffer.size(); ++y)
+    for (std::size_t y = 0; y < scene.depthBuffer.size(); ++y)
         freeBlock(DEPTH_ROW_BYTES);
 }

@@ -1,7 +1,5 @@
-// settings.h -- the program's shared state: the scene settings and the grids.
-//
-// Everything here is global, lives for the whole run and is used from one
-// thread. allocateBuffers, setDefaults and releaseBuffers run once each.
+// settings.h -- a scene's settings and the shapes of its grids (the scene
+// itself, and its set-up, in scene/scene.h).
 #pragma once
 
 #include <array>
@@ -22,28 +20,16 @@ inline constexpr int DEPTH_COLUMNS = 320;
 // The grids are held one block per grid; allocateBuffers still claims them row
 // by row from the platform's memory, so the per-row shortage test holds.
 
-// Heights, row r and column c (both 1..512) at HeightMap[r - 1][c - 1].
-// During generation 0 means not set yet; generated heights are 1..249.
-extern std::array<std::array<std::uint8_t, MAP_COLS>, MAP_ROWS> HeightMap;
+// Heights, row r and column c (both 1..512) at [r - 1][c - 1]. During
+// generation 0 means not set yet; generated heights are 1..249.
+using HeightGrid = std::array<std::array<std::uint8_t, MAP_COLS>, MAP_ROWS>;
 
 // One bit per map point: column c of row r is bit (c - 1) mod 8 of byte
-// (c - 1) div 8 of MarkPlane[r - 1]. All zero, and nothing sets a bit.
-extern std::array<std::array<std::uint8_t, MARK_PLANE_ROW_BYTES>, MAP_ROWS> MarkPlane;
+// (c - 1) div 8 of row r - 1. All zero, and nothing sets a bit.
+using MarkGrid = std::array<std::array<std::uint8_t, MARK_PLANE_ROW_BYTES>, MAP_ROWS>;
 
 // One depth per screen pixel, [y][x]; a smaller depth is nearer.
-extern std::array<std::array<std::int16_t, DEPTH_COLUMNS>, DEPTH_ROWS> DepthBuffer;
-
-// The height at map column `column`, row `row`, both 1-based.
-inline std::uint8_t& mapHeight(int column, int row)
-{
-    return HeightMap[row - 1][column - 1];
-}
-
-// Whether the MarkPlane bit of map column `column`, row `row` is set.
-inline bool markBit(int column, int row)
-{
-    return (MarkPlane[row - 1][(column - 1) / 8] >> ((column - 1) % 8) & 1) != 0;
-}
+using DepthGrid = std::array<std::array<std::int16_t, DEPTH_COLUMNS>, DEPTH_ROWS>;
 
 // Every parameter the user sets on the control panel.
 struct SceneSettingsRecord {
@@ -68,17 +54,3 @@ struct SceneSettingsRecord {
     std::int16_t angle;          // 0, only shown
     std::int16_t starCount;      // 350, never changed
 };
-
-extern SceneSettingsRecord SceneSettings;
-
-// Claim and clear the three grids, testing the largest free block before each
-// row. On a shortage it writes the message and returns false; the entry then
-// ends the run with exit code 0.
-bool allocateBuffers();
-
-// Give every field its default, seeding the random source from the clock and
-// drawing the seed and then the grain.
-void setDefaults();
-
-// Give back every block allocateBuffers claimed.
-void releaseBuffers();

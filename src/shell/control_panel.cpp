@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "scene/settings.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -81,160 +81,162 @@ constexpr std::array<std::uint8_t, PALETTE_BYTES> makePreviewPalette()
     return palette;
 }
 
-void putPixel(int x, int y, std::uint8_t colour)
+void putPixel(Scene& scene, int x, int y, std::uint8_t colour)
 {
-    screenMemory[y * SCREEN_WIDTH + x] = colour;
+    scene.screen[y * SCREEN_WIDTH + x] = colour;
 }
 
-void drawFrame()
+void drawFrame(Scene& scene)
 {
     for (int i = FRAME_FIRST; i <= FRAME_LAST; ++i) {
-        putPixel(i, FRAME_FIRST, FRAME_COLOUR);
-        putPixel(i, FRAME_LAST, FRAME_COLOUR);
-        putPixel(FRAME_FIRST, i, FRAME_COLOUR);
-        putPixel(FRAME_LAST, i, FRAME_COLOUR);
+        putPixel(scene, i, FRAME_FIRST, FRAME_COLOUR);
+        putPixel(scene, i, FRAME_LAST, FRAME_COLOUR);
+        putPixel(scene, FRAME_FIRST, i, FRAME_COLOUR);
+        putPixel(scene, FRAME_LAST, i, FRAME_COLOUR);
     }
 }
 
-void drawSwatches()
+void drawSwatches(Scene& scene)
 {
     for (const Swatch& swatch : SWATCHES)
         for (int y = SWATCH_TOP; y < SWATCH_TOP + SWATCH_SIZE; ++y)
             for (int x = swatch.left; x < swatch.left + SWATCH_SIZE; ++x)
-                putPixel(x, y, swatch.colour);
+                putPixel(scene, x, y, swatch.colour);
 }
 
-void drawLegend()
+void drawLegend(Scene& scene)
 {
     for (int i = 0; i < 3; ++i) {
-        gotoCell(LEGEND_COLUMN, LEGEND_FIRST_ROW + i);
-        writeText(LEGEND_ROWS[i]);
+        gotoCell(scene, LEGEND_COLUMN, LEGEND_FIRST_ROW + i);
+        writeText(scene, LEGEND_ROWS[i]);
     }
 }
 
 // A label and an integer value after it, at column `column` of `row`.
-void writeSetting(int column, int row, std::string_view label, std::int32_t value)
+void writeSetting(Scene& scene, int column, int row, std::string_view label, std::int32_t value)
 {
-    gotoCell(column, row);
-    writeText(label);
-    writeInteger(value, VALUE_WIDTH);
+    gotoCell(scene, column, row);
+    writeText(scene, label);
+    writeInteger(scene, value, VALUE_WIDTH);
 }
 
 // A text with no value at column 18 of `row`.
-void writeLabel(int row, std::string_view text)
+void writeLabel(Scene& scene, int row, std::string_view text)
 {
-    gotoCell(LABEL_COLUMN, row);
-    writeText(text);
+    gotoCell(scene, LABEL_COLUMN, row);
+    writeText(scene, text);
 }
 
 }  // namespace
 
 const std::array<std::uint8_t, PALETTE_BYTES> previewPalette = makePreviewPalette();
 
-void drawPanelRow(int row)
+void drawPanelRow(Scene& scene, int row)
 {
-    const SceneSettingsRecord& s = SceneSettings;
+    const SceneSettingsRecord& s = scene.settings;
     switch (row) {
         case 2:
-            writeSetting(LABEL_COLUMN, row, "Seed Value  :", s.seed);
+            writeSetting(scene, LABEL_COLUMN, row, "Seed Value  :", s.seed);
             break;
         case 3:
             // The trailing spaces cover a grain value written before.
             if (s.interactiveGrain) {
-                writeLabel(row, "Interactive Method   ");
+                writeLabel(scene, row, "Interactive Method   ");
             } else {
-                writeLabel(row, "Grain       :");
-                writeReal(s.grain, VALUE_WIDTH, GRAIN_DECIMALS);
+                writeLabel(scene, row, "Grain       :");
+                writeReal(scene, s.grain, VALUE_WIDTH, GRAIN_DECIMALS);
             }
             break;
         case 4:
-            writeSetting(LABEL_COLUMN, row, "Water Level :", s.waterLevel);
+            writeSetting(scene, LABEL_COLUMN, row, "Water Level :", s.waterLevel);
             break;
         case 5:
-            writeLabel(row, s.fullDetail       ? "Full detail mode."
-                            : s.detailedRender ? "Polygon mode.    "
-                                               : "Quick view mode. ");
+            writeLabel(scene, row,
+                       s.fullDetail       ? "Full detail mode."
+                       : s.detailedRender ? "Polygon mode.    "
+                                          : "Quick view mode. ");
             break;
         case 6:
             // The eye's height in the units of the generated map.
-            writeSetting(LABEL_COLUMN, row, "Eye Level   :", s.waterLevel + s.eyeLevel);
+            writeSetting(scene, LABEL_COLUMN, row, "Eye Level   :", s.waterLevel + s.eyeLevel);
             break;
         case 7:
-            writeSetting(LABEL_COLUMN, row, "Jitter      :", s.jitter);
+            writeSetting(scene, LABEL_COLUMN, row, "Jitter      :", s.jitter);
             break;
         case 8:
-            writeLabel(row, s.nightTime ? "Night Time" : "Day Time  ");
+            writeLabel(scene, row, s.nightTime ? "Night Time" : "Day Time  ");
             break;
         case 9:
-            writeLabel(row, "Light vectors");
+            writeLabel(scene, row, "Light vectors");
             break;
         case 10:
-            writeSetting(LIGHT_LABEL_COLUMN, row, "X         :", s.lightX);
+            writeSetting(scene, LIGHT_LABEL_COLUMN, row, "X         :", s.lightX);
             break;
         case 11:
-            writeSetting(LIGHT_LABEL_COLUMN, row, "Y         :", s.lightY);
+            writeSetting(scene, LIGHT_LABEL_COLUMN, row, "Y         :", s.lightY);
             break;
         case 12:
-            writeSetting(LIGHT_LABEL_COLUMN, row, "Elivation :", s.lightElevation);
+            writeSetting(scene, LIGHT_LABEL_COLUMN, row, "Elivation :", s.lightElevation);
             break;
         case 13:
-            writeLabel(row, "Filename  :");
-            writeText(s.fileName);
+            writeLabel(scene, row, "Filename  :");
+            writeText(scene, s.fileName);
             break;
         case 14:
-            writeSetting(LABEL_COLUMN, row, "Eye Pos X :", s.eyeX);
+            writeSetting(scene, LABEL_COLUMN, row, "Eye Pos X :", s.eyeX);
             break;
         case 15:
-            writeSetting(LABEL_COLUMN, row, "Eye Pos Y :", s.eyeY);
+            writeSetting(scene, LABEL_COLUMN, row, "Eye Pos Y :", s.eyeY);
             break;
         case 16:
-            writeSetting(LABEL_COLUMN, row, "Angle     :", static_cast<std::uint16_t>(s.angle));
+            writeSetting(scene, LABEL_COLUMN, row, "Angle     :", static_cast<std::uint16_t>(s.angle));
             break;
         case 17:
-            writeLabel(row, "Create Map");
+            writeLabel(scene, row, "Create Map");
             break;
         case 18:
-            writeLabel(row, "Render LandScape");
+            writeLabel(scene, row, "Render LandScape");
             break;
         case 19:
-            writeLabel(row, "Save Setup");
+            writeLabel(scene, row, "Save Setup");
             break;
         case 20:
-            writeLabel(row, "Quit");
+            writeLabel(scene, row, "Quit");
             break;
         default:
             break;
     }
 }
 
-void drawControlPanel()
+void drawControlPanel(Scene& scene)
 {
-    setGraphicsMode();
-    loadPalette(previewPalette);
-    drawFrame();
-    drawSwatches();
-    drawLegend();
+    setGraphicsMode(scene);
+    loadPalette(scene, previewPalette);
+    drawFrame(scene);
+    drawSwatches(scene);
+    drawLegend(scene);
     for (int row = 2; row <= 20; ++row)
-        drawPanelRow(row);
-    gotoCell(2, 22);
-    writeText("L : Load Picture");
-    gotoCell(2, 23);
-    writeText("P : Prepare data");
+        drawPanelRow(scene, row);
+    gotoCell(scene, 2, 22);
+    writeText(scene, "L : Load Picture");
+    gotoCell(scene, 2, 23);
+    writeText(scene, "P : Prepare data");
 }
 
-void drawMapThumbnail()
+void drawMapThumbnail(Scene& scene)
 {
     // Columns run left to right, rows top to bottom; map rows and columns
     // 501..512 are never shown.
     for (int i = 1; i <= THUMBNAIL_SIZE; ++i)
         for (int j = 1; j <= THUMBNAIL_SIZE; ++j)
-            putPixel(THUMBNAIL_ORIGIN + i, THUMBNAIL_ORIGIN + j,
-                     mapHeight(THUMBNAIL_STEP * i, THUMBNAIL_STEP * j));
+            putPixel(scene, THUMBNAIL_ORIGIN + i, THUMBNAIL_ORIGIN + j,
+                     mapHeight(scene, THUMBNAIL_STEP * i, THUMBNAIL_STEP * j));
 
     // The marker's products and quotients are unsigned 16-bit: any position
     // wraps to a pixel at most 137 across and down, always on the screen.
-    const SceneSettingsRecord& s = SceneSettings;
+    const SceneSettingsRecord& s = scene.settings;
     const auto x = static_cast<std::uint16_t>(static_cast<std::uint16_t>(s.eyeX) * 100u);
     const auto y = static_cast<std::uint16_t>(static_cast<std::uint16_t>(s.eyeY) * 100u);
-    putPixel(x / MAP_COLS + 10, y / MAP_ROWS + 10, static_cast<std::uint8_t>(s.waterLevel + s.eyeLevel));
+    putPixel(scene, x / MAP_COLS + 10, y / MAP_ROWS + 10,
+             static_cast<std::uint8_t>(s.waterLevel + s.eyeLevel));
 }

@@ -9,7 +9,7 @@
 #include "platform/platform.h"
 #include "render/flight.h"
 #include "scene/random_source.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -32,9 +32,9 @@ bool stepWithin(std::int16_t& value, int delta, int low, int high)
 
 // The eye's move asked for by a key of the flight; false when the key asks
 // for none or the eye is at the bound that way.
-bool moveEye(bool extended, std::uint8_t key)
+bool moveEye(Scene& scene, bool extended, std::uint8_t key)
 {
-    SceneSettingsRecord& s = SceneSettings;
+    SceneSettingsRecord& s = scene.settings;
     if (!extended) {
         if (key == '+')
             return stepWithin(s.eyeLevel, LEVEL_STEP, FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX);
@@ -60,22 +60,22 @@ bool moveEye(bool extended, std::uint8_t key)
     }
 }
 
-void showEyeInTitle()
+void showEyeInTitle(Scene& scene)
 {
-    const SceneSettingsRecord& s = SceneSettings;
+    const SceneSettingsRecord& s = scene.settings;
     setTitleNote("flying: eye X " + std::to_string(s.eyeX) + ", Y " + std::to_string(s.eyeY) + ", level " +
                  std::to_string(s.eyeLevel));
 }
 
 // One flight, from the held picture to Enter, Esc or the user's quit.
-void fly(std::uint32_t startState)
+void fly(Scene& scene, std::uint32_t startState)
 {
     // Esc puts these back; nothing is saved while flying, so the picture
     // file is as it was.
-    const SceneSettingsRecord settings = SceneSettings;
-    const std::uint32_t state = randomState;
-    const auto picture = screenMemory;
-    showEyeInTitle();
+    const SceneSettingsRecord settings = scene.settings;
+    const std::uint32_t state = scene.randomState;
+    const auto picture = scene.screen;
+    showEyeInTitle(scene);
     for (;;) {
         const std::uint8_t first = readKey();
         if (quitRequested())
@@ -84,19 +84,19 @@ void fly(std::uint32_t startState)
         const std::uint8_t key = extended ? readKey() : first;
         if (!extended && key == KEY_ENTER) {
             // As a render would leave it: that frame's state and its file.
-            savePicture();
+            savePicture(scene);
             break;
         }
         if (!extended && key == KEY_ESC) {
-            SceneSettings = settings;
-            randomState = state;
-            screenMemory = picture;
+            scene.settings = settings;
+            scene.randomState = state;
+            scene.screen = picture;
             break;
         }
-        if (moveEye(extended, key)) {
-            drawFlightFrame(startState);
+        if (moveEye(scene, extended, key)) {
+            drawFlightFrame(scene, startState);
             presentFrame();
-            showEyeInTitle();
+            showEyeInTitle(scene);
         }
     }
     setTitleNote("");
@@ -104,7 +104,7 @@ void fly(std::uint32_t startState)
 
 }  // namespace
 
-void holdPicture(std::uint32_t startState)
+void holdPicture(Scene& scene, std::uint32_t startState)
 {
     for (;;) {
         const std::uint8_t key = readKey();
@@ -114,7 +114,7 @@ void holdPicture(std::uint32_t startState)
         }
         if ((key != 'F' && key != 'f') || quitRequested())
             return;
-        fly(startState);
+        fly(scene, startState);
         if (quitRequested())
             return;
     }

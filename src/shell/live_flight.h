@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "scene/scene.h"
+
 // Keep the finished picture on the screen until a key ends the hold; the
 // whole key is read, the scan code of an extended one included. F (either
 // case) flies instead: arrows, Page Up / Page Down and "+" / "-" move the
@@ -10,4 +12,4 @@
 // state the held render began with; Enter keeps the view (settings, saved
 // picture, random state) and goes on holding it, Esc puts back everything
 // as it was before the flight and goes on holding the picture of then.
-void holdPicture(std::uint32_t startState);
+void holdPicture(Scene& scene, std::uint32_t startState);

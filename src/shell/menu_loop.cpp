@@ -7,7 +7,7 @@
 #include "picture/picture_file.h"
 #include "platform/platform.h"
 #include "scene/random_source.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "shell/control_panel.h"
 #include "shell/live_flight.h"
 #include "shell/render_scene.h"
@@ -59,10 +59,10 @@ MenuState menu;
 // One key of the editor or the menu: erase the mark at `markColumn`, read
 // the key and, for an extended key, its scan code into the last key. Returns
 // true when the key was extended.
-bool readMenuKey(int markColumn)
+bool readMenuKey(Scene& scene, int markColumn)
 {
-    gotoCell(markColumn, menu.menuRow);
-    writeChar(' ');
+    gotoCell(scene, markColumn, menu.menuRow);
+    writeChar(scene, ' ');
     menu.lastKey = readKey();
     if (menu.lastKey != KEY_EXTENDED)
         return false;
@@ -93,10 +93,10 @@ void takeArrow(bool& select, bool& decrease)
     }
 }
 
-void drawMark(int column)
+void drawMark(Scene& scene, int column)
 {
-    gotoCell(column, menu.menuRow);
-    writeChar(CURSOR_MARK);
+    gotoCell(scene, column, menu.menuRow);
+    writeChar(scene, CURSOR_MARK);
 }
 
 // Wrap a light component into first..last, one step past an end going to
@@ -111,9 +111,9 @@ std::int8_t wrapLight(int value, int first, int last)
 }
 
 // Change the light component of the editor's row by `delta`.
-void stepLight(int delta)
+void stepLight(Scene& scene, int delta)
 {
-    SceneSettingsRecord& s = SceneSettings;
+    SceneSettingsRecord& s = scene.settings;
     switch (menu.menuRow) {
         case 10:
             s.lightX = static_cast<std::int8_t>(s.lightX + delta);
@@ -132,9 +132,9 @@ void stepLight(int delta)
 // The sub-loop of rows 10..12: Up and Down pick a component, Enter, "+" or
 // Right increase it, Space, "-" or Left decrease it, Esc leaves with the
 // menu's cursor on the editor's row.
-void editLightVector()
+void editLightVector(Scene& scene)
 {
-    SceneSettingsRecord& s = SceneSettings;
+    SceneSettingsRecord& s = scene.settings;
     menu.menuRow = FIRST_LIGHT_ROW;
     for (;;) {
         if (quitRequested())
@@ -142,10 +142,10 @@ void editLightVector()
         bool increase = false;
         bool decrease = false;
         bool extended = false;
-        drawMark(LIGHT_MARK_COLUMN);
+        drawMark(scene, LIGHT_MARK_COLUMN);
         idle();
         if (keyPressed()) {
-            extended = readMenuKey(LIGHT_MARK_COLUMN);
+            extended = readMenuKey(scene, LIGHT_MARK_COLUMN);
             if (extended) {
                 takeArrow(increase, decrease);
             } else if (menu.lastKey == '+' || menu.lastKey == KEY_ENTER) {
@@ -155,9 +155,9 @@ void editLightVector()
             }
         }
         if (increase)
-            stepLight(1);
+            stepLight(scene, 1);
         else if (decrease)
-            stepLight(-1);
+            stepLight(scene, -1);
 
         s.lightX = wrapLight(s.lightX, -2, 2);
         s.lightElevation = wrapLight(s.lightElevation, 1, 3);
@@ -169,7 +169,7 @@ void editLightVector()
             menu.menuRow = FIRST_LIGHT_ROW;
 
         for (int row = FIRST_LIGHT_ROW; row <= LAST_LIGHT_ROW; ++row)
-            drawPanelRow(row);
+            drawPanelRow(scene, row);
         // Only Esc itself leaves: an extended key's scan code 27 is the last
         // key too, but never Esc.
         if (menu.lastKey == KEY_ESC && !extended)
@@ -177,37 +177,37 @@ void editLightVector()
     }
 }
 
-void decreaseRow()
+void decreaseRow(Scene& scene)
 {
-    SceneSettingsRecord& s = SceneSettings;
+    SceneSettingsRecord& s = scene.settings;
     switch (menu.menuRow) {
         case 4:
             s.waterLevel = static_cast<std::uint8_t>(s.waterLevel - WATER_STEP);  // mod 256
-            drawPanelRow(4);
+            drawPanelRow(scene, 4);
             break;
         case 6:
             if (s.eyeLevel > EYE_LEVEL_MIN)
                 --s.eyeLevel;
-            drawPanelRow(6);
+            drawPanelRow(scene, 6);
             break;
         case 7:
             if (s.jitter > 0)
                 --s.jitter;
-            drawPanelRow(7);
+            drawPanelRow(scene, 7);
             break;
         case 14:
             s.eyeX = static_cast<std::int16_t>(s.eyeX - EYE_STEP);
             if (s.eyeX < EYE_MARGIN)
                 s.eyeX = MAP_COLS - EYE_MARGIN;
-            drawMapThumbnail();
-            drawPanelRow(14);
+            drawMapThumbnail(scene);
+            drawPanelRow(scene, 14);
             break;
         case 15:
             s.eyeY = static_cast<std::int16_t>(s.eyeY - EYE_STEP);
             if (s.eyeY < EYE_MARGIN)
                 s.eyeY = MAP_ROWS - EYE_MARGIN;
-            drawMapThumbnail();
-            drawPanelRow(15);
+            drawMapThumbnail(scene);
+            drawPanelRow(scene, 15);
             break;
         default:
             break;
@@ -217,63 +217,63 @@ void decreaseRow()
 // Type a new file name after the label, then show that picture if it
 // exists, or save the screen of this moment under the name.
 // Show the named picture, then the panel again: the panel is the menu's.
-void showPicture()
+void showPicture(Scene& scene)
 {
-    loadPicture();
-    drawControlPanel();
-    drawMapThumbnail();
+    loadPicture(scene);
+    drawControlPanel(scene);
+    drawMapThumbnail(scene);
 }
 
-void selectFileName()
+void selectFileName(Scene& scene)
 {
-    gotoCell(18, 13);
-    writeText("                    ");
-    gotoCell(18, 13);
-    writeText("Filename  :");
-    SceneSettings.fileName = readLine(FILE_NAME_LENGTH).substr(0, FILE_NAME_LENGTH);
+    gotoCell(scene, 18, 13);
+    writeText(scene, "                    ");
+    gotoCell(scene, 18, 13);
+    writeText(scene, "Filename  :");
+    scene.settings.fileName = readLine(scene, FILE_NAME_LENGTH).substr(0, FILE_NAME_LENGTH);
     // Closing the window while typing must not write a picture on the way out.
     if (quitRequested())
         return;
-    if (pictureExists(SceneSettings.fileName))
-        showPicture();
+    if (pictureExists(scene.settings.fileName))
+        showPicture(scene);
     else
-        savePicture();
+        savePicture(scene);
 }
 
 // Render, keep a finished picture up until a key (or fly from it), then
 // back to the panel.
-void selectRender()
+void selectRender(Scene& scene)
 {
     // A flight draws every frame from the state this render begins with.
-    const std::uint32_t startState = randomState;
-    const bool done = SceneSettings.detailedRender ? renderPerspective() : renderQuickView();
+    const std::uint32_t startState = scene.randomState;
+    const bool done = scene.settings.detailedRender ? renderPerspective(scene) : renderQuickView(scene);
     // A render stopped by a key does not wait; a finished one is held.
     if (done)
-        holdPicture(startState);
-    drawControlPanel();
-    drawMapThumbnail();
+        holdPicture(scene, startState);
+    drawControlPanel(scene);
+    drawMapThumbnail(scene);
     discardKeys();  // keys typed during the render are thrown away
     menu.lastKey = NO_KEY;
 }
 
 // Returns true when the menu should end.
-bool selectRow(bool& mapCreated)
+bool selectRow(Scene& scene, bool& mapCreated)
 {
-    SceneSettingsRecord& s = SceneSettings;
+    SceneSettingsRecord& s = scene.settings;
     switch (menu.menuRow) {
         case 2:
-            s.seed = randomInt(65535);  // 0..65534; the map is not regenerated
-            drawPanelRow(2);
+            s.seed = randomInt(scene, 65535);  // 0..65534; the map is not regenerated
+            drawPanelRow(scene, 2);
             break;
         case 3:
             // A new grain is drawn on every selection, shown or not.
-            s.grain = randomReal() * 3.0 + 0.5;
+            s.grain = randomReal(scene) * 3.0 + 0.5;
             s.interactiveGrain = !s.interactiveGrain;
-            drawPanelRow(3);
+            drawPanelRow(scene, 3);
             break;
         case 4:
             s.waterLevel = static_cast<std::uint8_t>(s.waterLevel + WATER_STEP);  // mod 256
-            drawPanelRow(4);
+            drawPanelRow(scene, 4);
             break;
         case 5:
             // Quick view -> polygon -> full detail -> quick view.
@@ -285,17 +285,17 @@ bool selectRow(bool& mapCreated)
             } else {
                 s.detailedRender = true;
             }
-            drawPanelRow(5);
+            drawPanelRow(scene, 5);
             break;
         case 6:
             if (s.eyeLevel < EYE_LEVEL_MAX)
                 ++s.eyeLevel;
-            drawPanelRow(6);
+            drawPanelRow(scene, 6);
             break;
         case 7:
             if (s.jitter < JITTER_MAX)
                 ++s.jitter;
-            drawPanelRow(7);
+            drawPanelRow(scene, 7);
             break;
         case 8:
             // Night always lights from straight above the row; day keeps it.
@@ -306,41 +306,41 @@ bool selectRow(bool& mapCreated)
                 s.lightY = 1;
             }
             for (int row = 8; row <= LAST_LIGHT_ROW; ++row)
-                drawPanelRow(row);
+                drawPanelRow(scene, row);
             break;
         case 9:
         case 10:
         case 11:
         case 12:
             if (!s.nightTime)
-                editLightVector();
+                editLightVector(scene);
             break;
         case 13:
-            selectFileName();
+            selectFileName(scene);
             break;
         case 14:
             s.eyeX = static_cast<std::int16_t>(s.eyeX + EYE_STEP);
             if (s.eyeX > MAP_COLS - EYE_MARGIN)
                 s.eyeX = EYE_MARGIN;
-            drawMapThumbnail();
-            drawPanelRow(14);
+            drawMapThumbnail(scene);
+            drawPanelRow(scene, 14);
             break;
         case 15:
             s.eyeY = static_cast<std::int16_t>(s.eyeY + EYE_STEP);
             if (s.eyeY > EYE_Y_UPPER)
                 s.eyeY = EYE_MARGIN;
-            drawMapThumbnail();
-            drawPanelRow(15);
+            drawMapThumbnail(scene);
+            drawPanelRow(scene, 15);
             break;
         case 17:
             // A key that stopped the generation stays waiting for the next pass.
-            createMap();
-            drawMapThumbnail();
+            createMap(scene);
+            drawMapThumbnail(scene);
             mapCreated = true;
             break;
         case 18:
             if (mapCreated)
-                selectRender();
+                selectRender(scene);
             break;
         case QUIT_ROW:
             return true;
@@ -352,7 +352,7 @@ bool selectRow(bool& mapCreated)
 
 }  // namespace
 
-void menuLoop()
+void menuLoop(Scene& scene)
 {
     menu = {FIRST_ROW, NO_KEY};
     bool mapCreated = false;
@@ -362,20 +362,20 @@ void menuLoop()
         bool select = false;
         bool decrease = false;
         menu.lastKey = NO_KEY;
-        drawMark(MENU_MARK_COLUMN);
+        drawMark(scene, MENU_MARK_COLUMN);
         idle();
         if (keyPressed()) {
-            if (readMenuKey(MENU_MARK_COLUMN)) {
+            if (readMenuKey(scene, MENU_MARK_COLUMN)) {
                 takeArrow(select, decrease);
             } else {
                 std::uint8_t key = menu.lastKey;
                 if (key >= 'a' && key <= 'z')
                     key = static_cast<std::uint8_t>(key - 'a' + 'A');
                 if (key == 'L') {
-                    showPicture();
+                    showPicture(scene);
                 } else if (key == 'P') {
-                    prepareData();
-                    drawMapThumbnail();
+                    prepareData(scene);
+                    drawMapThumbnail(scene);
                 } else if (key == KEY_ENTER || key == KEY_SPACE) {
                     select = true;
                 } else if (key == KEY_ESC) {
@@ -394,8 +394,8 @@ void menuLoop()
             menu.menuRow = FIRST_ROW;
 
         if (decrease)
-            decreaseRow();
-        if (select && selectRow(mapCreated))
+            decreaseRow(scene);
+        if (select && selectRow(scene, mapCreated))
             return;
     }
 }

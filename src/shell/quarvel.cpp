@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "shell/control_panel.h"
 #include "shell/menu_loop.h"
 
@@ -20,7 +20,7 @@ std::string versionText()
 
 }  // namespace
 
-int quarvelMain()
+int quarvelMain(Scene& scene)
 {
     consoleLine("Quarvel v" + versionText());
     consoleLine("Loading...");
@@ -30,12 +30,14 @@ int quarvelMain()
     }
     // A shortage ends the run in text mode; the blocks already claimed go
     // back with the process.
-    if (!allocateBuffers())
+    if (!allocateBuffers(scene)) {
+        consoleLine("You will need more base memory to use Quarvel");
         return 0;
-    setDefaults();
-    drawControlPanel();
-    menuLoop();
-    releaseBuffers();
+    }
+    setDefaults(scene);
+    drawControlPanel(scene);
+    menuLoop(scene);
+    releaseBuffers(scene);
     restoreTextMode();
     consoleLine("Thanks for using QUARVEL  v" + versionText() + " - Fractal landscape generator.");
     return 0;

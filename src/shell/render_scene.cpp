@@ -5,12 +5,12 @@
 #include "render/perspective.h"
 #include "render/quick_view.h"
 
-bool renderQuickView()
+bool renderQuickView(Scene& scene)
 {
-    return drawQuickView() && savePicture();
+    return drawQuickView(scene) && savePicture(scene);
 }
 
-bool renderPerspective()
+bool renderPerspective(Scene& scene)
 {
-    return drawPerspective() && savePicture();
+    return drawPerspective(scene) && savePicture(scene);
 }

@@ -3,10 +3,12 @@
 // needs the other.
 #pragma once
 
+#include "scene/scene.h"
+
 // drawQuickView, then save the picture file when it completed. Returns true
 // when the picture was completed and saved.
-bool renderQuickView();
+bool renderQuickView(Scene& scene);
 
 // drawPerspective, then save the picture file when it completed. Returns true
 // when the picture was completed and saved.
-bool renderPerspective();
+bool renderPerspective(Scene& scene);

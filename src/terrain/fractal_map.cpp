@@ -20,8 +20,8 @@
 #include <cstddef>
 
 #include "platform/platform.h"
-#include "scene/random_source.h"
-#include "scene/settings.h"
+#include "scene/key_test.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -30,7 +30,6 @@ constexpr std::size_t MAP_POINTS = std::size_t{MAP_ROWS} * MAP_COLS;
 // The control panel's thumbnail: map point (x, y) shows at thumbnail row
 // y * 100 div 512 and column x * 100 div 512, both 0..100, from screen
 // column and row 10.
-constexpr int THUMBNAIL_SIDE = 101;
 inline int thumbnailCell(int coordinate, int size)
 {
     // Coordinates are positive: unsigned division is a shift.
@@ -42,26 +41,20 @@ inline std::size_t thumbnailPixel(int row, int column)
 }
 
 // The map as one run of bytes, row after row.
-inline std::uint8_t* heights()
+inline std::uint8_t* heights(Scene& scene)
 {
-    return reinterpret_cast<std::uint8_t*>(HeightMap.data());
+    return reinterpret_cast<std::uint8_t*>(scene.heightMap.data());
 }
 
-// What a generation reads of the settings, taken once: nothing else writes
-// them while it runs. The interactive method's grain is kept here and
-// stored back into the settings when the generation returns.
-struct Generation {
-    bool overwrite;
-    bool interactive;
-    double grain;
-};
-
-Generation generation{};
+// What a generation reads of the settings is taken once into the scene's
+// `generation`: nothing else writes them while it runs. The interactive
+// method's grain is kept there and stored back into the settings when the
+// generation returns.
 
 // Map row y (1-based); column x of it is at [x - 1].
-inline std::uint8_t* mapRow(int y)
+inline std::uint8_t* mapRow(Scene& scene, int y)
 {
-    return HeightMap[static_cast<std::size_t>(y - 1)].data();
+    return scene.heightMap[static_cast<std::size_t>(y - 1)].data();
 }
 
 // The grain over 2^32, the scale of a random state; exact, being a power of two.
@@ -112,41 +105,21 @@ inline std::uint8_t displacedHeight(int hA, int hB, int length, std::uint32_t ra
 // Taking it down costs more than a walk, so it is done on the second
 // generation of a run: a run that makes one map (quarvel-render) never pays.
 
-// One step of the course: the midpoint of the edge from `first` to `last`,
-// `span` cells long, or the centre of the square with the top left corner
-// `first`, the bottom right corner `last` and the width span & ~CENTRE.
-// Points are map offsets.
-struct CourseStep {
-    std::uint32_t first;
-    std::uint32_t last;
-    std::uint32_t target;
-    std::uint32_t span;
-};
-constexpr std::uint32_t CENTRE = 0x80000000;
+// Each step of the course (CourseStep, scene/scene.h) is the midpoint of
+// an edge or the centre of a square; the scene keeps the course, claimed on
+// the first charting.
 
-struct Course {
-    bool walked;             // a generation has walked the squares before
-    bool charted;            // the steps below are a whole map's course
-    bool charting;           // the walk under way takes the course down
-    std::uint32_t squares;   // the squares split, each painting once
-    std::uint32_t keyTests;  // the walk's tests of the keyboard: one per square entered
-    std::uint32_t stepCount;
-    std::array<CourseStep, MAP_POINTS> steps;  // each point but the corners is set once at most
-    // Per thumbnail pixel, the offset of the map point painted there last; -1: none.
-    std::array<std::int32_t, THUMBNAIL_SIDE * THUMBNAIL_SIDE> painted;
-};
-
-Course course;
-
-inline std::uint32_t offsetOf(const std::uint8_t& point)
+inline std::uint32_t offsetOf(Scene& scene, const std::uint8_t& point)
 {
-    return static_cast<std::uint32_t>(&point - heights());
+    return static_cast<std::uint32_t>(&point - heights(scene));
 }
 
-inline void chartStep(const std::uint8_t& first, const std::uint8_t& last, const std::uint8_t& target,
-                      std::uint32_t span)
+inline void chartStep(Scene& scene, const std::uint8_t& first, const std::uint8_t& last,
+                      const std::uint8_t& target, std::uint32_t span)
 {
-    course.steps[course.stepCount++] = {offsetOf(first), offsetOf(last), offsetOf(target), span};
+    GeneratorCourse& course = scene.course;
+    course.steps[course.stepCount++] = {offsetOf(scene, first), offsetOf(scene, last),
+                                        offsetOf(scene, target), span};
 }
 
 // displaceMidpoint for the midpoint `middle` of an edge `length` cells long
@@ -154,8 +127,8 @@ inline void chartStep(const std::uint8_t& first, const std::uint8_t& last, const
 // state in a variable of the walk's own, so that it can stay in a register
 // across the keyboard tests. Returns the state after.
 template <bool OVERWRITE, bool INTERACTIVE>
-inline std::uint32_t displace(std::uint8_t& middle, const std::uint8_t& a, const std::uint8_t& b, int length,
-                              std::uint32_t random)
+inline std::uint32_t displace(Scene& scene, std::uint8_t& middle, const std::uint8_t& a,
+                              const std::uint8_t& b, int length, std::uint32_t random)
 {
     // A midpoint already set draws no random number.
     if (!OVERWRITE && middle != 0)
@@ -163,11 +136,11 @@ inline std::uint32_t displace(std::uint8_t& middle, const std::uint8_t& a, const
     const int hA = a;
     const int hB = b;
     if constexpr (INTERACTIVE)
-        generation.grain = static_cast<double>((hA + hB) / 50);
+        scene.generation.grain = static_cast<double>((hA + hB) / 50);
     random = random * RANDOM_MULTIPLIER + 1;
-    middle = displacedHeight(hA, hB, length, random, stateGrain(generation.grain));
-    if (course.charting)
-        chartStep(a, b, middle, static_cast<std::uint32_t>(length));
+    middle = displacedHeight(hA, hB, length, random, stateGrain(scene.generation.grain));
+    if (scene.course.charting)
+        chartStep(scene, a, b, middle, static_cast<std::uint32_t>(length));
     return random;
 }
 
@@ -177,7 +150,7 @@ inline bool splits(int x1, int y1, int x2, int y2)
 }
 
 template <bool OVERWRITE, bool INTERACTIVE>
-std::uint32_t subdivide(int x1, int y1, int x2, int y2, std::uint32_t random);
+std::uint32_t subdivide(Scene& scene, int x1, int y1, int x2, int y2, std::uint32_t random);
 
 // subdivideSquare with the settings taken once and the random state passed
 // along; returns the state after. SMALL: the square is at most 2 wide and
@@ -185,11 +158,11 @@ std::uint32_t subdivide(int x1, int y1, int x2, int y2, std::uint32_t random);
 // split: their calls would only test the keyboard, and the tests are made
 // here in their place. Small squares are split in line by their parents.
 template <bool OVERWRITE, bool INTERACTIVE, bool SMALL>
-inline std::uint32_t split(int x1, int y1, int x2, int y2, std::uint32_t random)
+inline std::uint32_t split(Scene& scene, int x1, int y1, int x2, int y2, std::uint32_t random)
 {
     // The waiting key is left for the menu, which takes it as its next command.
-    if (keyPressed()) {
-        course.charting = false;  // a walk that a key stops is no course
+    if (stopWaiting(scene)) {
+        scene.course.charting = false;  // a walk that a key stops is no course
         return random;
     }
     if (!splits(x1, y1, x2, y2))
@@ -197,9 +170,9 @@ inline std::uint32_t split(int x1, int y1, int x2, int y2, std::uint32_t random)
     // Whole-number halves: a square of odd width splits unevenly.
     const int xm = static_cast<int>(static_cast<unsigned>(x1 + x2) / 2);
     const int ym = static_cast<int>(static_cast<unsigned>(y1 + y2) / 2);
-    std::uint8_t* const top = mapRow(y1);
-    std::uint8_t* const middle = mapRow(ym);
-    std::uint8_t* const bottom = mapRow(y2);
+    std::uint8_t* const top = mapRow(scene, y1);
+    std::uint8_t* const middle = mapRow(scene, ym);
+    std::uint8_t* const bottom = mapRow(scene, y2);
     const int width = x2 - x1;
     const int depth = y2 - y1;
     // Columns as indices into the rows.
@@ -208,95 +181,96 @@ inline std::uint32_t split(int x1, int y1, int x2, int y2, std::uint32_t random)
     const int right = x2 - 1;
 
     // The edges along row y1, column x2, row y2 and column x1, in this order.
-    random = displace<OVERWRITE, INTERACTIVE>(top[centreColumn], top[left], top[right], width, random);
-    random = displace<OVERWRITE, INTERACTIVE>(middle[right], top[right], bottom[right], depth, random);
-    random =
-        displace<OVERWRITE, INTERACTIVE>(bottom[centreColumn], bottom[left], bottom[right], width, random);
-    random = displace<OVERWRITE, INTERACTIVE>(middle[left], top[left], bottom[left], depth, random);
+    random = displace<OVERWRITE, INTERACTIVE>(scene, top[centreColumn], top[left], top[right], width, random);
+    random = displace<OVERWRITE, INTERACTIVE>(scene, middle[right], top[right], bottom[right], depth, random);
+    random = displace<OVERWRITE, INTERACTIVE>(scene, bottom[centreColumn], bottom[left], bottom[right], width,
+                                              random);
+    random = displace<OVERWRITE, INTERACTIVE>(scene, middle[left], top[left], bottom[left], depth, random);
 
     // A centre that an earlier square set as its edge midpoint keeps it.
     std::uint8_t& centre = middle[centreColumn];
     if (centre == 0) {
         centre =
             static_cast<std::uint8_t>((unsigned{bottom[left]} + bottom[right] + top[right] + top[left]) / 4);
-        if (course.charting)
-            chartStep(top[left], bottom[right], centre, static_cast<std::uint32_t>(width) | CENTRE);
+        if (scene.course.charting)
+            chartStep(scene, top[left], bottom[right], centre,
+                      static_cast<std::uint32_t>(width) | COURSE_CENTRE);
     }
 
     // The four sub-squares, depth first, in this order.
     if constexpr (SMALL) {
-        keyPressed();
-        keyPressed();
-        keyPressed();
-        keyPressed();
+        stopWaiting(scene);
+        stopWaiting(scene);
+        stopWaiting(scene);
+        stopWaiting(scene);
     } else if (width <= 4 && depth <= 4) {  // sub-squares at most 2 wide and deep
-        random = split<OVERWRITE, INTERACTIVE, true>(x1, y1, xm, ym, random);
-        random = split<OVERWRITE, INTERACTIVE, true>(xm, ym, x2, y2, random);
-        random = split<OVERWRITE, INTERACTIVE, true>(x1, ym, xm, y2, random);
-        random = split<OVERWRITE, INTERACTIVE, true>(xm, y1, x2, ym, random);
+        random = split<OVERWRITE, INTERACTIVE, true>(scene, x1, y1, xm, ym, random);
+        random = split<OVERWRITE, INTERACTIVE, true>(scene, xm, ym, x2, y2, random);
+        random = split<OVERWRITE, INTERACTIVE, true>(scene, x1, ym, xm, y2, random);
+        random = split<OVERWRITE, INTERACTIVE, true>(scene, xm, y1, x2, ym, random);
     } else {
-        random = subdivide<OVERWRITE, INTERACTIVE>(x1, y1, xm, ym, random);
-        random = subdivide<OVERWRITE, INTERACTIVE>(xm, ym, x2, y2, random);
-        random = subdivide<OVERWRITE, INTERACTIVE>(x1, ym, xm, y2, random);
-        random = subdivide<OVERWRITE, INTERACTIVE>(xm, y1, x2, ym, random);
+        random = subdivide<OVERWRITE, INTERACTIVE>(scene, x1, y1, xm, ym, random);
+        random = subdivide<OVERWRITE, INTERACTIVE>(scene, xm, ym, x2, y2, random);
+        random = subdivide<OVERWRITE, INTERACTIVE>(scene, x1, ym, xm, y2, random);
+        random = subdivide<OVERWRITE, INTERACTIVE>(scene, xm, y1, x2, ym, random);
     }
 
     // Painted on the way out, so the smallest squares show first; a stopped
     // generation still paints the squares that were under way.
     const int row = thumbnailCell(ym, MAP_ROWS);
     const int column = thumbnailCell(xm, MAP_COLS);
-    screenMemory[thumbnailPixel(row, column)] = centre;
-    if (course.charting) {
-        course.painted[static_cast<std::size_t>(row * THUMBNAIL_SIDE + column)] =
-            static_cast<std::int32_t>(offsetOf(centre));
-        ++course.squares;
+    scene.screen[thumbnailPixel(row, column)] = centre;
+    if (scene.course.charting) {
+        scene.course.painted[static_cast<std::size_t>(row * THUMBNAIL_SIDE + column)] =
+            static_cast<std::int32_t>(offsetOf(scene, centre));
+        ++scene.course.squares;
     }
     return random;
 }
 
 // A square of any size, by its own call.
 template <bool OVERWRITE, bool INTERACTIVE>
-std::uint32_t subdivide(int x1, int y1, int x2, int y2, std::uint32_t random)
+std::uint32_t subdivide(Scene& scene, int x1, int y1, int x2, int y2, std::uint32_t random)
 {
     if (x2 - x1 <= 2 && y2 - y1 <= 2)
-        return split<OVERWRITE, INTERACTIVE, true>(x1, y1, x2, y2, random);
-    return split<OVERWRITE, INTERACTIVE, false>(x1, y1, x2, y2, random);
+        return split<OVERWRITE, INTERACTIVE, true>(scene, x1, y1, x2, y2, random);
+    return split<OVERWRITE, INTERACTIVE, false>(scene, x1, y1, x2, y2, random);
 }
 
 // The walk from square (x1, y1)-(x2, y2) with the settings as they stand;
 // the random state and, with the interactive method, the grain are left in
 // the settings as the plain walk leaves them.
-void generate(int x1, int y1, int x2, int y2)
+void generate(Scene& scene, int x1, int y1, int x2, int y2)
 {
-    generation.overwrite = SceneSettings.overwriteHeights;
-    generation.interactive = SceneSettings.interactiveGrain;
-    generation.grain = SceneSettings.grain;
-    std::uint32_t random = randomState;
-    if (generation.overwrite)
-        random = generation.interactive ? subdivide<true, true>(x1, y1, x2, y2, random)
-                                        : subdivide<true, false>(x1, y1, x2, y2, random);
+    scene.generation.overwrite = scene.settings.overwriteHeights;
+    scene.generation.interactive = scene.settings.interactiveGrain;
+    scene.generation.grain = scene.settings.grain;
+    std::uint32_t random = scene.randomState;
+    if (scene.generation.overwrite)
+        random = scene.generation.interactive ? subdivide<true, true>(scene, x1, y1, x2, y2, random)
+                                              : subdivide<true, false>(scene, x1, y1, x2, y2, random);
     else
-        random = generation.interactive ? subdivide<false, true>(x1, y1, x2, y2, random)
-                                        : subdivide<false, false>(x1, y1, x2, y2, random);
-    randomState = random;
-    SceneSettings.grain = generation.grain;
+        random = scene.generation.interactive ? subdivide<false, true>(scene, x1, y1, x2, y2, random)
+                                              : subdivide<false, false>(scene, x1, y1, x2, y2, random);
+    scene.randomState = random;
+    scene.settings.grain = scene.generation.grain;
 }
 
 // The whole generation from the corners on, no key stopping it; returns the
 // random state after. The grain, with the interactive method, is kept in
 // `grain` and left there as the last midpoint drawn set it.
 template <bool INTERACTIVE>
-std::uint32_t followCourse(std::uint32_t random, double& grain)
+std::uint32_t followCourse(Scene& scene, std::uint32_t random, double& grain)
 {
-    std::uint8_t* const map = heights();
+    std::uint8_t* const map = heights(scene);
     double g = grain;
     double perState = stateGrain(g);
-    for (std::uint32_t i = 0; i < course.stepCount; ++i) {
-        const CourseStep& step = course.steps[i];
+    for (std::uint32_t i = 0; i < scene.course.stepCount; ++i) {
+        const CourseStep& step = scene.course.steps[i];
         const unsigned hA = map[step.first];
         const unsigned hB = map[step.last];
-        if ((step.span & CENTRE) != 0) {
-            const std::uint32_t width = step.span & ~CENTRE;
+        if ((step.span & COURSE_CENTRE) != 0) {
+            const std::uint32_t width = step.span & ~COURSE_CENTRE;
             const unsigned sum = hA + hB + map[step.first + width] + map[step.last - width];
             map[step.target] = static_cast<std::uint8_t>(sum / 4);
             continue;
@@ -315,83 +289,87 @@ std::uint32_t followCourse(std::uint32_t random, double& grain)
 
 // The thumbnail as the walk leaves it: each pixel shows the centre of the
 // last square painted there, and no centre changes once set.
-void paintThumbnail()
+void paintThumbnail(Scene& scene)
 {
-    const std::uint8_t* const map = heights();
+    const std::uint8_t* const map = heights(scene);
     for (int row = 0; row < THUMBNAIL_SIDE; ++row)
         for (int column = 0; column < THUMBNAIL_SIDE; ++column) {
             const std::int32_t point =
-                course.painted[static_cast<std::size_t>(row * THUMBNAIL_SIDE + column)];
+                scene.course.painted[static_cast<std::size_t>(row * THUMBNAIL_SIDE + column)];
             if (point >= 0)
-                screenMemory[thumbnailPixel(row, column)] = map[static_cast<std::size_t>(point)];
+                scene.screen[thumbnailPixel(row, column)] = map[static_cast<std::size_t>(point)];
         }
 }
 
 }  // namespace
 
-void createMap()
+void createMap(Scene& scene)
 {
-    for (auto& row : HeightMap)
+    for (auto& row : scene.heightMap)
         row.fill(0);
     // All 32 bits of the seed become the state.
-    randomState = static_cast<std::uint32_t>(SceneSettings.seed);
+    scene.randomState = static_cast<std::uint32_t>(scene.settings.seed);
     // The corners are drawn in this order; the draw order is part of the map.
-    mapHeight(1, 1) = static_cast<std::uint8_t>(randomInt(230) + 1);
-    mapHeight(1, MAP_ROWS) = static_cast<std::uint8_t>(randomInt(230) + 1);
-    mapHeight(MAP_COLS, MAP_ROWS) = static_cast<std::uint8_t>(randomInt(230) + 1);
-    mapHeight(MAP_COLS, 1) = static_cast<std::uint8_t>(randomInt(230) + 1);
+    mapHeight(scene, 1, 1) = static_cast<std::uint8_t>(randomInt(scene, 230) + 1);
+    mapHeight(scene, 1, MAP_ROWS) = static_cast<std::uint8_t>(randomInt(scene, 230) + 1);
+    mapHeight(scene, MAP_COLS, MAP_ROWS) = static_cast<std::uint8_t>(randomInt(scene, 230) + 1);
+    mapHeight(scene, MAP_COLS, 1) = static_cast<std::uint8_t>(randomInt(scene, 230) + 1);
 
-    const bool overwrite = SceneSettings.overwriteHeights;
-    if (course.charted && !overwrite && keyFreeFor(course.keyTests)) {
-        randomState = SceneSettings.interactiveGrain ? followCourse<true>(randomState, SceneSettings.grain)
-                                                     : followCourse<false>(randomState, SceneSettings.grain);
-        paintThumbnail();
+    const bool overwrite = scene.settings.overwriteHeights;
+    if (scene.course.charted && !overwrite && stopFreeFor(scene, scene.course.keyTests)) {
+        scene.randomState = scene.settings.interactiveGrain
+                                ? followCourse<true>(scene, scene.randomState, scene.settings.grain)
+                                : followCourse<false>(scene, scene.randomState, scene.settings.grain);
+        paintThumbnail(scene);
         return;
     }
     // A key comes within the generation, or there is no course yet, or the
     // heights are overwritten: walk, testing the keyboard square by square.
     // From the second walk on, take the course down unless a key stops it.
-    const bool chart = !course.charted && course.walked && !overwrite;
+    const bool chart = !scene.course.charted && scene.course.walked && !overwrite;
     if (chart) {
-        course.squares = 0;
-        course.stepCount = 0;
-        course.painted.fill(-1);
+        scene.course.squares = 0;
+        scene.course.stepCount = 0;
+        scene.course.steps.resize(MAP_POINTS);
+        scene.course.painted.fill(-1);
     }
-    course.charting = chart;
-    generate(1, 1, MAP_COLS, MAP_ROWS);
+    scene.course.charting = chart;
+    generate(scene, 1, 1, MAP_COLS, MAP_ROWS);
     if (chart) {
-        course.charted = course.charting;
-        course.keyTests = 1 + 4 * course.squares;  // the whole map, and four sub-squares per square split
+        scene.course.charted = scene.course.charting;
+        scene.course.keyTests =
+            1 + 4 * scene.course.squares;  // the whole map, and four sub-squares per square split
     }
-    course.charting = false;
-    course.walked = true;
+    scene.course.charting = false;
+    scene.course.walked = true;
 }
 
-void forgetGeneratorCourse()
+void forgetGeneratorCourse(Scene& scene)
 {
-    course.charted = false;
+    scene.course.charted = false;
 }
 
-void subdivideSquare(std::uint16_t x1, std::uint16_t y1, std::uint16_t x2, std::uint16_t y2)
+void subdivideSquare(Scene& scene, std::uint16_t x1, std::uint16_t y1, std::uint16_t x2, std::uint16_t y2)
 {
-    generate(x1, y1, x2, y2);
+    generate(scene, x1, y1, x2, y2);
 }
 
-void displaceMidpoint(std::uint16_t xa, std::uint16_t ya, std::uint16_t xm, std::uint16_t ym,
+void displaceMidpoint(Scene& scene, std::uint16_t xa, std::uint16_t ya, std::uint16_t xm, std::uint16_t ym,
                       std::uint16_t xb, std::uint16_t yb)
 {
-    generation.grain = SceneSettings.grain;
+    scene.generation.grain = scene.settings.grain;
     // The edge's length in cells; one of the two terms is always 0.
     const int length = (ya > yb ? ya - yb : yb - ya) + (xa > xb ? xa - xb : xb - xa);
-    std::uint8_t& middle = mapHeight(xm, ym);
-    const std::uint8_t& a = mapHeight(xa, ya);
-    const std::uint8_t& b = mapHeight(xb, yb);
-    const bool overwrite = SceneSettings.overwriteHeights;
-    if (SceneSettings.interactiveGrain)
-        randomState = overwrite ? displace<true, true>(middle, a, b, length, randomState)
-                                : displace<false, true>(middle, a, b, length, randomState);
+    std::uint8_t& middle = mapHeight(scene, xm, ym);
+    const std::uint8_t& a = mapHeight(scene, xa, ya);
+    const std::uint8_t& b = mapHeight(scene, xb, yb);
+    const bool overwrite = scene.settings.overwriteHeights;
+    if (scene.settings.interactiveGrain)
+        scene.randomState = overwrite ? displace<true, true>(scene, middle, a, b, length, scene.randomState)
+                                      : displace<false, true>(scene, middle, a, b, length, scene.randomState);
     else
-        randomState = overwrite ? displace<true, false>(middle, a, b, length, randomState)
-                                : displace<false, false>(middle, a, b, length, randomState);
-    SceneSettings.grain = generation.grain;
+        scene.randomState = overwrite
+                                ? displace<true, false>(scene, middle, a, b, length, scene.randomState)
+                                : displace<false, false>(scene, middle, a, b, length, scene.randomState);
+    scene.settings.grain = scene.generation.grain;
 }

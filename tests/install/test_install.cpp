@@ -39,8 +39,20 @@ TEST(Install, IntoDestdirPutsExactlyTheExpectedFiles)
     EXPECT_EQ(files, expectedUnder("usr/local/")) << "installed:\n" << describe(files);
 
     // The installed program is the built one and finds what it needs.
-    const HeadlessRun version = runProgram(stage, (stage / "usr/local/bin/quarvel-render").string(), {"--version"});
+    const std::string render = (stage / "usr/local/bin/quarvel-render").string();
+    const HeadlessRun version = runProgram(stage, render, {"--version"});
     EXPECT_EQ(version.out, "quarvel-render " QUARVEL_VERSION "\n");
+    // Its encoder modules too, from beside it under the staged prefix.
+    for (const std::vector<std::string>& output : std::vector<std::vector<std::string>>{
+             {"--heightmap", "h.exr"},
+             {"--heightmap", "h.tif"},
+             {"--fly-to", "250,40", "--frames", "2", "-o", "f.gif"},
+             {"--fly-to", "250,40", "--frames", "2", "-o", "f.mp4"}}) {
+        std::vector<std::string> arguments{"--seed", "7", "--grain", "2", "--quiet"};
+        arguments.insert(arguments.end(), output.begin(), output.end());
+        const HeadlessRun run = runProgram(freshDirectory(), render, arguments);
+        EXPECT_EQ(run.status, 0) << output.back() << ": " << run.err;
+    }
 
     // The manifest lists the same files under the prefix, and the uninstall
     // with the same DESTDIR removes them all.

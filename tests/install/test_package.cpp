@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "install_support.h"
+#include "module_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -64,6 +65,11 @@ TEST_F(Package, ControlFields)
     const std::string depends = field("Depends");
     for (const char* library : {"libc6 (>= ", "libstdc++6 (>= ", "libsdl2-2.0-0 (>= ", "libpng16-16 (>= "})
         EXPECT_NE(depends.find(library), std::string::npos) << depends;
+    // And from quarvel-render's encoder modules, which it opens itself.
+    std::istringstream modulePackages(QUARVEL_FFMPEG_PACKAGES " " QUARVEL_GIF_PACKAGES " " QUARVEL_EXR_PACKAGES
+                                      " " QUARVEL_TIFF_PACKAGES);
+    for (std::string package; modulePackages >> package;)
+        EXPECT_NE(depends.find(package + " (>= "), std::string::npos) << package << " in " << depends;
 }
 
 TEST_F(Package, HoldsTheInstalledFilesUnderUsrOwnedByRoot)

@@ -42,11 +42,11 @@ struct Typed {
 
 // When the run is ended after the scenario's keys.
 enum class Moment {
-    Waiting,     // the program waits for the user again
-    Operation,   // a long operation is running (keyPressed polled in a loop)
-    AfterDelay,  // 200 ms after the last key
-    NextKeyTest, // at the first keyboard test after the program read the last key
-    Capture,     // the program waits again: capture, type Esc, wait again
+    Waiting,      // the program waits for the user again
+    Operation,    // a long operation is running (keyPressed polled in a loop)
+    AfterDelay,   // 200 ms after the last key
+    NextKeyTest,  // at the first keyboard test after the program read the last key
+    Capture,      // the program waits again: capture, type Esc, wait again
 };
 
 struct Scenario {
@@ -59,7 +59,10 @@ const Typed UP{SDL_SCANCODE_UP, nullptr};
 const Typed DOWN{SDL_SCANCODE_DOWN, nullptr};
 const Typed ENTER{SDL_SCANCODE_RETURN, nullptr};
 
-std::vector<Typed> repeat(const Typed& key, int count) { return std::vector<Typed>(static_cast<std::size_t>(count), key); }
+std::vector<Typed> repeat(const Typed& key, int count)
+{
+    return std::vector<Typed>(static_cast<std::size_t>(count), key);
+}
 
 std::vector<Typed> join(std::initializer_list<std::vector<Typed>> parts)
 {
@@ -83,8 +86,10 @@ const std::vector<Scenario> scenarios = {
     // the request comes once the menu waits again.
     {"createmap", join({TO_CREATE_MAP, {ENTER}}), Moment::Waiting},
     // Full detail (row 5 twice), a map, then Render.
-    {"render", join({repeat(DOWN, 3), {ENTER, ENTER}, repeat(UP, 7), {ENTER, DOWN, ENTER}}), Moment::Operation},
-    {"filename", join({repeat(DOWN, 11), {ENTER, {SDL_SCANCODE_A, "A"}, {SDL_SCANCODE_B, "B"}}}), Moment::Waiting},
+    {"render", join({repeat(DOWN, 3), {ENTER, ENTER}, repeat(UP, 7), {ENTER, DOWN, ENTER}}),
+     Moment::Operation},
+    {"filename", join({repeat(DOWN, 11), {ENTER, {SDL_SCANCODE_A, "A"}, {SDL_SCANCODE_B, "B"}}}),
+     Moment::Waiting},
     // The test makes QUARVEL.RAW a directory, so the save fails and retries.
     {"savebeep", join({repeat(DOWN, 11), {ENTER}, FILE_NAME_QUARVEL, {ENTER}}), Moment::AfterDelay},
     {"saveretry", join({repeat(DOWN, 11), {ENTER}, FILE_NAME_QUARVEL, {ENTER}}), Moment::Waiting},
@@ -128,8 +133,14 @@ void waitUntil(Condition done, const char* what)
     }
 }
 
-std::uint64_t waits() { return backendActivity.waits.load(); }
-std::uint64_t hotServices() { return backendActivity.hotServices.load(); }
+std::uint64_t waits()
+{
+    return backendActivity.waits.load();
+}
+std::uint64_t hotServices()
+{
+    return backendActivity.hotServices.load();
+}
 
 void push(const SDL_Event& event)
 {
@@ -179,7 +190,8 @@ void capture(const std::string& folder)
     waitUntil([] { return backendActivity.captureDone.load(); }, "the program did not capture its frame");
     const Frame& frame = backendActivity.captured;
     std::ofstream pixels(folder + "/frame.argb", std::ios::binary);
-    const std::uint32_t size[2] = {static_cast<std::uint32_t>(frame.width), static_cast<std::uint32_t>(frame.height)};
+    const std::uint32_t size[2] = {static_cast<std::uint32_t>(frame.width),
+                                   static_cast<std::uint32_t>(frame.height)};
     pixels.write(reinterpret_cast<const char*>(size), sizeof size);
     pixels.write(reinterpret_cast<const char*>(frame.pixels.data()),
                  static_cast<std::streamsize>(frame.pixels.size() * sizeof(std::uint32_t)));
@@ -200,55 +212,55 @@ void typist(const Scenario& scenario, std::string how, std::string folder)
     for (std::size_t i = 0; i < typed; ++i)
         type(scenario.keys[i]);
     switch (scenario.moment) {
-    case Moment::Waiting: {
-        const std::uint64_t before = waits();
-        waitUntil([&] { return waits() > before; }, "the program did not wait");
-        break;
-    }
-    case Moment::Operation: {
-        // A menu pass also runs keyPressed's countdown out once per wait;
-        // an operation does so again and again with no wait between.
-        std::uint64_t seenWaits = waits();
-        std::uint64_t busy = hotServices();
-        const std::uint64_t idle = seenWaits;
-        SDL_Event down{};
-        down.type = SDL_KEYDOWN;
-        down.key.keysym.scancode = scenario.keys.back().scancode;
-        push(down);
-        waitUntil(
-            [&] {
-                if (waits() != seenWaits) {
-                    seenWaits = waits();
-                    busy = hotServices();
-                }
-                return hotServices() >= busy + 3 || waits() >= idle + 3;
-            },
-            "the operation did not start");
-        break;
-    }
-    case Moment::NextKeyTest: {
-        backendActivity.quitWithNextKey = true;
-        const Typed& last = scenario.keys.back();
-        SDL_Event down{};
-        down.type = SDL_KEYDOWN;
-        down.key.keysym.scancode = last.scancode;
-        push(down);
-        // The program asks itself to quit; wait for it to end.
-        quitAt = Clock::now().time_since_epoch().count();
-        return;
-    }
-    case Moment::Capture:
-        capture(folder);
-        type({SDL_SCANCODE_ESCAPE, nullptr});
-        break;
-    case Moment::AfterDelay: {
-        SDL_Event down{};
-        down.type = SDL_KEYDOWN;
-        down.key.keysym.scancode = scenario.keys.back().scancode;
-        push(down);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        break;
-    }
+        case Moment::Waiting: {
+            const std::uint64_t before = waits();
+            waitUntil([&] { return waits() > before; }, "the program did not wait");
+            break;
+        }
+        case Moment::Operation: {
+            // A menu pass also runs keyPressed's countdown out once per wait;
+            // an operation does so again and again with no wait between.
+            std::uint64_t seenWaits = waits();
+            std::uint64_t busy = hotServices();
+            const std::uint64_t idle = seenWaits;
+            SDL_Event down{};
+            down.type = SDL_KEYDOWN;
+            down.key.keysym.scancode = scenario.keys.back().scancode;
+            push(down);
+            waitUntil(
+                [&] {
+                    if (waits() != seenWaits) {
+                        seenWaits = waits();
+                        busy = hotServices();
+                    }
+                    return hotServices() >= busy + 3 || waits() >= idle + 3;
+                },
+                "the operation did not start");
+            break;
+        }
+        case Moment::NextKeyTest: {
+            backendActivity.quitWithNextKey = true;
+            const Typed& last = scenario.keys.back();
+            SDL_Event down{};
+            down.type = SDL_KEYDOWN;
+            down.key.keysym.scancode = last.scancode;
+            push(down);
+            // The program asks itself to quit; wait for it to end.
+            quitAt = Clock::now().time_since_epoch().count();
+            return;
+        }
+        case Moment::Capture:
+            capture(folder);
+            type({SDL_SCANCODE_ESCAPE, nullptr});
+            break;
+        case Moment::AfterDelay: {
+            SDL_Event down{};
+            down.type = SDL_KEYDOWN;
+            down.key.keysym.scancode = scenario.keys.back().scancode;
+            push(down);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            break;
+        }
     }
     endRun(how);
 }
@@ -272,10 +284,11 @@ int main(int argc, char** argv)
 
     fixClock({0, 0, 0, 0});
     std::thread thread(typist, *chosen, how, folder);
-    const int status = quarvelMain();
+    const int status = quarvelMain(*makeScene(true));
     const auto ended = Clock::now().time_since_epoch().count();
     thread.join();
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::duration(ended - quitAt));
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::duration(ended - quitAt));
     std::fprintf(stderr, "quit-to-exit-ms %lld\n", static_cast<long long>(elapsed.count()));
     std::fprintf(stderr, "quit-in-long-operation %s\n", backendActivity.quitInLongOperation ? "yes" : "no");
     return status;

@@ -16,6 +16,9 @@
 #include "platform/window_notices.h"
 #include "sdl_events.h"
 
+// The screen the tests draw and the window shows.
+static std::array<std::uint8_t, SCREEN_BYTES> testScreen{};
+
 namespace {
 
 // Four palette entries whose red, green and blue all differ, so that a
@@ -70,7 +73,7 @@ class DrawnWindow : public ::testing::Test {
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(detectVga());
-        setGraphicsMode();
+        setGraphicsMode(testScreen);
     }
     static void TearDownTestSuite() { restoreTextMode(); }
     void SetUp() override
@@ -84,12 +87,12 @@ class DrawnWindow : public ::testing::Test {
         loadPalette(palette);
         for (int y = 0; y < SCREEN_HEIGHT; ++y) {
             for (int x = 0; x < SCREEN_WIDTH; ++x)
-                screenMemory[static_cast<std::size_t>(y * SCREEN_WIDTH + x)] =
+                testScreen[static_cast<std::size_t>(y * SCREEN_WIDTH + x)] =
                     SWATCHES[(y < SCREEN_HEIGHT / 2 ? 0 : 2) + (x < SCREEN_WIDTH / 2 ? 0 : 1)].index;
         }
         for (int y = 20; y < 30; ++y) {
             for (int x = 1; x < SCREEN_WIDTH / 2; x += 2)
-                screenMemory[static_cast<std::size_t>(y * SCREEN_WIDTH + x)] = SWATCHES[1].index;
+                testScreen[static_cast<std::size_t>(y * SCREEN_WIDTH + x)] = SWATCHES[1].index;
         }
         SDL_SetWindowSize(videoWindow(), 1000, 600);
         settle();
@@ -203,7 +206,7 @@ bool caretShown(const Frame& frame, int column, int row)
 
 TEST_F(DrawnWindow, TheCaretBlinksAtTheInputCellAndLeavesScreenMemoryAlone)
 {
-    const auto screen = screenMemory;
+    const auto screen = testScreen;
     WindowNotices.lineInput = true;
     WindowNotices.inputColumn = 29;
     WindowNotices.inputRow = 13;
@@ -219,7 +222,7 @@ TEST_F(DrawnWindow, TheCaretBlinksAtTheInputCellAndLeavesScreenMemoryAlone)
     EXPECT_TRUE(seenOn);
     EXPECT_TRUE(seenOff);
     EXPECT_FALSE(caretShown(capture(), 29, 13));
-    EXPECT_TRUE(screenMemory == screen);
+    EXPECT_TRUE(testScreen == screen);
 }
 
 TEST_F(DrawnWindow, TheBannerStaysAWhileAfterAFailureThatDoesNotWaitThenGoes)

@@ -2,7 +2,6 @@
 // dummy video driver: keys through the event queue, the beep on the disk
 // audio driver and without audio, and the CPU left idle while waiting.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +18,9 @@
 #include "platform/sdl/sdl_internal.h"
 #include "sdl_events.h"
 #include "sdl_process.h"
+
+// The screen the tests draw and the window shows.
+static std::array<std::uint8_t, SCREEN_BYTES> testScreen{};
 
 namespace fs = std::filesystem;
 
@@ -52,11 +54,11 @@ void pushText(const char* text)
 
 // A shown window on the dummy driver, as the graphics phase has it.
 class DesktopWindow : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(detectVga());
-        setGraphicsMode();
+        setGraphicsMode(testScreen);
     }
     static void TearDownTestSuite() { restoreTextMode(); }
     void SetUp() override { discardKeys(); }
@@ -136,7 +138,7 @@ TEST_F(DesktopWindow, WaitingAtAMenuUsesLittleCpu)
     const double before = processCpuSeconds(getpid());
     const auto start = std::chrono::steady_clock::now();
     while (secondsSince(start) < 5.0) {
-        screenMemory[0] = 15;  // a menu pass redraws its cursor mark
+        testScreen[0] = 15;  // a menu pass redraws its cursor mark
         if (!keyPressed())
             idle();
     }
@@ -155,7 +157,7 @@ std::vector<std::int16_t> readSamples(const fs::path& file)
 }
 
 class Beep : public ::testing::Test {
-protected:
+   protected:
     void TearDown() override
     {
         soundShutdown();

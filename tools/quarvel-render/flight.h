@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render_request.h"
+#include "scene/scene.h"
 
 // The flight's long options, beside the scene's in the option table.
 enum FlightOptionId {
@@ -54,9 +55,9 @@ std::vector<EyePoint> straightFlight(EyePoint start, const FlightRequest& flight
 inline constexpr int GROUND_ROWS = 24;
 inline constexpr int GROUND_COLUMNS = 12;
 inline constexpr int GLIDE_FRAMES = 8;
-void followGround(std::vector<EyePoint>& eyes, int clearance);
+void followGround(Scene& scene, std::vector<EyePoint>& eyes, int clearance);
 
 // The whole flythrough: the scene set up and its map made as for one
 // picture, then every frame rendered by worker processes and written as
 // -o asks. Returns the exit status.
-int flyScene(const RenderRequest& request);
+int flyScene(Scene& scene, const RenderRequest& request);

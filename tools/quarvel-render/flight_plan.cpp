@@ -5,7 +5,7 @@
 
 #include "flight.h"
 #include "render/flight.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ std::int16_t along(std::int16_t start, int delta, long step, long steps)
 }
 
 // The highest ground in the rows ahead of the eye, near its column.
-int groundAhead(const EyePoint& eye)
+int groundAhead(Scene& scene, const EyePoint& eye)
 {
     int highest = 0;
     const int lastRow = std::min<int>(eye.y + GROUND_ROWS, MAP_ROWS);
@@ -26,7 +26,7 @@ int groundAhead(const EyePoint& eye)
     const int lastColumn = std::min<int>(eye.x + GROUND_COLUMNS, MAP_COLS);
     for (int row = eye.y + 1; row <= lastRow; ++row)
         for (int column = firstColumn; column <= lastColumn; ++column)
-            highest = std::max<int>(highest, mapHeight(column, row));
+            highest = std::max<int>(highest, mapHeight(scene, column, row));
     return highest;
 }
 
@@ -53,12 +53,13 @@ std::vector<EyePoint> straightFlight(EyePoint start, const FlightRequest& flight
     return eyes;
 }
 
-void followGround(std::vector<EyePoint>& eyes, int clearance)
+void followGround(Scene& scene, std::vector<EyePoint>& eyes, int clearance)
 {
     const long count = static_cast<long>(eyes.size());
     std::vector<int> target(eyes.size());
     for (long i = 0; i < count; ++i)
-        target[static_cast<std::size_t>(i)] = groundAhead(eyes[static_cast<std::size_t>(i)]) + clearance;
+        target[static_cast<std::size_t>(i)] =
+            groundAhead(scene, eyes[static_cast<std::size_t>(i)]) + clearance;
     // The highest target near each frame, then their mean: every frame of
     // the window is at least the middle one's target, so the mean is too.
     std::vector<int> highest(eyes.size());

@@ -23,12 +23,13 @@
 
 #include "film.h"
 #include "flight.h"
+#include "module_loader.h"
 #include "outputs.h"
 #include "picture/png_export.h"
 #include "render/flight.h"
 #include "render/render_palette.h"
 #include "scene/random_source.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "scene_run.h"
 
 namespace {
@@ -97,29 +98,29 @@ bool readAll(int descriptor, std::uint8_t* bytes, std::size_t size)
     return true;
 }
 
-void placeEye(const EyePoint& eye)
+void placeEye(Scene& scene, const EyePoint& eye)
 {
-    SceneSettings.eyeX = eye.x;
-    SceneSettings.eyeY = eye.y;
-    SceneSettings.eyeLevel = eye.level;
+    scene.settings.eyeX = eye.x;
+    scene.settings.eyeY = eye.y;
+    scene.settings.eyeLevel = eye.level;
 }
 
-[[noreturn]] void workerRun(int output, std::size_t first, std::size_t step, const std::vector<EyePoint>& eyes,
-                            std::uint32_t startState)
+[[noreturn]] void workerRun(Scene& scene, int output, std::size_t first, std::size_t step,
+                            const std::vector<EyePoint>& eyes, std::uint32_t startState)
 {
     // A worker never outlives the run.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     for (std::size_t i = first; i < eyes.size(); i += step) {
-        placeEye(eyes[i]);
-        drawFlightFrame(startState);
-        if (!writeAll(output, screenMemory.data(), screenMemory.size()))
+        placeEye(scene, eyes[i]);
+        drawFlightFrame(scene, startState);
+        if (!writeAll(output, scene.screen.data(), scene.screen.size()))
             _exit(1);
     }
     _exit(0);
 }
 
 // Start `count` workers; false (with none left running) when one cannot be.
-bool startWorkers(std::vector<Worker>& workers, int count, const std::vector<EyePoint>& eyes,
+bool startWorkers(Scene& scene, std::vector<Worker>& workers, int count, const std::vector<EyePoint>& eyes,
                   std::uint32_t startState)
 {
     std::fflush(nullptr);  // nothing buffered is written twice
@@ -133,7 +134,8 @@ bool startWorkers(std::vector<Worker>& workers, int count, const std::vector<Eye
             close(ends[0]);
             for (const Worker& other : workers)
                 close(other.frames);
-            workerRun(ends[1], static_cast<std::size_t>(k), static_cast<std::size_t>(count), eyes, startState);
+            workerRun(scene, ends[1], static_cast<std::size_t>(k), static_cast<std::size_t>(count), eyes,
+                      startState);
         }
         close(ends[1]);
         if (pid < 0) {
@@ -169,90 +171,106 @@ bool stopWorkers(std::vector<Worker>& workers, bool kill)
 // written so far, for removing them when the film is abandoned.
 struct FrameFiles {
     std::vector<std::string> written;
+    std::string failed;  // the frame that could not be written, which the message names
 };
 
-// Every kind of film behind one set of calls.
+// Every kind of film behind one set of calls: GIF and video through their
+// modules, into a file the program opened; PNG frames by the program itself.
 struct Film {
     FilmKind kind = FilmKind::gif;
-    FilmSettings settings;
-    GifFilm gif;
-    VideoFilm video;
+    std::string output;
+    int fps = 30;
+    bool aspect = false;
+    const QuarvelFilmModule* module = nullptr;
+    void* encoder = nullptr;  // the module's film, while it is open
+    FileHandle file;
     FrameFiles frames;
 };
 
 bool openFilm(Film& film, std::string& error)
 {
-    switch (film.kind) {
-        case FilmKind::gif:
-            return openGif(film.gif, film.settings, error);
-        case FilmKind::mp4:
-        case FilmKind::webm:
-            return openVideo(film.video, film.kind, film.settings, error);
-        case FilmKind::pngFrames:
-            return true;
+    if (film.kind == FilmKind::pngFrames)
+        return true;
+    film.module = filmModule(film.kind, error);
+    if (film.module == nullptr)
+        return false;
+    if (const int status = createTemporary(film.output, film.file); status != FILE_OK) {
+        error = std::strerror(status);
+        return false;
     }
-    return false;
+    const std::string path = writablePath(film.file);
+    const std::vector<std::uint8_t> palette = filmPalette();
+    const QuarvelFilmSettings settings{film.kind == FilmKind::mp4    ? QUARVEL_FILM_MP4
+                                       : film.kind == FilmKind::webm ? QUARVEL_FILM_WEBM
+                                                                     : QUARVEL_FILM_GIF,
+                                       film.file.descriptor,
+                                       path.c_str(),
+                                       film.fps,
+                                       film.aspect ? 1 : 0,
+                                       palette.data()};
+    QuarvelMessage message{};
+    film.encoder = film.module->open(&settings, &message);
+    if (film.encoder == nullptr)
+        error = message.text;
+    return film.encoder != nullptr;
 }
 
-bool addFrame(Film& film, const RenderRequest& request, std::span<const std::uint8_t, SCREEN_BYTES> pixels,
-              std::string& error)
+bool addFrame(Scene& scene, Film& film, const RenderRequest& request,
+              std::span<const std::uint8_t, SCREEN_BYTES> pixels, std::string& error)
 {
-    switch (film.kind) {
-        case FilmKind::gif:
-            return addGifFrame(film.gif, pixels, error);
-        case FilmKind::mp4:
-        case FilmKind::webm:
-            return addVideoFrame(film.video, pixels, error);
-        case FilmKind::pngFrames: {
-            // The texts name this frame's eye, as the single picture's do.
-            std::vector<std::uint8_t> png;
-            if (!encodePicturePng(pixels, buildRenderPalette(paletteKind), request.aspect, sceneTexts(request),
-                                  png)) {
-                error = "cannot encode the PNG";
-                return false;
-            }
-            const std::string name = frameName(film.settings.output, static_cast<long>(film.frames.written.size()) + 1);
-            if (!writeFileReplacing(name, png, error)) {
-                error = "cannot write '" + name + "': " + error;
-                return false;
-            }
-            film.frames.written.push_back(name);
+    if (film.kind != FilmKind::pngFrames) {
+        QuarvelMessage message{};
+        if (film.module->addFrame(film.encoder, pixels.data(), &message) != 0)
             return true;
-        }
+        error = message.text;
+        return false;
     }
-    return false;
+    // The texts name this frame's eye, as the single picture's do.
+    std::vector<std::uint8_t> png;
+    if (!encodePicturePng(pixels, buildRenderPalette(paletteKind), request.aspect, sceneTexts(scene, request),
+                          png)) {
+        error = "cannot encode the PNG";
+        return false;
+    }
+    const std::string name = frameName(film.output, static_cast<long>(film.frames.written.size()) + 1);
+    if (!writeFileReplacing(name, png, error)) {
+        film.frames.failed = name;
+        return false;
+    }
+    film.frames.written.push_back(name);
+    return true;
 }
 
 bool finishFilm(Film& film, std::string& error)
 {
-    switch (film.kind) {
-        case FilmKind::gif:
-            return finishGif(film.gif, error);
-        case FilmKind::mp4:
-        case FilmKind::webm:
-            return finishVideo(film.video, error);
-        case FilmKind::pngFrames:
-            return true;
+    if (film.kind == FilmKind::pngFrames)
+        return true;
+    QuarvelMessage message{};
+    const bool finished = film.module->finish(film.encoder, &message) != 0;
+    film.encoder = nullptr;  // freed either way
+    if (!finished) {
+        error = message.text;
+        return false;
     }
-    return false;
+    if (const int commit = commitFile(film.file); commit != FILE_OK) {
+        error = std::strerror(commit);
+        return false;
+    }
+    return true;
 }
 
 void abandonFilm(Film& film)
 {
-    switch (film.kind) {
-        case FilmKind::gif:
-            abandonGif(film.gif);
-            break;
-        case FilmKind::mp4:
-        case FilmKind::webm:
-            abandonVideo(film.video);
-            break;
-        case FilmKind::pngFrames:
-            for (const std::string& name : film.frames.written)
-                std::remove(name.c_str());
-            film.frames.written.clear();
-            break;
+    if (film.kind == FilmKind::pngFrames) {
+        for (const std::string& name : film.frames.written)
+            std::remove(name.c_str());
+        film.frames.written.clear();
+        return;
     }
+    if (film.encoder != nullptr)
+        film.module->abandon(film.encoder);
+    film.encoder = nullptr;
+    discardFile(film.file);
 }
 
 // "frame 120 of 500, 410 frames/s" over itself, on a terminal only.
@@ -280,8 +298,8 @@ void showProgress(Progress& progress, std::size_t done, std::size_t total)
 
 // Frames from the workers into the film, in order; false with `error` set
 // (or a stop signal noted) when the run cannot go on.
-bool collectFrames(std::vector<Worker>& workers, const std::vector<EyePoint>& eyes, const RenderRequest& request,
-                   Film& film, std::string& error)
+bool collectFrames(Scene& scene, std::vector<Worker>& workers, const std::vector<EyePoint>& eyes,
+                   const RenderRequest& request, Film& film, std::string& error)
 {
     Progress progress{isatty(STDERR_FILENO) == 1 && !request.quiet, std::chrono::steady_clock::now(), {}};
     std::array<std::uint8_t, SCREEN_BYTES> frame{};
@@ -290,8 +308,8 @@ bool collectFrames(std::vector<Worker>& workers, const std::vector<EyePoint>& ey
             error = "a worker stopped before its frames were done";
             return false;
         }
-        placeEye(eyes[i]);
-        if (!addFrame(film, request, frame, error))
+        placeEye(scene, eyes[i]);
+        if (!addFrame(scene, film, request, frame, error))
             return false;
         if (stopSignal != 0)
             return false;
@@ -311,28 +329,29 @@ std::vector<std::uint8_t> filmPalette()
     return widened;
 }
 
-int flyScene(const RenderRequest& request)
+int flyScene(Scene& scene, const RenderRequest& request)
 {
     const FlightRequest& flight = request.flight;
     std::vector<EyePoint> eyes;
     if (!flight.pathFile.empty())
         if (const int status = readFlightPath(flight.pathFile, eyes); status != 0)
             return status;
-    if (!setUpScene(request))
+    if (!setUpScene(scene, request))
         return failure("not enough memory for the map");
     // The noise is drawn anew for every frame; unasked, the film is still.
     if (!request.jitter)
-        SceneSettings.jitter = 0;
-    makeMap(request);
+        scene.settings.jitter = 0;
+    makeMap(scene, request);
     if (flight.to)
-        eyes = straightFlight({SceneSettings.eyeX, SceneSettings.eyeY, SceneSettings.eyeLevel}, flight);
+        eyes = straightFlight({scene.settings.eyeX, scene.settings.eyeY, scene.settings.eyeLevel}, flight);
     if (flight.clearance)
-        followGround(eyes, *flight.clearance);
-    const std::uint32_t startState = randomState;
+        followGround(scene, eyes, *flight.clearance);
+    const std::uint32_t startState = scene.randomState;
 
-    const int jobs = std::min<long>(flight.jobs != 0 ? flight.jobs : coreCount(), static_cast<long>(eyes.size()));
+    const int jobs =
+        std::min<long>(flight.jobs != 0 ? flight.jobs : coreCount(), static_cast<long>(eyes.size()));
     std::vector<Worker> workers;
-    if (!startWorkers(workers, jobs, eyes, startState)) {
+    if (!startWorkers(scene, workers, jobs, eyes, startState)) {
         const std::string reason = std::strerror(errno);
         stopWorkers(workers, true);
         return failure("cannot start the workers: " + reason);
@@ -340,9 +359,11 @@ int flyScene(const RenderRequest& request)
     catchStops();
     Film film;
     film.kind = filmKindOf(request.output);
-    film.settings = {request.output, flight.fps, request.aspect};
+    film.output = request.output;
+    film.fps = flight.fps;
+    film.aspect = request.aspect;
     std::string error;
-    bool ok = openFilm(film, error) && collectFrames(workers, eyes, request, film, error);
+    bool ok = openFilm(film, error) && collectFrames(scene, workers, eyes, request, film, error);
     ok = ok && stopSignal == 0 && stopWorkers(workers, false);
     if (ok && !finishFilm(film, error))
         ok = false;
@@ -357,5 +378,6 @@ int flyScene(const RenderRequest& request)
     }
     if (error.empty())
         error = "a worker failed";
-    return failure("cannot write '" + request.output + "': " + error);
+    const std::string& failed = film.frames.failed.empty() ? request.output : film.frames.failed;
+    return failure("cannot write '" + failed + "': " + error);
 }

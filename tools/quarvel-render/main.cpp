@@ -7,6 +7,7 @@
 // grayscale PNG or raw 16-bit words. Exit status: 0 done, 1 a file could not
 // be read or written, 2 a bad option or value.
 #include <cstdio>
+#include <memory>
 
 #include "flight.h"
 #include "options.h"
@@ -32,7 +33,11 @@ int main(int argc, char** argv)
         return status;
     if (const int status = checkOutputFiles(request); status != 0)
         return status;
+    if (const int status = openEncoders(request); status != 0)
+        return status;
+    // A scene with no device: no key stops it, nothing is shown.
+    const std::unique_ptr<Scene> scene = makeScene(false);
     if (request.flight.requested)
-        return flyScene(request);
-    return request.fromRaw.empty() ? renderScene(request) : convertRaw(request);
+        return flyScene(*scene, request);
+    return request.fromRaw.empty() ? renderScene(*scene, request) : convertRaw(request);
 }

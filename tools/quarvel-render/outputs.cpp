@@ -11,16 +11,18 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <thread>
 
+#include "flight.h"
 #include "metadata.h"
+#include "module_loader.h"
 #include "options.h"
-#include "picture/exr_export.h"
+#include "picture/detail_export.h"
 #include "picture/height_export.h"
-#include "picture/tiff_export.h"
 #include "platform/platform.h"
 #include "render/render_palette.h"
 #include "replay.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -110,65 +112,169 @@ std::string softwareText()
     return std::string(PROGRAM) + " " + QUARVEL_VERSION;
 }
 
-// The chunks both files carry, with `scene` as the options that make the file.
-std::vector<PngText> textsWithScene(const RenderRequest& request, std::string scene)
+// The chunks both files carry, with `options` as the options that make the file.
+std::vector<PngText> textsWithScene(const Scene& scene, const RenderRequest& request, std::string options)
 {
     return {
         {"Software", softwareText()},
-        {"Seed", std::to_string(static_cast<std::uint32_t>(SceneSettings.seed))},
-        {"Grain", request.interactiveGrain ? "interactive" : realText(SceneSettings.grain)},
-        {"Water level", std::to_string(SceneSettings.waterLevel)},
-        {"Scene", std::move(scene)},
+        {"Seed", std::to_string(static_cast<std::uint32_t>(scene.settings.seed))},
+        {"Grain", request.interactiveGrain ? "interactive" : realText(scene.settings.grain)},
+        {"Water level", std::to_string(scene.settings.waterLevel)},
+        {"Scene", std::move(options)},
     };
 }
 
-std::span<const std::uint8_t, HEIGHT_MAP_BYTES> mapHeights()
+std::span<const std::uint8_t, HEIGHT_MAP_BYTES> mapHeights(Scene& scene)
 {
     return std::span<const std::uint8_t, HEIGHT_MAP_BYTES>(
-        reinterpret_cast<const std::uint8_t*>(HeightMap.data()), HEIGHT_MAP_BYTES);
+        reinterpret_cast<const std::uint8_t*>(scene.heightMap.data()), HEIGHT_MAP_BYTES);
 }
 
-// The height map's file in its format and size, with its texts; 0, or the
-// failure's status.
-int encodeHeightMap(const RenderRequest& request, std::vector<std::uint8_t>& bytes)
+// The height map through its format's module (EXR: floats, TIFF: words),
+// `side` a side; 0, or the failure's status.
+int encodeInModule(const RenderRequest& request, const void* samples, int side, const std::vector<PngText>& texts,
+                   std::vector<std::uint8_t>& bytes)
 {
-    const std::vector<PngText> texts = heightMapTexts(request);
-    const auto heights = mapHeights();
-    const std::vector<double> field = heightField(heights, request.heightSide, request.flipY);
-    const HeightRange range = heightRange(heights);
     const HeightFormat format = heightFormatOf(request);
-    if (format == HeightFormat::exr) {
-        if (!encodeHeightExr(heightFloats(field, range, request.normalize), request.heightSide, texts, bytes))
-            return failure("cannot encode the height map EXR");
-        return 0;
-    }
-    const std::vector<std::uint16_t> words = heightWords(field, range, request.normalize);
+    std::string error;
+    const QuarvelHeightModule* module = heightModule(format, error);
+    if (module == nullptr)
+        return failure("cannot write '" + request.heightMap + "': " + error);
+    std::vector<QuarvelText> cTexts;
+    for (const PngText& text : texts)
+        cTexts.push_back({text.keyword.c_str(), text.text.c_str()});
+    const QuarvelHeightMap map{samples, side, cTexts.data(), cTexts.size()};
+    QuarvelSink sink{&bytes, [](void* context, const std::uint8_t* data, std::size_t size) {
+                         auto& out = *static_cast<std::vector<std::uint8_t>*>(context);
+                         out.insert(out.end(), data, data + size);
+                     }};
+    bytes.clear();
+    if (module->encode(&map, &sink) == 0)
+        return failure(format == HeightFormat::exr ? "cannot encode the height map EXR"
+                                                   : "cannot encode the height map TIFF");
+    return 0;
+}
+
+// 16-bit words as the height map's file, r16, TIFF or PNG, `side` a side;
+// `wholeHeights`: each is h x 257 (a PNG's sBIT says 8). 0, or the failure's status.
+int encodeWords(Scene& scene, const RenderRequest& request, const std::vector<std::uint16_t>& words, int side,
+                bool wholeHeights, std::vector<std::uint8_t>& bytes)
+{
+    const HeightFormat format = heightFormatOf(request);
     if (format == HeightFormat::r16) {
         bytes = encodeR16(words);
     } else if (format == HeightFormat::tiff) {
-        if (!encodeHeightTiff(words, request.heightSide, heightMapOptions(request), softwareText(), bytes))
-            return failure("cannot encode the height map TIFF");
+        return encodeInModule(request, words.data(), side, heightMapTexts(scene, request), bytes);
     } else {
         const int bitDepth = format == HeightFormat::png16 ? 16 : 8;
-        // Whole heights x 257 carry 8 bits in 16; say so.
-        const int significantBits =
-            bitDepth == 16 && heightSideIsExact(request.heightSide) && !request.normalize ? 8 : 0;
-        if (!encodeGrayPng(words, request.heightSide, bitDepth, texts, bytes, significantBits))
+        const int significantBits = bitDepth == 16 && wholeHeights ? 8 : 0;
+        if (!encodeGrayPng(words, side, bitDepth, heightMapTexts(scene, request), bytes, significantBits))
             return failure("cannot encode the height map PNG");
     }
     return 0;
 }
 
-}  // namespace
-
-std::vector<PngText> sceneTexts(const RenderRequest& request)
+// The height map's file in its format and size, with its texts; 0, or the
+// failure's status.
+int encodeHeightMap(Scene& scene, const RenderRequest& request, std::vector<std::uint8_t>& bytes)
 {
-    return textsWithScene(request, pictureOptions(request));
+    const auto heights = mapHeights(scene);
+    std::vector<double> field = heightField(heights, request.heightSide, request.flipY);
+    const HeightRange range = heightRange(heights);
+    int written = request.heightSide;
+    if (request.tileGiven) {
+        // The tile's samples of the whole map, row after row.
+        const ImagePart part =
+            tilePart(request.heightSide, request.tileColumns, request.tileRows, request.tileX, request.tileY);
+        std::vector<double> tile;
+        for (int y = part.top; y < part.top + part.height; ++y) {
+            const auto row = field.begin() + static_cast<std::ptrdiff_t>(y) * request.heightSide + part.left;
+            tile.insert(tile.end(), row, row + part.width);
+        }
+        field = std::move(tile);
+        written = part.width;  // tiles are square
+    }
+    const HeightFormat format = heightFormatOf(request);
+    if (format == HeightFormat::exr) {
+        const std::vector<float> floats = heightFloats(field, range, request.normalize);
+        return encodeInModule(request, floats.data(), written, heightMapTexts(scene, request), bytes);
+    }
+    // Whole heights x 257 carry 8 bits in 16; say so.
+    const bool wholeHeights = heightSideIsExact(request.heightSide) && !request.normalize;
+    return encodeWords(scene, request, heightWords(field, range, request.normalize), written, wholeHeights,
+                       bytes);
 }
 
-std::vector<PngText> heightMapTexts(const RenderRequest& request)
+// What the detail below the grid reads of the scene: the seed, the grain and
+// "P" as the map was made.
+DetailSettings detailSettings(const Scene& scene, const RenderRequest& request)
 {
-    return textsWithScene(request, heightMapOptions(request));
+    return {static_cast<std::uint32_t>(scene.settings.seed), scene.settings.grain, request.interactiveGrain,
+            static_cast<double>(scene.settings.waterLevel) * static_cast<double>(request.prepareCount)};
+}
+
+int detailThreads(const RenderRequest& request)
+{
+    if (request.flight.jobs != 0)
+        return request.flight.jobs;
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// The detailed map's file, whole or one tile, and what the sidecar says of
+// it; 0, or the failure's status.
+int encodeDetailedMap(Scene& scene, const RenderRequest& request, GeneratedHeights generated,
+                      std::vector<std::uint8_t>& bytes, DetailFacts& facts)
+{
+    const DetailSettings settings = detailSettings(scene, request);
+    const int side = request.heightSide;
+    const int threads = detailThreads(request);
+    DetailImage image{side, request.flipY, request.normalize, {}, {0, 0, side, side}, threads};
+    if (request.tileGiven)
+        image.part = tilePart(side, request.tileColumns, request.tileRows, request.tileX, request.tileY);
+    facts.level = detailLevelFor(side);
+    // The whole map's range, the same for every tile: a pass of its own.
+    if (request.normalize || request.metadata) {
+        const DetailRange range = detailRange(generated, settings, facts.level, threads);
+        image.range = range;
+        facts.lowest = range.lowest;
+        facts.highest = range.highest;
+    }
+    const int written = image.part.width;  // tiles are square
+    const HeightFormat format = heightFormatOf(request);
+    if (format == HeightFormat::r16) {
+        // Straight into the file's bytes: no second copy of the samples.
+        bytes = detailR16(generated, settings, image);
+        return 0;
+    }
+    if (format == HeightFormat::exr) {
+        const std::vector<float> floats = detailFloats(generated, settings, image);
+        return encodeInModule(request, floats.data(), written, heightMapTexts(scene, request), bytes);
+    }
+    return encodeWords(scene, request, detailWords(generated, settings, image), written, false, bytes);
+}
+
+}  // namespace
+
+std::vector<PngText> sceneTexts(Scene& scene, const RenderRequest& request)
+{
+    return textsWithScene(scene, request, pictureOptions(scene, request));
+}
+
+std::vector<PngText> heightMapTexts(Scene& scene, const RenderRequest& request)
+{
+    return textsWithScene(scene, request, heightMapOptions(scene, request));
+}
+
+int openEncoders(const RenderRequest& request)
+{
+    std::string error;
+    if (request.flight.requested && filmKindOf(request.output) != FilmKind::pngFrames &&
+        filmModule(filmKindOf(request.output), error) == nullptr)
+        return failure("cannot write '" + request.output + "': " + error);
+    if (!request.heightMap.empty() && encodedInModule(heightFormatOf(request)) &&
+        heightModule(heightFormatOf(request), error) == nullptr)
+        return failure("cannot write '" + request.heightMap + "': " + error);
+    return 0;
 }
 
 int checkOutputFiles(const RenderRequest& request)
@@ -187,27 +293,35 @@ int checkOutputFiles(const RenderRequest& request)
     return 0;
 }
 
-int writeSceneOutputs(const RenderRequest& request)
+int writeSceneOutputs(Scene& scene, const RenderRequest& request, std::span<const std::uint8_t> generated)
 {
+    DetailFacts detail{};
     std::vector<Output> outputs;
     if (!request.output.empty()) {
         Output picture{request.output, {}};
         const bool raw = request.output != "-" && endsWithNoCase(request.output, ".raw");
         if (raw)
-            picture.bytes.assign(screenMemory.begin(), screenMemory.end());
-        else if (const int status = pictureToPng(screenMemory, request, sceneTexts(request), picture.bytes);
+            picture.bytes.assign(scene.screen.begin(), scene.screen.end());
+        else if (const int status =
+                     pictureToPng(scene.screen, request, sceneTexts(scene, request), picture.bytes);
                  status != 0)
             return status;
         outputs.push_back(std::move(picture));
     }
     if (!request.heightMap.empty()) {
         Output map{request.heightMap, {}};
-        if (const int status = encodeHeightMap(request, map.bytes); status != 0)
+        const int status =
+            request.heightDetail
+                ? encodeDetailedMap(scene, request, GeneratedHeights(generated.data(), HEIGHT_MAP_BYTES),
+                                    map.bytes, detail)
+                : encodeHeightMap(scene, request, map.bytes);
+        if (status != 0)
             return status;
         outputs.push_back(std::move(map));
     }
     if (request.metadata) {
-        const std::string text = metadataText(request, heightRange(mapHeights()));
+        const std::string text = metadataText(scene, request, heightRange(mapHeights(scene)),
+                                              request.heightDetail ? &detail : nullptr);
         outputs.push_back({metadataPathOf(request), std::vector<std::uint8_t>(text.begin(), text.end())});
     }
     return writeOutputs(outputs);
@@ -243,8 +357,8 @@ int convertRaw(const RenderRequest& request)
     if (moved != SCREEN_BYTES)
         return failure(shown + " is not a picture file: " + std::to_string(moved) + " bytes, not 64000");
     if (beyond > 0)
-        std::fprintf(stderr, "%.*s: %s holds more than 64000 bytes; the rest was ignored\n",
-                     static_cast<int>(PROGRAM.size()), PROGRAM.data(), shown.c_str());
+        consoleError(std::string(PROGRAM) + ": " + shown +
+                     " holds more than 64000 bytes; the rest was ignored");
     const std::vector<PngText> texts{{"Software", softwareText()}};
     std::vector<Output> outputs{{request.output, {}}};
     if (const int encoded =

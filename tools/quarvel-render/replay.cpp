@@ -4,32 +4,32 @@
 #include "replay.h"
 
 #include "options.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 
 namespace {
 
 // The map's options: what createMap and prepareData read.
-std::string mapOptions(const RenderRequest& request)
+std::string mapOptions(Scene& scene, const RenderRequest& request)
 {
-    return seedOptions(request) + " --water " + std::to_string(SceneSettings.waterLevel) + " --prepare " +
-           std::to_string(request.prepareCount);
+    return seedOptions(scene, request) + " --water " + std::to_string(scene.settings.waterLevel) +
+           " --prepare " + std::to_string(request.prepareCount);
 }
 
 // The render's options over the map's.
-std::string renderOptions(const RenderRequest& request)
+std::string renderOptions(Scene& scene, const RenderRequest& request)
 {
     std::string text = request.mode == RenderMode::quick     ? " --mode quick"
                        : request.mode == RenderMode::polygon ? " --mode polygon"
                                                              : " --mode full";
-    if (SceneSettings.nightTime)
+    if (scene.settings.nightTime)
         text += " --night";
     else
-        text += " --light " + std::to_string(SceneSettings.lightX) + "," +
-                std::to_string(SceneSettings.lightY) + "," + std::to_string(SceneSettings.lightElevation);
-    text += " --eye-x " + std::to_string(SceneSettings.eyeX);
-    text += " --eye-y " + std::to_string(SceneSettings.eyeY);
-    text += " --eye-level " + std::to_string(SceneSettings.eyeLevel);
-    text += " --jitter " + std::to_string(SceneSettings.jitter);
+        text += " --light " + std::to_string(scene.settings.lightX) + "," +
+                std::to_string(scene.settings.lightY) + "," + std::to_string(scene.settings.lightElevation);
+    text += " --eye-x " + std::to_string(scene.settings.eyeX);
+    text += " --eye-y " + std::to_string(scene.settings.eyeY);
+    text += " --eye-level " + std::to_string(scene.settings.eyeLevel);
+    text += " --jitter " + std::to_string(scene.settings.jitter);
     return text;
 }
 
@@ -38,6 +38,11 @@ std::string heightFileOptions(const RenderRequest& request)
 {
     std::string text = " --heightmap-size " + std::to_string(request.heightSide);
     text += " --heightmap-format " + std::string(heightFormatName(heightFormatOf(request)));
+    if (request.heightDetail)
+        text += " --heightmap-detail";
+    if (request.tileGiven)
+        text += " --tiles " + std::to_string(request.tileColumns) + "x" + std::to_string(request.tileRows) +
+                " --tile " + std::to_string(request.tileX) + "," + std::to_string(request.tileY);
     if (request.flipY)
         text += " --flip-y";
     if (request.normalize)
@@ -47,29 +52,29 @@ std::string heightFileOptions(const RenderRequest& request)
 
 }  // namespace
 
-std::string seedOptions(const RenderRequest& request)
+std::string seedOptions(Scene& scene, const RenderRequest& request)
 {
-    return "--seed " + std::to_string(static_cast<std::uint32_t>(SceneSettings.seed)) +
+    return "--seed " + std::to_string(static_cast<std::uint32_t>(scene.settings.seed)) +
            (request.interactiveGrain ? std::string(" --interactive-grain")
-                                     : " --grain " + realText(SceneSettings.grain));
+                                     : " --grain " + realText(scene.settings.grain));
 }
 
-std::string pictureOptions(const RenderRequest& request)
+std::string pictureOptions(Scene& scene, const RenderRequest& request)
 {
-    return mapOptions(request) + renderOptions(request) + (request.aspect ? " --aspect" : "");
+    return mapOptions(scene, request) + renderOptions(scene, request) + (request.aspect ? " --aspect" : "");
 }
 
-std::string heightMapOptions(const RenderRequest& request)
+std::string heightMapOptions(Scene& scene, const RenderRequest& request)
 {
-    return mapOptions(request) + heightFileOptions(request);
+    return mapOptions(scene, request) + heightFileOptions(request);
 }
 
-std::string commandLine(const RenderRequest& request)
+std::string commandLine(Scene& scene, const RenderRequest& request)
 {
-    std::string text = std::string(PROGRAM) + " " + mapOptions(request);
+    std::string text = std::string(PROGRAM) + " " + mapOptions(scene, request);
     if (!request.output.empty())
-        text +=
-            renderOptions(request) + (request.aspect ? " --aspect" : "") + " -o " + shellWord(request.output);
+        text += renderOptions(scene, request) + (request.aspect ? " --aspect" : "") + " -o " +
+                shellWord(request.output);
     if (!request.heightMap.empty())
         text += " --heightmap " + shellWord(request.heightMap) + heightFileOptions(request);
     if (request.metadata)

@@ -6,19 +6,20 @@
 #include <string_view>
 
 #include "render_request.h"
+#include "scene/scene.h"
 
 // The seed and grain used: "--seed N --grain X" or "--seed N --interactive-grain".
-std::string seedOptions(const RenderRequest& request);
+std::string seedOptions(Scene& scene, const RenderRequest& request);
 
 // Everything that makes the picture: the map's options, the render's and --aspect.
-std::string pictureOptions(const RenderRequest& request);
+std::string pictureOptions(Scene& scene, const RenderRequest& request);
 
 // Everything that makes the height map file: the map's options, its size,
 // format, flip and normalization; no render-only option.
-std::string heightMapOptions(const RenderRequest& request);
+std::string heightMapOptions(Scene& scene, const RenderRequest& request);
 
 // The whole command that writes the same files again, names included.
-std::string commandLine(const RenderRequest& request);
+std::string commandLine(Scene& scene, const RenderRequest& request);
 
 // A word as a POSIX shell reads it back: bare when safe, else single-quoted.
 std::string shellWord(std::string_view word);

@@ -11,77 +11,83 @@
 #include "render/perspective.h"
 #include "render/quick_view.h"
 #include "replay.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
 
-bool setUpScene(const RenderRequest& request)
+bool setUpScene(Scene& scene, const RenderRequest& request)
 {
     headlessReset();
-    if (!allocateBuffers())
+    if (!allocateBuffers(scene))
         return false;
     headlessSetClock(localClock());
-    setDefaults();
+    setDefaults(scene);
 
     if (request.seed)
-        SceneSettings.seed = static_cast<std::int32_t>(*request.seed);  // all 32 bits go to the state
+        scene.settings.seed = static_cast<std::int32_t>(*request.seed);  // all 32 bits go to the state
     if (request.grain)
-        SceneSettings.grain = *request.grain;
-    SceneSettings.interactiveGrain = request.interactiveGrain;
-    SceneSettings.waterLevel = request.waterLevel;
-    SceneSettings.detailedRender = request.mode != RenderMode::quick;
-    SceneSettings.fullDetail = request.mode == RenderMode::full;
+        scene.settings.grain = *request.grain;
+    scene.settings.interactiveGrain = request.interactiveGrain;
+    scene.settings.waterLevel = request.waterLevel;
+    scene.settings.detailedRender = request.mode != RenderMode::quick;
+    scene.settings.fullDetail = request.mode == RenderMode::full;
     if (request.night) {
         // As the Day/Night row sets it.
-        SceneSettings.nightTime = true;
-        SceneSettings.lightX = 0;
-        SceneSettings.lightY = 1;
-        SceneSettings.lightElevation = 2;
+        scene.settings.nightTime = true;
+        scene.settings.lightX = 0;
+        scene.settings.lightY = 1;
+        scene.settings.lightElevation = 2;
     } else if (request.light) {
-        SceneSettings.lightX = request.light->x;
-        SceneSettings.lightY = request.light->y;
-        SceneSettings.lightElevation = request.light->elevation;
+        scene.settings.lightX = request.light->x;
+        scene.settings.lightY = request.light->y;
+        scene.settings.lightElevation = request.light->elevation;
     }
     if (request.eyeX)
-        SceneSettings.eyeX = *request.eyeX;
+        scene.settings.eyeX = *request.eyeX;
     if (request.eyeY)
-        SceneSettings.eyeY = *request.eyeY;
+        scene.settings.eyeY = *request.eyeY;
     if (request.eyeLevel)
-        SceneSettings.eyeLevel = *request.eyeLevel;
+        scene.settings.eyeLevel = *request.eyeLevel;
     if (request.jitter)
-        SceneSettings.jitter = *request.jitter;
+        scene.settings.jitter = *request.jitter;
     return true;
 }
 
-void makeMap(const RenderRequest& request)
+void makeMap(Scene& scene, const RenderRequest& request, std::vector<std::uint8_t>* generated)
 {
     if (!request.quiet) {
         // The values read, then the same as options to paste into the next run.
         const std::string grainText =
-            request.interactiveGrain ? "interactive grain" : "grain " + realText(SceneSettings.grain);
+            request.interactiveGrain ? "interactive grain" : "grain " + realText(scene.settings.grain);
         std::fprintf(stderr, "%.*s: seed %u, %s (%s)\n", static_cast<int>(PROGRAM.size()), PROGRAM.data(),
-                     static_cast<std::uint32_t>(SceneSettings.seed), grainText.c_str(),
-                     seedOptions(request).c_str());
+                     static_cast<std::uint32_t>(scene.settings.seed), grainText.c_str(),
+                     seedOptions(scene, request).c_str());
     }
 
     // Generation, preparation and drawing continue one random sequence, as
     // in the program: the render's noise and stars follow the generator's draws.
-    createMap();
+    createMap(scene);
+    if (generated != nullptr)
+        for (const auto& row : scene.heightMap)
+            generated->insert(generated->end(), row.begin(), row.end());
     for (long k = 0; k < request.prepareCount; ++k)
-        prepareData();
+        prepareData(scene);
 }
 
-int renderScene(const RenderRequest& request)
+int renderScene(Scene& scene, const RenderRequest& request)
 {
-    if (!setUpScene(request))
+    if (!setUpScene(scene, request))
         return failure("not enough memory for the map");
-    makeMap(request);
+    // The detail carries on the generator's rule, so it starts from the map
+    // before "P" and lowers its own heights after.
+    std::vector<std::uint8_t> generated;
+    makeMap(scene, request, request.heightDetail ? &generated : nullptr);
     // The map does not depend on the render, so a height map alone skips it.
     if (!request.output.empty()) {
-        const bool drawn = request.mode == RenderMode::quick ? drawQuickView() : drawPerspective();
+        const bool drawn = request.mode == RenderMode::quick ? drawQuickView(scene) : drawPerspective(scene);
         if (!drawn)
             return failure("the render stopped before the end");
     }
 
-    return writeSceneOutputs(request);
+    return writeSceneOutputs(scene, request, generated);
 }

@@ -2,17 +2,22 @@
 // defaults, the options over them, Create Map, "P" K times, the render.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "render_request.h"
+#include "scene/scene.h"
 
 // Start-up as the program makes it: buffers, the clock read once, defaults
 // (the seed and then the grain drawn from it); then the options over them.
 // False when the buffers cannot be had.
-bool setUpScene(const RenderRequest& request);
+bool setUpScene(Scene& scene, const RenderRequest& request);
 
 // Say the seed and grain on standard error, then Create Map and "P" K
-// times; the random state is then where a render begins.
-void makeMap(const RenderRequest& request);
+// times; the random state is then where a render begins. `generated`, when
+// given, receives the map as Create Map leaves it, before "P".
+void makeMap(Scene& scene, const RenderRequest& request, std::vector<std::uint8_t>* generated = nullptr);
 
 // The whole run for a scene: set up, generate, prepare, draw, then every
 // output asked for. Returns the exit status.
-int renderScene(const RenderRequest& request);
+int renderScene(Scene& scene, const RenderRequest& request);

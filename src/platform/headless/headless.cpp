@@ -1,8 +1,7 @@
 // headless.cpp -- the headless backend: RAM screen, scripted keys, no sound.
 #include "platform/headless/headless.h"
 
-#include "platform/typist.h"
-
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -11,13 +10,15 @@
 #include <limits>
 #include <mutex>
 
+#include "platform/typist.h"
+
 namespace {
 
 // Everything the backend knows, reset by headlessReset.
 struct HeadlessState {
-    Typist typist;                    // the script and how far it is typed
+    Typist typist;  // the script and how far it is typed
     std::uint64_t keyPressedCalls = 0;
-    std::uint64_t injectAtCall = 0;   // 0: nothing to inject
+    std::uint64_t injectAtCall = 0;  // 0: nothing to inject
     std::uint8_t injectedKey = 0;
     ClockTime clock{0, 0, 0, 0};
     bool vga = true;
@@ -29,8 +30,10 @@ struct HeadlessState {
     bool quit = false;
     bool exitWhenKeysRunOut = false;
     bool echoBeeps = true;
+    std::array<std::uint8_t, PALETTE_BYTES> palette{};  // as last loaded
     std::string screenDump;
     std::string mapDump;
+    std::span<const std::uint8_t> screenBytes;
     std::span<const std::uint8_t> mapBytes;
 };
 
@@ -77,30 +80,51 @@ void keysRanOut()
     state.quit = true;
 }
 
-// The bytes, if any: an empty span may hold a null pointer, which fwrite
-// must not be given.
-bool writeBytes(std::FILE* file, std::span<const std::uint8_t> bytes)
+// Both parts, whole; 0 or the error number.
+int writeParts(FileHandle& file, std::span<const std::uint8_t> first, std::span<const std::uint8_t> second)
 {
-    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    for (const auto part : {first, second}) {
+        std::size_t moved = 0;
+        if (const int error = writeBlock(file, part, moved); error != FILE_OK)
+            return error;
+        if (moved != part.size())
+            return EIO;
+    }
+    return FILE_OK;
 }
 
-// 0, or the error number of what failed.
-int writeFile(const std::string& path, std::span<const std::uint8_t> first, std::span<const std::uint8_t> second)
+// A dump is saved as a picture is: written without a name and put in place
+// whole, so a full disk or a file-size limit leaves the old dump. A FIFO or
+// a device (/dev/stdout) is written into. 0, or the error number.
+int writeFile(const std::string& path, std::span<const std::uint8_t> first,
+              std::span<const std::uint8_t> second)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return errno;
-    int error = writeBytes(file, first) && writeBytes(file, second) ? 0 : (errno != 0 ? errno : EIO);
-    if (std::fclose(file) != 0 && error == 0)
-        error = errno != 0 ? errno : EIO;
-    return error;
+    FileHandle file;
+    if (isStream(path)) {
+        int error = openStream(path, file);
+        if (error == FILE_OK)
+            error = writeParts(file, first, second);
+        closeFile(file);
+        return error;
+    }
+    int error = createTemporary(path, file);
+    if (error == FILE_OK)
+        error = writeParts(file, first, second);
+    if (error != FILE_OK) {
+        discardFile(file);
+        return error;
+    }
+    return commitFile(file);
 }
 
 }  // namespace
 
 // ------------------------------------------------------------- controls
 
-void headlessReset() { state = HeadlessState{}; }
+void headlessReset()
+{
+    state = HeadlessState{};
+}
 
 void headlessSetKeys(std::string_view keys)
 {
@@ -113,7 +137,10 @@ void headlessInjectKey(std::uint64_t call, std::uint8_t key)
     state.injectedKey = key;
 }
 
-void headlessAppendKeys(std::string_view keys) { state.typist.keys.append(keys); }
+void headlessAppendKeys(std::string_view keys)
+{
+    state.typist.keys.append(keys);
+}
 
 void headlessLockstep(bool on)
 {
@@ -148,8 +175,14 @@ void headlessProgramFinished()
     lockstep.changed.notify_all();
 }
 
-void headlessSetClock(ClockTime time) { state.clock = time; }
-void headlessSetVga(bool present) { state.vga = present; }
+void headlessSetClock(ClockTime time)
+{
+    state.clock = time;
+}
+void headlessSetVga(bool present)
+{
+    state.vga = present;
+}
 
 void headlessSetMemory(std::size_t bytes)
 {
@@ -157,13 +190,17 @@ void headlessSetMemory(std::size_t bytes)
     state.memoryLeft = bytes;
 }
 
-void headlessExitWhenKeysRunOut(bool exit) { state.exitWhenKeysRunOut = exit; }
+void headlessExitWhenKeysRunOut(bool exit)
+{
+    state.exitWhenKeysRunOut = exit;
+}
 
-void headlessSetDumps(std::string screenPath, std::string mapPath,
+void headlessSetDumps(std::string screenPath, std::string mapPath, std::span<const std::uint8_t> screenBytes,
                       std::span<const std::uint8_t> mapBytes)
 {
     state.screenDump = std::move(screenPath);
     state.mapDump = std::move(mapPath);
+    state.screenBytes = screenBytes;
     state.mapBytes = mapBytes;
 }
 
@@ -180,39 +217,66 @@ bool headlessWriteDumps(std::string* failure)
             ok = false;
         }
     };
-    dump(state.screenDump, screenMemory, currentPalette);
+    dump(state.screenDump, state.screenBytes, state.palette);
     dump(state.mapDump, state.mapBytes, {});
     return ok;
 }
 
-void headlessEchoBeeps(bool echo) { state.echoBeeps = echo; }
+void headlessEchoBeeps(bool echo)
+{
+    state.echoBeeps = echo;
+}
 
-int headlessBeepCount() { return state.beeps; }
-std::uint64_t headlessKeyPressedCalls() { return state.keyPressedCalls; }
-bool headlessInGraphicsMode() { return state.graphicsMode; }
-std::string headlessTitleNote() { return state.titleNote; }
-std::size_t headlessKeysLeft() { return state.typist.keys.size() - state.typist.nextKey; }
+int headlessBeepCount()
+{
+    return state.beeps;
+}
+std::uint64_t headlessKeyPressedCalls()
+{
+    return state.keyPressedCalls;
+}
+bool headlessInGraphicsMode()
+{
+    return state.graphicsMode;
+}
+std::string headlessTitleNote()
+{
+    return state.titleNote;
+}
+std::size_t headlessKeysLeft()
+{
+    return state.typist.keys.size() - state.typist.nextKey;
+}
 
 // ------------------------------------------------------------- display
 
-bool detectVga() { return state.vga; }
-
-void setGraphicsMode()
+bool detectVga()
 {
-    screenMemory.fill(0);
+    return state.vga;
+}
+
+void setGraphicsMode(ScreenSpan screen)
+{
+    std::fill(screen.begin(), screen.end(), std::uint8_t{0});
     state.graphicsMode = true;
 }
 
-void restoreTextMode() { state.graphicsMode = false; }
+void restoreTextMode()
+{
+    state.graphicsMode = false;
+}
 
 void loadPalette(std::span<const std::uint8_t, PALETTE_BYTES> palette)
 {
-    std::copy(palette.begin(), palette.end(), currentPalette.begin());
+    std::copy(palette.begin(), palette.end(), state.palette.begin());
 }
 
 void presentFrame() {}
 
-void setTitleNote(std::string_view note) { state.titleNote.assign(note); }
+void setTitleNote(std::string_view note)
+{
+    state.titleNote.assign(note);
+}
 
 // ------------------------------------------------------------- keyboard
 
@@ -266,7 +330,10 @@ void idle()
         keysRanOut();
 }
 
-bool quitRequested() { return state.quit; }
+bool quitRequested()
+{
+    return state.quit;
+}
 
 // ------------------------------------------------------ speaker, clock, memory
 
@@ -277,7 +344,10 @@ void beep()
         consoleError("beep");
 }
 
-ClockTime readClock() { return state.clock; }
+ClockTime readClock()
+{
+    return state.clock;
+}
 
 std::size_t maxAvail()
 {

@@ -37,9 +37,10 @@ void headlessSetMemory(std::size_t bytes);
 // used-up script counts as a request to quit (tests).
 void headlessExitWhenKeysRunOut(bool exit);
 
-// Files to write by headlessWriteDumps ("" for none): the screen (64,000
-// bytes and then the 768 palette bytes last loaded) and the map bytes.
-void headlessSetDumps(std::string screenPath, std::string mapPath,
+// Files to write by headlessWriteDumps ("" for none): the screen bytes
+// (64,000) and then the 768 palette bytes last loaded, and the map bytes.
+// The program's entry hands over its scene's screen and map.
+void headlessSetDumps(std::string screenPath, std::string mapPath, std::span<const std::uint8_t> screenBytes,
                       std::span<const std::uint8_t> mapBytes);
 // Write the dumps asked for; false when one could not be written, and then
 // `failure` (when given) names it and says why.

@@ -6,8 +6,6 @@
 
 #include <SDL.h>
 
-#include "platform/platform.h"
-
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/platform.h"
 #include "platform/presentation.h"
 
 // ------------------------------------------------------------------- keys
@@ -100,6 +99,8 @@ struct Frame {
 // Draw the frame now, read it back from the renderer, then present it;
 // false when there is no window or the renderer cannot be read.
 bool videoCapture(Frame& frame);
+// The screen of the graphics mode as it stands, then the palette last loaded.
+void videoScreen(std::span<std::uint8_t, SCREEN_BYTES + PALETTE_BYTES> out);
 SDL_Window* videoWindow();
 // Close the window and leave SDL's video (and with it the signal handlers).
 void videoShutdown();
@@ -147,8 +148,8 @@ std::int64_t nowNanoseconds();
 // What the backend is doing, readable from another thread: tests that drive
 // the whole program push events and signals at the moments these show.
 struct BackendActivity {
-    std::atomic<std::uint64_t> waits{0};        // sleeps while waiting for the user
-    std::atomic<std::uint64_t> hotServices{0};  // keyPressed countdowns run out
+    std::atomic<std::uint64_t> waits{0};           // sleeps while waiting for the user
+    std::atomic<std::uint64_t> hotServices{0};     // keyPressed countdowns run out
     std::atomic<bool> quitInLongOperation{false};  // the quit was seen from keyPressed
     // Test seams for the end-to-end driver, which types from another thread:
     // a capture asked for is made at the program's next wait for the user

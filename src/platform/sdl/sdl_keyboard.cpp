@@ -139,9 +139,7 @@ void serviceFromHotLoop()
 void waitForUser()
 {
     if (backendActivity.captureWanted.exchange(false)) {
-        std::copy(screenMemory.begin(), screenMemory.end(), backendActivity.capturedScreen.begin());
-        std::copy(currentPalette.begin(), currentPalette.end(),
-                  backendActivity.capturedScreen.begin() + SCREEN_BYTES);
+        videoScreen(backendActivity.capturedScreen);
         videoCapture(backendActivity.captured);
         backendActivity.captureDone = true;
     }

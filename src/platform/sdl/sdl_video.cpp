@@ -1,8 +1,9 @@
 // sdl_video.cpp -- the desktop display: a resizable window showing screen
 // memory through the loaded palette, letterboxed at 4:3 or 8:5.
 //
-// The chain of buffers: screenMemory (colour indices, written by the
-// program) is copied at present time into shownScreen, widened through the
+// The chain of buffers: the screen given to setGraphicsMode (colour
+// indices, the program's own, written as it draws) is copied at present
+// time into shownScreen, widened through the
 // palette into screenTexture (320 x 200 ARGB, nearest), which for sharp
 // scaling is drawn into scaledTexture (an integer multiple of the screen,
 // linear) and that into the picture rectangle of the window. The palette is
@@ -44,6 +45,9 @@ constexpr std::int64_t POINTER_IDLE_NANOSECONDS = 2'000'000'000;
 // dragging the window's edge writes the file once.
 constexpr std::int64_t SETTINGS_QUIET_NANOSECONDS = 500'000'000;
 
+// What the window shows before the program has given it a screen.
+constexpr std::array<std::uint8_t, SCREEN_BYTES> BLANK_SCREEN{};
+
 // The window, its renderer and textures, and what it last showed.
 struct Video {
     SDL_Window* window = nullptr;
@@ -55,18 +59,20 @@ struct Video {
     int maxTextureWidth = TEXTURE_LIMIT;
     int maxTextureHeight = TEXTURE_LIMIT;
     DisplayOptions options;
-    bool shown = false;       // setGraphicsMode has shown the window
+    bool shown = false;  // setGraphicsMode has shown the window
     bool minimised = false;
     bool fullscreen = false;
-    bool redraw = true;       // exposed, resized or restyled since the last present
+    bool redraw = true;  // exposed, resized or restyled since the last present
     std::int64_t lastPresent = 0;
     std::int64_t lastCheck = 0;
     std::int64_t presentCost = 0;
+    const std::uint8_t* screen = BLANK_SCREEN.data();        // the graphics mode's, the program's own
+    std::array<std::uint8_t, PALETTE_BYTES> givenPalette{};  // as last loaded
     std::array<std::uint8_t, SCREEN_BYTES> shownScreen{};
     std::array<std::uint8_t, PALETTE_BYTES> shownPalette{};
     std::array<std::uint32_t, 256> colours{};  // shownPalette widened to ARGB
-    PixelSize chosenSize{0, 0};     // the first size, as fitted when shown
-    PixelSize windowedSize{0, 0};   // the size before fullscreen, to return to
+    PixelSize chosenSize{0, 0};                // the first size, as fitted when shown
+    PixelSize windowedSize{0, 0};              // the size before fullscreen, to return to
     // The banner of a failed file operation, while shown.
     std::uint64_t failuresSeen = 0;
     SDL_Texture* bannerTexture = nullptr;
@@ -98,8 +104,8 @@ void widenPalette()
     for (int i = 0; i < 256; ++i) {
         const std::uint8_t* rgb = &video.shownPalette[static_cast<std::size_t>(i) * 3];
         video.colours[static_cast<std::size_t>(i)] =
-            0xFF000000u | std::uint32_t{widenComponent(rgb[0])} << 16 | std::uint32_t{widenComponent(rgb[1])} << 8 |
-            widenComponent(rgb[2]);
+            0xFF000000u | std::uint32_t{widenComponent(rgb[0])} << 16 |
+            std::uint32_t{widenComponent(rgb[1])} << 8 | widenComponent(rgb[2]);
     }
 }
 
@@ -112,7 +118,10 @@ std::string windowTitle(std::string_view note)
     return title;
 }
 
-bool sameText(const char* a, const char* b) { return SDL_strcasecmp(a, b) == 0; }
+bool sameText(const char* a, const char* b)
+{
+    return SDL_strcasecmp(a, b) == 0;
+}
 
 bool makeScreenTexture()
 {
@@ -139,8 +148,8 @@ bool prepareScaledTexture(PictureRect picture)
     if (video.scaledTexture != nullptr && size.x == video.scaledSize.x && size.y == video.scaledSize.y)
         return true;
     dropScaledTexture();
-    video.scaledTexture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_TARGET, size.x, size.y);
+    video.scaledTexture =
+        SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, size.x, size.y);
     if (video.scaledTexture == nullptr)
         return false;
     SDL_SetTextureScaleMode(video.scaledTexture, SDL_ScaleModeLinear);
@@ -163,8 +172,8 @@ void makeBanner(const std::string& text)
     dropBanner();
     const std::vector<std::string> lines = bannerLines(text);
     const PictureRect area = bannerRect({0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, static_cast<int>(lines.size()));
-    video.bannerTexture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                            area.w, area.h);
+    video.bannerTexture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                            SDL_TEXTUREACCESS_STREAMING, area.w, area.h);
     if (video.bannerTexture == nullptr)
         return;
     SDL_SetTextureScaleMode(video.bannerTexture, SDL_ScaleModeNearest);
@@ -183,7 +192,8 @@ void makeBanner(const std::string& text)
             continue;
         const std::string& words = lines[static_cast<std::size_t>(line)];
         for (std::size_t c = 0; c < words.size(); ++c) {
-            const std::uint8_t bits = glyphFor(static_cast<std::uint8_t>(words[c]))[static_cast<std::size_t>((y - 4) % 8)];
+            const std::uint8_t bits =
+                glyphFor(static_cast<std::uint8_t>(words[c]))[static_cast<std::size_t>((y - 4) % 8)];
             for (int x = 0; x < 8; ++x) {
                 if ((bits >> (7 - x) & 1) != 0)
                     row[left + static_cast<int>(c) * 8 + x] = BANNER_TEXT;
@@ -236,11 +246,11 @@ void uploadScreen()
 // Draw the whole frame into the renderer, not yet presented.
 void drawFrame()
 {
-    if (std::memcmp(video.shownPalette.data(), currentPalette.data(), PALETTE_BYTES) != 0) {
-        video.shownPalette = currentPalette;
+    if (video.shownPalette != video.givenPalette) {
+        video.shownPalette = video.givenPalette;
         widenPalette();
     }
-    video.shownScreen = screenMemory;
+    std::memcpy(video.shownScreen.data(), video.screen, SCREEN_BYTES);
     uploadScreen();
 
     int width = 0;
@@ -346,8 +356,9 @@ bool openVideo()
     }
     // The environment wins over the file for this run; the file keeps what
     // the user last chose.
-    video.options = readDisplayOptions(remembered.settings.options, std::getenv("QUARVEL_ASPECT"),
-                                       std::getenv("QUARVEL_FILTER"), std::getenv("QUARVEL_FULLSCREEN"), rejected);
+    video.options =
+        readDisplayOptions(remembered.settings.options, std::getenv("QUARVEL_ASPECT"),
+                           std::getenv("QUARVEL_FILTER"), std::getenv("QUARVEL_FULLSCREEN"), rejected);
     for (const std::string& line : rejected)
         consoleError("quarvel: " + line);
 
@@ -357,8 +368,9 @@ bool openVideo()
     // The borders are known only once the window is shown; it is fitted
     // again then.
     const PixelSize size = windowSizeFor({usable.x, usable.y, usable.w, usable.h}, {});
-    video.window = SDL_CreateWindow(windowTitle("").c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
-                                    size.y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    video.window =
+        SDL_CreateWindow(windowTitle("").c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                         size.y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (video.window != nullptr) {
         setWindowIcon(video.window);
         video.renderer = SDL_CreateRenderer(video.window, -1, 0);
@@ -383,7 +395,7 @@ bool openVideo()
     catchHangUp();
     watchWindowDestruction(video.window);
     // Make the first comparison see a change whatever the palette holds.
-    video.shownPalette = currentPalette;
+    video.shownPalette = video.givenPalette;
     video.shownPalette[0] ^= 0x40;
     video.redraw = true;
     // Only failures from now on are news.
@@ -407,8 +419,8 @@ struct Word {
 constexpr Word<Aspect> ASPECT_WORDS[] = {
     {"4:3", Aspect::Monitor}, {"8:5", Aspect::Square}, {"16:10", Aspect::Square}, {"square", Aspect::Square}};
 constexpr Word<Filter> FILTER_WORDS[] = {{"sharp", Filter::Sharp}, {"nearest", Filter::Nearest}};
-constexpr Word<bool> SWITCH_WORDS[] = {{"1", true},   {"yes", true}, {"on", true},   {"true", true},
-                                       {"0", false},  {"no", false}, {"off", false}, {"false", false}};
+constexpr Word<bool> SWITCH_WORDS[] = {{"1", true},  {"yes", true}, {"on", true},   {"true", true},
+                                       {"0", false}, {"no", false}, {"off", false}, {"false", false}};
 
 // The meaning of `value` among `words`, any case; unset or empty keeps
 // `current`, a word not among them keeps it too and is named in `rejected`.
@@ -447,9 +459,15 @@ bool readSwitch(const char* name, const char* value, bool fallback, std::vector<
 
 // ------------------------------------------------------------------ hooks
 
-bool videoReady() { return video.renderer != nullptr; }
+bool videoReady()
+{
+    return video.renderer != nullptr;
+}
 
-SDL_Window* videoWindow() { return video.window; }
+SDL_Window* videoWindow()
+{
+    return video.window;
+}
 
 void videoPresentIfDue(bool waiting)
 {
@@ -467,8 +485,8 @@ void videoPresentIfDue(bool waiting)
         if (now - video.lastCheck < FRAME_NANOSECONDS)
             return;
         video.lastCheck = now;
-        if (std::memcmp(video.shownScreen.data(), screenMemory.data(), SCREEN_BYTES) == 0 &&
-            std::memcmp(video.shownPalette.data(), currentPalette.data(), PALETTE_BYTES) == 0)
+        if (std::memcmp(video.shownScreen.data(), video.screen, SCREEN_BYTES) == 0 &&
+            video.shownPalette == video.givenPalette)
             return;
     }
     present();
@@ -503,8 +521,8 @@ void writeSettings()
 void rememberWindowSize()
 {
     if (video.window == nullptr || !video.shown ||
-        (SDL_GetWindowFlags(video.window) &
-         (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0)
+        (SDL_GetWindowFlags(video.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP |
+                                             SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0)
         return;
     PixelSize size{0, 0};
     SDL_GetWindowSize(video.window, &size.x, &size.y);
@@ -563,7 +581,8 @@ void videoService()
         video.caretColumn = 0;
         video.redraw = true;
     }
-    if (video.shown && !video.pointerHidden && (video.fullscreen || now - video.pointerMoved >= POINTER_IDLE_NANOSECONDS))
+    if (video.shown && !video.pointerHidden &&
+        (video.fullscreen || now - video.pointerMoved >= POINTER_IDLE_NANOSECONDS))
         showPointer(false);
     if (remembered.dirty && now - remembered.changedAt >= SETTINGS_QUIET_NANOSECONDS)
         writeSettings();
@@ -575,14 +594,21 @@ void videoPointerMoved()
     showPointer(true);
 }
 
+void videoScreen(std::span<std::uint8_t, SCREEN_BYTES + PALETTE_BYTES> out)
+{
+    std::memcpy(out.data(), video.screen, SCREEN_BYTES);
+    std::copy(video.givenPalette.begin(), video.givenPalette.end(), out.begin() + SCREEN_BYTES);
+}
+
 bool videoCapture(Frame& frame)
 {
-    if (video.renderer == nullptr || SDL_GetRendererOutputSize(video.renderer, &frame.width, &frame.height) != 0)
+    if (video.renderer == nullptr ||
+        SDL_GetRendererOutputSize(video.renderer, &frame.width, &frame.height) != 0)
         return false;
     drawFrame();
     frame.pixels.assign(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height), 0);
-    const bool read = SDL_RenderReadPixels(video.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(),
-                                           frame.width * 4) == 0;
+    const bool read = SDL_RenderReadPixels(video.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                           frame.pixels.data(), frame.width * 4) == 0;
     SDL_RenderPresent(video.renderer);
     frame.title = SDL_GetWindowTitle(video.window);
     return read;
@@ -591,26 +617,26 @@ bool videoCapture(Frame& frame)
 void videoWindowEvent(const SDL_WindowEvent& event)
 {
     switch (event.event) {
-    case SDL_WINDOWEVENT_MINIMIZED:
-        video.minimised = true;
-        break;
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_SHOWN:
-        video.minimised = false;
-        video.redraw = true;
-        break;
-    case SDL_WINDOWEVENT_RESIZED:
-        // The user's (or the window manager's) resize: worth remembering.
-        rememberWindowSize();
-        video.redraw = true;
-        break;
-    case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        video.redraw = true;
-        break;
-    default:
-        break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            video.minimised = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            video.minimised = false;
+            video.redraw = true;
+            break;
+        case SDL_WINDOWEVENT_RESIZED:
+            // The user's (or the window manager's) resize: worth remembering.
+            rememberWindowSize();
+            video.redraw = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            video.redraw = true;
+            break;
+        default:
+            break;
     }
 }
 
@@ -620,26 +646,26 @@ void videoAction(WindowAction action)
         return;
     DisplayOptions& kept = remembered.settings.options;
     switch (action) {
-    case WindowAction::None:
-        return;
-    case WindowAction::ToggleFullscreen:
-        video.fullscreen = !video.fullscreen;
-        kept.fullscreen = video.fullscreen;
-        if (video.fullscreen)
-            SDL_GetWindowSize(video.window, &video.windowedSize.x, &video.windowedSize.y);
-        SDL_SetWindowFullscreen(video.window, video.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        // Not every video driver gives the window its size back.
-        if (!video.fullscreen && video.windowedSize.x > 0)
-            SDL_SetWindowSize(video.window, video.windowedSize.x, video.windowedSize.y);
-        break;
-    case WindowAction::ToggleAspect:
-        video.options.aspect = video.options.aspect == Aspect::Monitor ? Aspect::Square : Aspect::Monitor;
-        kept.aspect = video.options.aspect;
-        break;
-    case WindowAction::ToggleFilter:
-        video.options.filter = video.options.filter == Filter::Sharp ? Filter::Nearest : Filter::Sharp;
-        kept.filter = video.options.filter;
-        break;
+        case WindowAction::None:
+            return;
+        case WindowAction::ToggleFullscreen:
+            video.fullscreen = !video.fullscreen;
+            kept.fullscreen = video.fullscreen;
+            if (video.fullscreen)
+                SDL_GetWindowSize(video.window, &video.windowedSize.x, &video.windowedSize.y);
+            SDL_SetWindowFullscreen(video.window, video.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            // Not every video driver gives the window its size back.
+            if (!video.fullscreen && video.windowedSize.x > 0)
+                SDL_SetWindowSize(video.window, video.windowedSize.x, video.windowedSize.y);
+            break;
+        case WindowAction::ToggleAspect:
+            video.options.aspect = video.options.aspect == Aspect::Monitor ? Aspect::Square : Aspect::Monitor;
+            kept.aspect = video.options.aspect;
+            break;
+        case WindowAction::ToggleFilter:
+            video.options.filter = video.options.filter == Filter::Sharp ? Filter::Nearest : Filter::Sharp;
+            kept.filter = video.options.filter;
+            break;
     }
     settingsChanged();
     video.redraw = true;
@@ -687,7 +713,10 @@ void videoShutdown()
 
 // ------------------------------------------------------- platform services
 
-bool detectVga() { return videoReady() || openVideo(); }
+bool detectVga()
+{
+    return videoReady() || openVideo();
+}
 
 namespace {
 
@@ -699,7 +728,8 @@ void showWindow()
     video.shown = true;
     SDL_ShowWindow(video.window);
     WindowBorders borders;
-    if (SDL_GetWindowBordersSize(video.window, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0)
+    if (SDL_GetWindowBordersSize(video.window, &borders.top, &borders.left, &borders.bottom,
+                                 &borders.right) != 0)
         borders = {};
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(video.window), &usable) != 0)
@@ -723,9 +753,10 @@ void showWindow()
 
 }  // namespace
 
-void setGraphicsMode()
+void setGraphicsMode(ScreenSpan screen)
 {
-    screenMemory.fill(0);
+    std::fill(screen.begin(), screen.end(), std::uint8_t{0});
+    video.screen = screen.data();
     if (!videoReady() && !openVideo())
         return;
     if (!video.shown)
@@ -760,5 +791,5 @@ void restoreTextMode()
 
 void loadPalette(std::span<const std::uint8_t, PALETTE_BYTES> palette)
 {
-    std::copy(palette.begin(), palette.end(), currentPalette.begin());
+    std::copy(palette.begin(), palette.end(), video.givenPalette.begin());
 }

@@ -7,6 +7,8 @@
 // A scripted run (?clock=HH:MM:SS.CC&keys=HEX) is the browser's
 // quarvel-headless: the typist types the script, pictures go to a storage of
 // their own in memory, and the result lands in #quarvel-result.
+#include "platform/web/web.h"
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <sys/stat.h>
@@ -21,7 +23,6 @@
 #include "platform/poll_pacing.h"
 #include "platform/presentation.h"
 #include "platform/typist.h"
-#include "platform/web/web.h"
 #include "platform/window_notices.h"
 
 namespace {
@@ -41,6 +42,9 @@ constexpr int CANVAS_LIMIT = 8192;
 constexpr const char* USER_PICTURES = "/pictures";
 constexpr const char* SCRIPTED_PICTURES = "/scripted";
 
+// What the canvas shows before the program has given it a screen.
+constexpr std::array<std::uint8_t, SCREEN_BYTES> BLANK_SCREEN{};
+
 struct WebState {
     bool scripted = false;
     Typist typist;
@@ -57,6 +61,8 @@ struct WebState {
     Filter filter = Filter::Sharp;
     bool redraw = true;
     double lastPresent = 0;
+    const std::uint8_t* screen = BLANK_SCREEN.data();        // the graphics mode's, the program's own
+    std::array<std::uint8_t, PALETTE_BYTES> givenPalette{};  // as last loaded
     std::array<std::uint8_t, SCREEN_BYTES> shownScreen{};
     std::array<std::uint8_t, PALETTE_BYTES> shownPalette{};
     std::array<std::uint32_t, 256> colours{};  // shownPalette as canvas RGBA words
@@ -100,7 +106,7 @@ EM_JS(void, jsWait, (int milliseconds), {
 });
 
 // Stop here for good: the run is over but the page stays.
-EM_JS(void, jsHalt, (), { Asyncify.handleSleep(function(wakeUp) {}); });
+EM_JS(void, jsHalt, (), { Asyncify.handleSleep(function(wakeUp){}); });
 
 // Called from an event handler: the sleeping program wakes once the handler
 // has returned.
@@ -112,7 +118,7 @@ EM_JS(void, jsWakeSoon, (), {
 
 EM_JS(int, jsParameter, (const char* name, char* buffer, int size), {
     var value = new URLSearchParams(location.search).get(UTF8ToString(name));
-    if (value === null)
+    if (value == null)  // "===" would be split by clang-format; get() gives a string or null
         return -1;
     if (size > 0)
         stringToUTF8(value, buffer, size);
@@ -123,23 +129,20 @@ EM_JS(int, jsHasCanvas, (), { return quarvelPage.hasCanvas() ? 1 : 0; });
 EM_JS(void, jsGraphics, (int on), { quarvelPage.graphics(on != 0); });
 EM_JS(int, jsOutputWidth, (), { return quarvelPage.outputSize()[0]; });
 EM_JS(int, jsOutputHeight, (), { return quarvelPage.outputSize()[1]; });
-EM_JS(void, jsDraw, (const void* pixels, int x, int y, int w, int h, int sharpWidth, int sharpHeight), {
-    quarvelPage.draw(HEAPU8.subarray(pixels, pixels + 256000), x, y, w, h, sharpWidth, sharpHeight);
-});
+EM_JS(void, jsDraw, (const void* pixels, int x, int y, int w, int h, int sharpWidth, int sharpHeight),
+      { quarvelPage.draw(HEAPU8.subarray(pixels, pixels + 256000), x, y, w, h, sharpWidth, sharpHeight); });
 EM_JS(void, jsToggleFullscreen, (), { quarvelPage.toggleFullscreen(); });
 EM_JS(void, jsAudioUnlock, (), { quarvelPage.unlockAudio(); });
 EM_JS(void, jsBeep, (int milliseconds), { quarvelPage.beep(500, milliseconds); });
 EM_JS(void, jsSyncStorage, (), { quarvelPage.syncStorage(); });
-EM_JS(void, jsReport, (int status, const void* screen, const char* error), {
-    quarvelPage.report(status, HEAPU8.slice(screen, screen + 64000), UTF8ToString(error));
-});
+EM_JS(void, jsReport, (int status, const void* screen, const char* error),
+      { quarvelPage.report(status, HEAPU8.slice(screen, screen + 64000), UTF8ToString(error)); });
 EM_JS(void, jsEnded, (), { quarvelPage.ended(); });
 EM_JS(void, jsOfferPng, (const void* rgba, int width, int height, const char* name), {
     quarvelPage.offerPng(HEAPU8.slice(rgba, rgba + width * height * 4), width, height, UTF8ToString(name));
 });
-EM_JS(void, jsOfferFile, (const void* bytes, int size, const char* name), {
-    quarvelPage.offerFile(HEAPU8.slice(bytes, bytes + size), UTF8ToString(name));
-});
+EM_JS(void, jsOfferFile, (const void* bytes, int size, const char* name),
+      { quarvelPage.offerFile(HEAPU8.slice(bytes, bytes + size), UTF8ToString(name)); });
 EM_JS(void, jsNotice, (const char* text), { quarvelPage.notice(UTF8ToString(text)); });
 EM_JS(void, jsTitle, (const char* text), { document.title = UTF8ToString(text); });
 
@@ -158,11 +161,11 @@ void widenPalette()
 
 void present()
 {
-    if (std::memcmp(web.shownPalette.data(), currentPalette.data(), PALETTE_BYTES) != 0) {
-        web.shownPalette = currentPalette;
+    if (web.shownPalette != web.givenPalette) {
+        web.shownPalette = web.givenPalette;
         widenPalette();
     }
-    web.shownScreen = screenMemory;
+    std::memcpy(web.shownScreen.data(), web.screen, SCREEN_BYTES);
     for (int i = 0; i < SCREEN_BYTES; ++i)
         web.pixels[static_cast<std::size_t>(i)] = web.colours[web.shownScreen[static_cast<std::size_t>(i)]];
     const int width = jsOutputWidth();
@@ -202,8 +205,8 @@ void presentIfDue(bool waiting)
     const double now = emscripten_get_now();
     if (!waiting && now - web.lastPresent < FRAME_MILLISECONDS)
         return;
-    if (!web.redraw && std::memcmp(web.shownScreen.data(), screenMemory.data(), SCREEN_BYTES) == 0 &&
-        std::memcmp(web.shownPalette.data(), currentPalette.data(), PALETTE_BYTES) == 0)
+    if (!web.redraw && std::memcmp(web.shownScreen.data(), web.screen, SCREEN_BYTES) == 0 &&
+        web.shownPalette == web.givenPalette)
         return;
     present();
     web.lastPresent = now;
@@ -212,17 +215,17 @@ void presentIfDue(bool waiting)
 void windowAction(WindowAction action)
 {
     switch (action) {
-    case WindowAction::None:
-        return;
-    case WindowAction::ToggleFullscreen:
-        jsToggleFullscreen();
-        break;
-    case WindowAction::ToggleAspect:
-        web.aspect = web.aspect == Aspect::Monitor ? Aspect::Square : Aspect::Monitor;
-        break;
-    case WindowAction::ToggleFilter:
-        web.filter = web.filter == Filter::Sharp ? Filter::Nearest : Filter::Sharp;
-        break;
+        case WindowAction::None:
+            return;
+        case WindowAction::ToggleFullscreen:
+            jsToggleFullscreen();
+            break;
+        case WindowAction::ToggleAspect:
+            web.aspect = web.aspect == Aspect::Monitor ? Aspect::Square : Aspect::Monitor;
+            break;
+        case WindowAction::ToggleFilter:
+            web.filter = web.filter == Filter::Sharp ? Filter::Nearest : Filter::Sharp;
+            break;
     }
     web.redraw = true;
 }
@@ -311,7 +314,7 @@ void waitForUser()
 void report(int status, const char* error)
 {
     presentIfDue(true);
-    jsReport(status, screenMemory.data(), error);
+    jsReport(status, web.screen, error);
 }
 
 // A scripted run waits for a key its script does not have: as
@@ -411,7 +414,10 @@ void webOfferFile(std::span<const std::uint8_t> bytes, std::string_view name)
     jsOfferFile(bytes.data(), static_cast<int>(bytes.size()), std::string(name).c_str());
 }
 
-void webNotice(std::string_view text) { jsNotice(std::string(text).c_str()); }
+void webNotice(std::string_view text)
+{
+    jsNotice(std::string(text).c_str());
+}
 
 void webTypeKey(std::uint8_t code)
 {
@@ -447,17 +453,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE void webRedraw()
     jsWakeSoon();
 }
 
-// For the page's tests: where screen memory and the loaded palette are.
-extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* webScreenAddress() { return screenMemory.data(); }
-extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* webPaletteAddress() { return currentPalette.data(); }
+// For the page's tests: where the screen shown and the loaded palette are.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* webScreenAddress()
+{
+    return web.screen;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* webPaletteAddress()
+{
+    return web.givenPalette.data();
+}
 
 // ------------------------------------------------------- platform services
 
-bool detectVga() { return jsHasCanvas() != 0; }
-
-void setGraphicsMode()
+bool detectVga()
 {
-    screenMemory.fill(0);
+    return jsHasCanvas() != 0;
+}
+
+void setGraphicsMode(ScreenSpan screen)
+{
+    std::fill(screen.begin(), screen.end(), std::uint8_t{0});
+    web.screen = screen.data();
     if (!web.graphics) {
         web.graphics = true;
         jsGraphics(1);
@@ -473,7 +489,7 @@ void restoreTextMode()
 
 void loadPalette(std::span<const std::uint8_t, PALETTE_BYTES> palette)
 {
-    std::copy(palette.begin(), palette.end(), currentPalette.begin());
+    std::copy(palette.begin(), palette.end(), web.givenPalette.begin());
 }
 
 void presentFrame()
@@ -555,7 +571,10 @@ void idle()
         waitForUser();
 }
 
-bool quitRequested() { return web.quit; }
+bool quitRequested()
+{
+    return web.quit;
+}
 
 void beep()
 {
@@ -571,11 +590,20 @@ void beep()
     web.lastYield = emscripten_get_now();
 }
 
-ClockTime readClock() { return web.scripted ? web.clock : localClock(); }
+ClockTime readClock()
+{
+    return web.scripted ? web.clock : localClock();
+}
 
 // The grids are static storage, as on the desktop: blocks are only counted.
-std::size_t maxAvail() { return std::numeric_limits<std::size_t>::max(); }
+std::size_t maxAvail()
+{
+    return std::numeric_limits<std::size_t>::max();
+}
 
-bool allocateBlock(std::size_t) { return true; }
+bool allocateBlock(std::size_t)
+{
+    return true;
+}
 
 void freeBlock(std::size_t) {}

@@ -12,7 +12,7 @@
 #include "render/perspective.h"
 #include "render/reference/shading_reference.h"
 #include "render/render_palette.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -88,9 +88,9 @@ void advance(ValueStepper& s)
     }
 }
 
-bool passes(int x, int y, std::int16_t depth)
+bool passes(Scene& scene, int x, int y, std::int16_t depth)
 {
-    return x >= 1 && x <= 318 && y >= 0 && y <= 198 && DepthBuffer[y][x] > depth;
+    return x >= 1 && x <= 318 && y >= 0 && y <= 198 && scene.depthBuffer[y][x] > depth;
 }
 
 struct ScreenPoint {
@@ -98,10 +98,10 @@ struct ScreenPoint {
     std::int32_t y;
 };
 
-ScreenPoint project(std::int32_t column, std::int32_t row, std::int32_t d)
+ScreenPoint project(Scene& scene, std::int32_t column, std::int32_t row, std::int32_t d)
 {
-    const std::int32_t h = mapHeight(column, row);
-    return {((column - SceneSettings.eyeX) * 310) / d + 160, 100 - ((h - SceneSettings.eyeLevel) * 80) / d};
+    const std::int32_t h = mapHeight(scene, column, row);
+    return {((column - scene.settings.eyeX) * 310) / d + 160, 100 - ((h - scene.settings.eyeLevel) * 80) / d};
 }
 
 bool isVisible(const ScreenPoint (&corners)[4])
@@ -116,29 +116,29 @@ constexpr std::int32_t SKY_TOP_LEFT[5] = {5, 10, 15, 20, 20};
 constexpr std::int32_t SKY_TOP_RIGHT[5] = {20, 20, 15, 10, 5};
 constexpr std::int32_t SKY_BRIGHT = 32;
 
-void drawDaySky(EdgeTable& table)
+void drawDaySky(Scene& scene, EdgeTable& table)
 {
-    std::int32_t a = SKY_TOP_LEFT[SceneSettings.lightX + 2];
-    std::int32_t b = SKY_TOP_RIGHT[SceneSettings.lightX + 2];
+    std::int32_t a = SKY_TOP_LEFT[scene.settings.lightX + 2];
+    std::int32_t b = SKY_TOP_RIGHT[scene.settings.lightX + 2];
     std::int32_t c = SKY_BRIGHT;
     std::int32_t d = SKY_BRIGHT;
-    if (SceneSettings.lightY == -1) {
+    if (scene.settings.lightY == -1) {
         c = a;
         d = b;
         a = SKY_BRIGHT;
         b = SKY_BRIGHT;
     }
-    const std::int32_t horizon = horizonRow();
+    const std::int32_t horizon = horizonRow(scene);
     drawShadedEdgeReference(table, 0, 0, 319, 0, a, b);
     drawShadedEdgeReference(table, 319, 0, 319, horizon, b, d);
     drawShadedEdgeReference(table, 319, horizon, 0, horizon, d, c);
     drawShadedEdgeReference(table, 0, horizon, 0, 0, c, a);
-    fillShadedSpansReference(table, SKY_DEPTH);
+    fillShadedSpansReference(scene, table, SKY_DEPTH);
 }
 
 // Shades in this order: farLeft, then in full detail farRight, nearRight,
 // nearLeft.
-void drawQuad(EdgeTable& table, std::int32_t col, std::int32_t row, std::int16_t dist,
+void drawQuad(Scene& scene, EdgeTable& table, std::int32_t col, std::int32_t row, std::int16_t dist,
               const ScreenPoint (&q)[4])
 {
     const ScreenPoint& farLeft = q[0];
@@ -148,24 +148,24 @@ void drawQuad(EdgeTable& table, std::int32_t col, std::int32_t row, std::int16_t
     resetEdgeTableReference(table);
     const auto c = static_cast<std::int16_t>(col);
     const auto r = static_cast<std::int16_t>(row);
-    const std::int32_t s0 = detailedShadeReference(c, r);
-    if (!SceneSettings.fullDetail) {
+    const std::int32_t s0 = detailedShadeReference(scene, c, r);
+    if (!scene.settings.fullDetail) {
         drawFlatEdgeReference(table, farLeft.x, farLeft.y, farRight.x, farRight.y);
         drawFlatEdgeReference(table, farRight.x, farRight.y, nearRight.x, nearRight.y);
         drawFlatEdgeReference(table, nearRight.x, nearRight.y, nearLeft.x, nearLeft.y);
         drawFlatEdgeReference(table, nearLeft.x, nearLeft.y, farLeft.x, farLeft.y);
-        fillFlatSpansReference(table, static_cast<std::uint8_t>(s0), dist);
+        fillFlatSpansReference(scene, table, static_cast<std::uint8_t>(s0), dist);
         return;
     }
-    const std::int32_t s1 = detailedShadeReference(static_cast<std::int16_t>(c + 1), r);
+    const std::int32_t s1 = detailedShadeReference(scene, static_cast<std::int16_t>(c + 1), r);
     const std::int32_t s2 =
-        detailedShadeReference(static_cast<std::int16_t>(c + 1), static_cast<std::int16_t>(r - 1));
-    const std::int32_t s3 = detailedShadeReference(c, static_cast<std::int16_t>(r - 1));
+        detailedShadeReference(scene, static_cast<std::int16_t>(c + 1), static_cast<std::int16_t>(r - 1));
+    const std::int32_t s3 = detailedShadeReference(scene, c, static_cast<std::int16_t>(r - 1));
     drawShadedEdgeReference(table, farLeft.x, farLeft.y, farRight.x, farRight.y, s0, s1);
     drawShadedEdgeReference(table, farRight.x, farRight.y, nearRight.x, nearRight.y, s1, s2);
     drawShadedEdgeReference(table, nearRight.x, nearRight.y, nearLeft.x, nearLeft.y, s2, s3);
     drawShadedEdgeReference(table, nearLeft.x, nearLeft.y, farLeft.x, farLeft.y, s3, s0);
-    fillShadedSpansReference(table, dist);
+    fillShadedSpansReference(scene, table, dist);
 }
 
 }  // namespace
@@ -277,22 +277,22 @@ void drawShadedEdgeReference(EdgeTable& table, std::int32_t x1, std::int32_t y1,
     }
 }
 
-void fillFlatSpansReference(EdgeTable& table, std::uint8_t colour, std::int16_t depth)
+void fillFlatSpansReference(Scene& scene, EdgeTable& table, std::uint8_t colour, std::int16_t depth)
 {
     for (int y = table.topRow; y <= table.bottomRow; ++y) {
         const int leftX = table.leftX[y];
         if (leftX == EDGE_EMPTY)
             continue;
         for (int x = leftX; x <= table.rightX[y]; ++x) {
-            if (passes(x, y, depth)) {
-                DepthBuffer[y][x] = depth;
-                screenMemory[y * SCREEN_WIDTH + x] = colour;
+            if (passes(scene, x, y, depth)) {
+                scene.depthBuffer[y][x] = depth;
+                scene.screen[y * SCREEN_WIDTH + x] = colour;
             }
         }
     }
 }
 
-void fillShadedSpansReference(EdgeTable& table, std::int16_t depth)
+void fillShadedSpansReference(Scene& scene, EdgeTable& table, std::int16_t depth)
 {
     for (int y = table.topRow; y <= table.bottomRow; ++y) {
         const std::int32_t leftX = table.leftX[y];
@@ -336,51 +336,51 @@ void fillShadedSpansReference(EdgeTable& table, std::int16_t depth)
         c.counter = 0;
 
         for (std::int32_t x = leftX; x <= rightX; ++x) {
-            if (passes(x, y, depth)) {
-                DepthBuffer[y][x] = depth;
+            if (passes(scene, x, y, depth)) {
+                scene.depthBuffer[y][x] = depth;
                 // The running colour itself becomes 1, not only this pixel.
                 if (c.value == 0)
                     c.value = 1;
                 if (c.value > 166)
                     c.value = 1;
-                screenMemory[y * SCREEN_WIDTH + x] = static_cast<std::uint8_t>(c.value);
+                scene.screen[y * SCREEN_WIDTH + x] = static_cast<std::uint8_t>(c.value);
             }
             advance(c);
         }
     }
 }
 
-bool drawPerspectiveReference()
+bool drawPerspectiveReference(Scene& scene)
 {
     EdgeTable table{};
-    for (auto& row : DepthBuffer)
+    for (auto& row : scene.depthBuffer)
         row.fill(DEPTH_FAR);
     resetEdgeTableReference(table);
-    setGraphicsMode();
-    loadRenderPalette();
-    if (SceneSettings.nightTime)
-        drawNightSky();
+    setGraphicsMode(scene);
+    loadRenderPalette(scene);
+    if (scene.settings.nightTime)
+        drawNightSky(scene);
     else
-        drawDaySky(table);
+        drawDaySky(scene, table);
 
     // farLeft, farRight, nearRight, nearLeft of the current quad.
     ScreenPoint q[4] = {};
     for (std::int32_t row = MAP_ROWS - 2; row >= 2; --row) {
-        const std::int32_t dist = row - SceneSettings.eyeY;
+        const std::int32_t dist = row - scene.settings.eyeY;
         if (dist > 2) {
-            q[1] = project(2, row, dist);
-            q[2] = project(2, row - 1, dist - 1);
+            q[1] = project(scene, 2, row, dist);
+            q[2] = project(scene, 2, row - 1, dist - 1);
         }
         for (std::int32_t col = 2; col <= MAP_COLS - 2; ++col) {
             if (keyPressed())
                 return false;
             q[0] = q[1];
             if (dist > 4) {
-                q[1] = project(col + 1, row, dist);
+                q[1] = project(scene, col + 1, row, dist);
                 q[3] = q[2];
-                q[2] = project(col + 1, row - 1, dist - 1);
+                q[2] = project(scene, col + 1, row - 1, dist - 1);
                 if (isVisible(q))
-                    drawQuad(table, col, row, static_cast<std::int16_t>(dist), q);
+                    drawQuad(scene, table, col, row, static_cast<std::int16_t>(dist), q);
             }
         }
     }

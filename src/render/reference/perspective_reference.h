@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "render/edge_table.h"
+#include "scene/scene.h"
 
 // Every edge point walked and recorded one by one, every span pixel tested
 // one by one: the same table, screen and depth buffer as the program's.
@@ -14,10 +15,10 @@ void drawFlatEdgeReference(EdgeTable& table, std::int32_t x1, std::int32_t y1, s
                            std::int32_t y2);
 void drawShadedEdgeReference(EdgeTable& table, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                              std::int32_t y2, std::int32_t value1, std::int32_t value2);
-void fillFlatSpansReference(EdgeTable& table, std::uint8_t colour, std::int16_t depth);
-void fillShadedSpansReference(EdgeTable& table, std::int16_t depth);
+void fillFlatSpansReference(Scene& scene, EdgeTable& table, std::uint8_t colour, std::int16_t depth);
+void fillShadedSpansReference(Scene& scene, EdgeTable& table, std::int16_t depth);
 
 // The same screen, random state and keyPressed calls as drawPerspective:
 // the whole table reset before each quad, each corner shaded from scratch.
 // Returns true when it completed.
-bool drawPerspectiveReference();
+bool drawPerspectiveReference(Scene& scene);

@@ -11,36 +11,36 @@
 #include "render/quick_view.h"
 #include "render/reference/shading_reference.h"
 #include "render/render_palette.h"
-#include "scene/settings.h"
+#include "scene/scene.h"
 
 namespace {
 
-void drawSkyBands()
+void drawSkyBands(Scene& scene)
 {
     constexpr int BAND_BYTES = 3200;
     for (int band = 1; band <= 18; ++band) {
-        const auto first = screenMemory.begin() + band * BAND_BYTES;
+        const auto first = scene.screen.begin() + band * BAND_BYTES;
         std::fill(first, first + BAND_BYTES, static_cast<std::uint8_t>(band + 5));
     }
 }
 
 }  // namespace
 
-bool drawQuickViewReference()
+bool drawQuickViewReference(Scene& scene)
 {
-    setGraphicsMode();
-    loadRenderPalette();
-    gotoCell(1, 1);
-    if (SceneSettings.nightTime)
-        drawNightSky();
+    setGraphicsMode(scene);
+    loadRenderPalette(scene);
+    gotoCell(scene, 1, 1);
+    if (scene.settings.nightTime)
+        drawNightSky(scene);
     else
-        drawSkyBands();
+        drawSkyBands(scene);
 
-    const std::int32_t scale = quickViewScale(SceneSettings.eyeY);
-    const std::int32_t eyeX = SceneSettings.eyeX;
-    const std::int32_t eyeY = SceneSettings.eyeY;
-    const std::int32_t eyeLevel = SceneSettings.eyeLevel;
-    const std::int32_t heightDivisor = SceneSettings.heightDivisor;
+    const std::int32_t scale = quickViewScale(scene.settings.eyeY);
+    const std::int32_t eyeX = scene.settings.eyeX;
+    const std::int32_t eyeY = scene.settings.eyeY;
+    const std::int32_t eyeLevel = scene.settings.eyeLevel;
+    const std::int32_t heightDivisor = scene.settings.heightDivisor;
     std::int16_t leftColumn = 2;
     std::int16_t rightColumn = MAP_COLS - 2;
 
@@ -54,13 +54,13 @@ bool drawQuickViewReference()
         for (std::int32_t column = first; column <= last; ++column) {
             if (keyPressed())
                 return false;
-            const std::int32_t h = mapHeight(column, row);
+            const std::int32_t h = mapHeight(scene, column, row);
             const std::int32_t xR = ((column - eyeX) * scale) / d + 160;
             const std::int32_t xL = ((column - eyeX - 1) * scale) / d + 160;
             const std::int32_t yB = 100 - (((h / heightDivisor) - eyeLevel) * 80) / d;
             const std::int32_t yT = 100 - ((h - eyeLevel) * 80) / d;
-            const std::uint8_t colour =
-                quickViewShadeReference(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row));
+            const std::uint8_t colour = quickViewShadeReference(scene, static_cast<std::int16_t>(column),
+                                                                static_cast<std::int16_t>(row));
 
             // Every rectangle has at least one row, so a pixel off the left
             // (right) of the screen exists exactly when xL < 0 (xR > 319).
@@ -76,7 +76,7 @@ bool drawQuickViewReference()
             if (x0 > x1)
                 continue;
             for (std::int32_t y = y0; y <= y1; ++y) {
-                const auto line = screenMemory.begin() + y * SCREEN_WIDTH;
+                const auto line = scene.screen.begin() + y * SCREEN_WIDTH;
                 std::fill(line + x0, line + x1 + 1, colour);
             }
         }

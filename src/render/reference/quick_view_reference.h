@@ -2,6 +2,8 @@
 // check the program's own quick view against (tests and benchmarks only).
 #pragma once
 
+#include "scene/scene.h"
+
 // The same screen, random state and keyPressed calls as drawQuickView: one
 // shading from scratch per visited point. Returns true when it completed.
-bool drawQuickViewReference();
+bool drawQuickViewReference(Scene& scene);

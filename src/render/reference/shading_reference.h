@@ -5,11 +5,13 @@
 
 #include <cstdint>
 
+#include "scene/scene.h"
+
 // The day's lightLevel of a point (2..16), one probe per step until the
 // march leaves the margin, meets its fourteenth blocked probe or the ray
 // climbs past every possible height. Probes off the map find no ground.
-std::uint8_t shadowMarchReference(int column, int row);
+std::uint8_t shadowMarchReference(Scene& scene, int column, int row);
 
 // quickViewShade and detailedShade, each from scratch, with the same draws.
-std::uint8_t quickViewShadeReference(std::int16_t column, std::int16_t row);
-std::uint8_t detailedShadeReference(std::int16_t x, std::int16_t y);
+std::uint8_t quickViewShadeReference(Scene& scene, std::int16_t column, std::int16_t row);
+std::uint8_t detailedShadeReference(Scene& scene, std::int16_t x, std::int16_t y);

@@ -3,6 +3,8 @@
 // against (tests and benchmarks only).
 #pragma once
 
+#include "scene/scene.h"
+
 // The same map, thumbnail pixels, random state and keyPressed calls as
 // createMap, by the direct recursion.
-void createMapReference();
+void createMapReference(Scene& scene);
