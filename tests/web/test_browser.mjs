@@ -165,6 +165,8 @@ describe('the page with a user', () => {
   test('loads with the console phase on the page and no console errors', async () => {
     const text = await page.$eval('#console', (e) => e.textContent);
     assert.match(text, /^Quarvel v\d+\.\d+\nLoading\.\.\.\n/);
+    // The title names the version from the start, as during and after a flight.
+    assert.match(await page.title(), /^Quarvel v\d+\.\d+$/);
     assert.deepEqual(page.errors, []);
   });
 
