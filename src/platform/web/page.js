@@ -30,7 +30,12 @@ var quarvelPage = (function () {
   // While the browser's storage does not answer, the notice line says so
   // whenever it has nothing else to say.
   var storageNotice = '';
-  function notice(text) { document.getElementById('notice').textContent = text || storageNotice; }
+  // A notice longer than its line shows whole as the line's tooltip.
+  function notice(text) {
+    var line = document.getElementById('notice');
+    line.textContent = text || storageNotice;
+    line.title = line.textContent;
+  }
 
   function offerBlob(blob, name) {
     var link = document.createElement('a');
