@@ -162,6 +162,7 @@ inline std::uint32_t split(Scene& scene, int x1, int y1, int x2, int y2, std::ui
 {
     // The waiting key is left for the menu, which takes it as its next command.
     if (stopWaiting(scene)) {
+        scene.generation.stopped = true;
         scene.course.charting = false;  // a walk that a key stops is no course
         return random;
     }
@@ -242,6 +243,7 @@ std::uint32_t subdivide(Scene& scene, int x1, int y1, int x2, int y2, std::uint3
 // the settings as the plain walk leaves them.
 void generate(Scene& scene, int x1, int y1, int x2, int y2)
 {
+    scene.generation.stopped = false;
     scene.generation.overwrite = scene.settings.overwriteHeights;
     scene.generation.interactive = scene.settings.interactiveGrain;
     scene.generation.grain = scene.settings.grain;
@@ -303,7 +305,7 @@ void paintThumbnail(Scene& scene)
 
 }  // namespace
 
-void createMap(Scene& scene)
+bool createMap(Scene& scene)
 {
     for (auto& row : scene.heightMap)
         row.fill(0);
@@ -321,7 +323,7 @@ void createMap(Scene& scene)
                                 ? followCourse<true>(scene, scene.randomState, scene.settings.grain)
                                 : followCourse<false>(scene, scene.randomState, scene.settings.grain);
         paintThumbnail(scene);
-        return;
+        return true;
     }
     // A key comes within the generation, or there is no course yet, or the
     // heights are overwritten: walk, testing the keyboard square by square.
@@ -342,6 +344,7 @@ void createMap(Scene& scene)
     }
     scene.course.charting = false;
     scene.course.walked = true;
+    return !scene.generation.stopped;
 }
 
 void forgetGeneratorCourse(Scene& scene)

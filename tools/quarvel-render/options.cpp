@@ -277,7 +277,7 @@ Flight (a film of frames, each the picture of one render at that eye):
                             the largest within 8 frames either side averaged
                             over them; kept in 5..300
       --fps N               frames per second, 1..120 (default 30)
-  -j, --jobs N              worker processes, 1..256 (default: every core);
+  -j, --jobs N              worker threads, 1..256 (default: every core);
                             also the threads of --heightmap-detail
   -o FILE                   FILE.gif: animated GIF under the render palette;
                             FILE.mp4 (H.264) or FILE.webm (VP9): 320 x 200, or
