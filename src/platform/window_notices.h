@@ -18,6 +18,10 @@ struct WindowNoticesRecord {
     std::string remakeReason = "no picture has been rendered yet";
 };
 
+// A failure's notice stays up at least this long, also when the program
+// waits on it for less (a failed load beeps for half a second).
+inline constexpr std::int64_t FAILURE_NOTICE_MINIMUM_NANOSECONDS = 2'000'000'000;
+
 // Written by reportFileFailure, endFileFailure, readLine and offerRemake;
 // read by the backends when they present or take the remake key.
 extern WindowNoticesRecord WindowNotices;
