@@ -33,7 +33,8 @@ _quarvel_render()
             _filedir '@(png|r16|raw|exr|tif|tiff)'
             return ;;
         --seed | --grain | --water | --prepare | --light | --eye-x | --eye-y | --eye-level | --heading | --jitter | \
-            --unit-metres | --fly-to | --turn-to | --frames | --follow-ground | --fps | -j | --jobs | --tile)
+            --random-state | --unit-metres | --fly-to | --turn-to | --frames | --follow-ground | --fps | -j | --jobs | \
+            --tile)
             return ;;
     esac
 

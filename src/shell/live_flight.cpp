@@ -157,7 +157,7 @@ void showEyeInTitle(Scene& scene, const Flight& flight)
 }
 
 // One flight, from the held picture to Enter, Esc or the user's quit.
-void fly(Scene& scene, std::uint32_t startState)
+void fly(Scene& scene, std::uint32_t startState, RemakeRecord& remake)
 {
     // Esc puts these back; nothing is saved while flying, so the picture
     // file is as it was.
@@ -175,6 +175,7 @@ void fly(Scene& scene, std::uint32_t startState)
             if (glideEye(flight, held)) {
                 placeEye(scene, flight.camera);
                 drawFlightFrame(scene, flight.camera, startState);
+                remakeEyeMoved(remake, scene.settings, flight.camera);
                 presentFrame();
                 showEyeInTitle(scene, flight);
             } else {
@@ -196,6 +197,7 @@ void fly(Scene& scene, std::uint32_t startState)
             scene.settings = settings;
             scene.randomState = state;
             scene.screen = picture;
+            remakeEyeMoved(remake, scene.settings, cameraOf(scene.settings));
             break;
         }
         const Camera before = flight.camera;
@@ -205,6 +207,7 @@ void fly(Scene& scene, std::uint32_t startState)
         if (flight.camera.x != before.x || flight.camera.y != before.y ||
             flight.camera.level != before.level || flight.camera.heading != before.heading) {
             drawFlightFrame(scene, flight.camera, startState);
+            remakeEyeMoved(remake, scene.settings, flight.camera);
             presentFrame();
         }
         showEyeInTitle(scene, flight);
@@ -215,7 +218,7 @@ void fly(Scene& scene, std::uint32_t startState)
 
 }  // namespace
 
-void holdPicture(Scene& scene, std::uint32_t startState)
+void holdPicture(Scene& scene, std::uint32_t startState, RemakeRecord& remake)
 {
     for (;;) {
         const std::uint8_t key = readKey();
@@ -225,7 +228,7 @@ void holdPicture(Scene& scene, std::uint32_t startState)
         }
         if ((key != 'F' && key != 'f') || quitRequested())
             return;
-        fly(scene, startState);
+        fly(scene, startState, remake);
         if (quitRequested())
             return;
     }
