@@ -39,6 +39,17 @@ struct Flight {
     bool fast = false;
 };
 
+// The eye within the panel's bounds: column and row 5..507, level 5..300.
+bool withinBounds(const Camera& camera)
+{
+    const auto within = [](std::int32_t v, int low, int high) {
+        return v >= low * CAMERA_CELL && v <= high * CAMERA_CELL;
+    };
+    return within(camera.x, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX) &&
+           within(camera.y, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX) &&
+           within(camera.level, FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX);
+}
+
 // The move a key of the flight asks for; false when it asks for none or
 // when the move would take the eye out of its bounds (then nothing moves).
 bool moveEye(Flight& flight, bool extended, std::uint8_t key)
@@ -92,12 +103,7 @@ bool moveEye(Flight& flight, bool extended, std::uint8_t key)
     // The right is the forward step turned a quarter clockwise: (fy, -fx).
     moved.x += along * forwardX + across * forwardY;
     moved.y += along * forwardY - across * forwardX;
-    const auto within = [](std::int32_t v, int low, int high) {
-        return v >= low * CAMERA_CELL && v <= high * CAMERA_CELL;
-    };
-    if (!within(moved.x, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX) ||
-        !within(moved.y, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX) ||
-        !within(moved.level, FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX))
+    if (!withinBounds(moved))
         return false;
     flight.camera = moved;
     return true;
@@ -124,12 +130,7 @@ bool glideEye(Flight& flight, const std::array<std::int32_t, HELD_MOTION_KEYS>& 
     moved.y += static_cast<std::int32_t>(turn.cos * along * cells * CAMERA_CELL / (1000 * TURN_UNIT));
     moved.heading = wrapHeading(moved.heading + turning * GLIDE_TURN / 1000);
     moved.level += static_cast<std::int32_t>(climb * GLIDE_LEVELS * CAMERA_CELL / 1000);
-    const auto within = [](std::int32_t v, int low, int high) {
-        return v >= low * CAMERA_CELL && v <= high * CAMERA_CELL;
-    };
-    if (!within(moved.x, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX) ||
-        !within(moved.y, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX) ||
-        !within(moved.level, FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX))
+    if (!withinBounds(moved))
         return false;
     const bool changed = moved.x != flight.camera.x || moved.y != flight.camera.y ||
                          moved.level != flight.camera.level || moved.heading != flight.camera.heading;
