@@ -2,7 +2,7 @@
 //
 // libpng reports errors by longjmp back to the setjmp in writePng. That
 // function therefore holds nothing but trivially destructible locals, and
-// every C++ object it uses (rows, palette, texts, the output vector) is built
+// every C++ object it uses (rows, palette, texts, the output) is built
 // by its caller before it runs and outlives it.
 #include "picture/png_export.h"
 
@@ -33,7 +33,12 @@ struct PngImage {
     bool swapBytes = false;  // 16-bit rows given least significant byte first
     std::span<png_text> texts;
     std::span<png_bytep> rows;
-    std::vector<std::uint8_t>* out = nullptr;
+};
+
+// Where libpng's bytes go, one after the other.
+struct PngOutput {
+    ByteSink sink;
+    std::uint64_t written = 0;
 };
 
 // zlib's usual level, fixed here so the bytes never follow a library
@@ -41,15 +46,17 @@ struct PngImage {
 // for 2 % less.
 constexpr int COMPRESSION_LEVEL = 6;
 
-void appendBytes(png_structp png, png_bytep data, png_size_t length)
+void putBytes(png_structp png, png_bytep data, png_size_t length)
 {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
+    auto* out = static_cast<PngOutput*>(png_get_io_ptr(png));
+    if (!out->sink.write(out->sink.context, out->written, data, length))
+        png_error(png, "cannot write");
+    out->written += length;
 }
 
 void flushNothing(png_structp) {}
 
-bool writePng(const PngImage& image)
+bool writePng(const PngImage& image, PngOutput& out)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr)
@@ -63,7 +70,7 @@ bool writePng(const PngImage& image)
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_set_write_fn(png, image.out, appendBytes, flushNothing);
+    png_set_write_fn(png, &out, putBytes, flushNothing);
     png_set_compression_level(png, COMPRESSION_LEVEL);
     png_set_IHDR(png, info, image.width, image.height, image.bitDepth, image.colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -151,9 +158,9 @@ bool encodePicturePng(std::span<const std::uint8_t, SCREEN_BYTES> pixels,
     }
     image.texts = chunks;
     image.rows = rows;
-    image.out = &png;
     png.clear();
-    return writePng(image);
+    PngOutput output{memorySink(png)};
+    return writePng(image, output);
 }
 
 std::vector<std::uint16_t> heightSamples(std::span<const std::uint8_t, HEIGHT_MAP_BYTES> heights, int side,
@@ -164,6 +171,13 @@ std::vector<std::uint16_t> heightSamples(std::span<const std::uint8_t, HEIGHT_MA
 
 bool encodeGrayPng(std::span<const std::uint16_t> samples, int side, int bitDepth,
                    std::span<const PngText> texts, std::vector<std::uint8_t>& png, int significantBits)
+{
+    png.clear();
+    return encodeGrayPng(samples, side, bitDepth, texts, memorySink(png), significantBits);
+}
+
+bool encodeGrayPng(std::span<const std::uint16_t> samples, int side, int bitDepth,
+                   std::span<const PngText> texts, const ByteSink& sink, int significantBits)
 {
     const std::size_t n = static_cast<std::size_t>(side);
     if (side <= 0 || samples.size() != n * n || (bitDepth != 8 && bitDepth != 16) || significantBits < 0 ||
@@ -205,9 +219,8 @@ bool encodeGrayPng(std::span<const std::uint16_t> samples, int side, int bitDept
     image.writeSignificantBits = significantBits != 0;
     image.texts = chunks;
     image.rows = rows;
-    image.out = &png;
-    png.clear();
-    return writePng(image);
+    PngOutput out{sink};
+    return writePng(image, out);
 }
 
 std::vector<std::uint8_t> encodeR16(std::span<const std::uint16_t> samples)
