@@ -7,6 +7,7 @@
 #include "picture/png_export.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -31,6 +32,7 @@ struct PngImage {
     png_uint_32 pixelsPerUnitX = 0;  // a pHYs chunk when both are set
     png_uint_32 pixelsPerUnitY = 0;
     bool swapBytes = false;  // 16-bit rows given least significant byte first
+    PngDeflate deflate = PngDeflate::usual;
     std::span<png_text> texts;
     std::span<png_bytep> rows;
 };
@@ -72,6 +74,8 @@ bool writePng(const PngImage& image, PngOutput& out)
     }
     png_set_write_fn(png, &out, putBytes, flushNothing);
     png_set_compression_level(png, COMPRESSION_LEVEL);
+    if (image.deflate == PngDeflate::runs)
+        png_set_compression_strategy(png, Z_RLE);
     png_set_IHDR(png, info, image.width, image.height, image.bitDepth, image.colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (image.colourType == PNG_COLOR_TYPE_PALETTE)
@@ -177,7 +181,8 @@ bool encodeGrayPng(std::span<const std::uint16_t> samples, int side, int bitDept
 }
 
 bool encodeGrayPng(std::span<const std::uint16_t> samples, int side, int bitDepth,
-                   std::span<const PngText> texts, const ByteSink& sink, int significantBits)
+                   std::span<const PngText> texts, const ByteSink& sink, int significantBits,
+                   PngDeflate deflate)
 {
     const std::size_t n = static_cast<std::size_t>(side);
     if (side <= 0 || samples.size() != n * n || (bitDepth != 8 && bitDepth != 16) || significantBits < 0 ||
@@ -217,6 +222,7 @@ bool encodeGrayPng(std::span<const std::uint16_t> samples, int side, int bitDept
     image.swapBytes = direct && std::endian::native == std::endian::little;
     image.significantBits.gray = static_cast<png_byte>(significantBits);
     image.writeSignificantBits = significantBits != 0;
+    image.deflate = deflate;
     image.texts = chunks;
     image.rows = rows;
     PngOutput out{sink};

@@ -200,9 +200,10 @@ int encodeInModule(const RenderRequest& request, Samples samples, int side, std:
 }
 
 // 16-bit words as the height map's file, r16, TIFF or PNG, `side` a side;
-// `wholeHeights`: each is h x 257 (a PNG's sBIT says 8). 0, or the failure's status.
+// `wholeHeights`: each is h x 257 (a PNG's sBIT says 8); `deflate` a PNG's
+// search for repeats. 0, or the failure's status.
 int encodeWords(Scene& scene, const RenderRequest& request, std::vector<std::uint16_t> words, int side,
-                bool wholeHeights, Output& map)
+                bool wholeHeights, PngDeflate deflate, Output& map)
 {
     const HeightFormat format = heightFormatOf(request);
     if (format == HeightFormat::r16) {
@@ -214,8 +215,8 @@ int encodeWords(Scene& scene, const RenderRequest& request, std::vector<std::uin
     const int bitDepth = format == HeightFormat::png16 ? 16 : 8;
     const int significantBits = bitDepth == 16 && wholeHeights ? 8 : 0;
     map.encode = [words = std::move(words), side, bitDepth, texts = heightMapTexts(scene, request),
-                  significantBits](const ByteSink& sink) {
-        return encodeGrayPng(words, side, bitDepth, texts, sink, significantBits)
+                  significantBits, deflate](const ByteSink& sink) {
+        return encodeGrayPng(words, side, bitDepth, texts, sink, significantBits, deflate)
                    ? std::string()
                    : std::string("cannot encode the height map PNG");
     };
@@ -249,7 +250,7 @@ int encodeHeightMap(Scene& scene, const RenderRequest& request, Output& map)
     // Whole heights x 257 carry 8 bits in 16; say so.
     const bool wholeHeights = heightSideIsExact(request.heightSide) && !request.normalize;
     return encodeWords(scene, request, heightWords(field, range, request.normalize), written, wholeHeights,
-                       map);
+                       PngDeflate::usual, map);
 }
 
 // What the detail below the grid reads of the scene: the seed, the grain and
@@ -296,7 +297,10 @@ int encodeDetailedMap(Scene& scene, const RenderRequest& request, GeneratedHeigh
     if (format == HeightFormat::exr)
         return encodeInModule(request, detailFloats(generated, settings, image), written,
                               heightMapTexts(scene, request), map);
-    return encodeWords(scene, request, detailWords(generated, settings, image), written, false, map);
+    // Runs only: no file made before relies on a detailed PNG's bytes, and
+    // zlib's usual search takes four times as long for the same size.
+    return encodeWords(scene, request, detailWords(generated, settings, image), written, false,
+                       PngDeflate::runs, map);
 }
 
 }  // namespace
