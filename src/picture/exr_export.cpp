@@ -12,10 +12,14 @@
 #include <ImfIO.h>
 #include <ImfOutputFile.h>
 #include <ImfStringAttribute.h>
+#include <ImfThreading.h>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
+
+constexpr int EXR_HELPERS_MAX = 8;
 
 // OpenEXR's output stream over a sink: it goes back to the line offsets
 // when the file closes.
@@ -51,7 +55,7 @@ bool encodeHeightExr(std::span<const float> samples, int side, std::span<const P
 }
 
 bool encodeHeightExr(std::span<const float> samples, int side, std::span<const PngText> texts,
-                     const ByteSink& sink)
+                     const ByteSink& sink, int threads)
 {
     const std::size_t n = static_cast<std::size_t>(side);
     if (side <= 0 || samples.size() != n * n)
@@ -63,8 +67,15 @@ bool encodeHeightExr(std::span<const float> samples, int side, std::span<const P
         for (const PngText& text : texts)
             header.insert(text.keyword, Imf::StringAttribute(text.text));
         SinkStream stream(sink);
+        // OpenEXR's pool compresses blocks of lines while the file writes
+        // them in order; with no threads the calling thread does it all.
+        // Each helper holds two blocks of lines in and out of zlib (3.5 MB
+        // at 8193 a side): past 8 they cost more memory than they save time.
+        const int helpers = threads > 1 ? std::min(threads, EXR_HELPERS_MAX) : 0;
+        if (Imf::globalThreadCount() != helpers)
+            Imf::setGlobalThreadCount(helpers);
         // The file writes its line offsets when it closes, at the end of this block.
-        Imf::OutputFile file(stream, header);
+        Imf::OutputFile file(stream, header, helpers);
         Imf::FrameBuffer frame;
         // OpenEXR takes a writable base pointer but only reads through it.
         char* const base = const_cast<char*>(reinterpret_cast<const char*>(samples.data()));

@@ -68,11 +68,14 @@ struct QuarvelText {
 // A square height map and the texts its file carries. EXR takes 32-bit
 // floats and keeps every text as an attribute; TIFF takes 16-bit words and
 // keeps "Scene" as its ImageDescription and "Software" as Software.
+// `threads`: how many the encoder may compress on (EXR; the bytes are the
+// same for any count).
 struct QuarvelHeightMap {
     const void* samples;
     int side;
     const QuarvelText* texts;
     size_t textCount;
+    int threads;
 };
 
 // A height-map module (the symbol "quarvelHeightModule" returns its table).

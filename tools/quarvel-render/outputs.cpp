@@ -170,6 +170,14 @@ std::span<const std::uint8_t, HEIGHT_MAP_BYTES> mapHeights(Scene& scene)
         reinterpret_cast<const std::uint8_t*>(scene.heightMap.data()), HEIGHT_MAP_BYTES);
 }
 
+// The threads of the detail and of EXR's compression: -j's count, else every core.
+int workThreads(const RenderRequest& request)
+{
+    if (request.flight.jobs != 0)
+        return request.flight.jobs;
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 // The height map through its format's module (EXR: floats, TIFF: words),
 // `side` a side, as the map's encoder; 0, or the failure's status.
 template <class Samples>
@@ -183,12 +191,13 @@ int encodeInModule(const RenderRequest& request, Samples samples, int side, std:
         return failure("cannot write '" + request.heightMap + "': " + error);
     std::string refused = format == HeightFormat::exr ? "cannot encode the height map EXR"
                                                       : "cannot encode the height map TIFF";
-    map.encode = [module, samples = std::move(samples), side, texts = std::move(texts),
+    const int threads = workThreads(request);
+    map.encode = [module, samples = std::move(samples), side, texts = std::move(texts), threads,
                   refused = std::move(refused)](const ByteSink& sink) {
         std::vector<QuarvelText> cTexts;
         for (const PngText& text : texts)
             cTexts.push_back({text.keyword.c_str(), text.text.c_str()});
-        const QuarvelHeightMap heightMap{samples.data(), side, cTexts.data(), cTexts.size()};
+        const QuarvelHeightMap heightMap{samples.data(), side, cTexts.data(), cTexts.size(), threads};
         QuarvelSink out{const_cast<ByteSink*>(&sink),
                         [](void* context, std::uint64_t offset, const std::uint8_t* bytes, std::size_t size) {
                             const auto& to = *static_cast<const ByteSink*>(context);
@@ -261,13 +270,6 @@ DetailSettings detailSettings(const Scene& scene, const RenderRequest& request)
             static_cast<double>(scene.settings.waterLevel) * static_cast<double>(request.prepareCount)};
 }
 
-int detailThreads(const RenderRequest& request)
-{
-    if (request.flight.jobs != 0)
-        return request.flight.jobs;
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 // The detailed map's file, whole or one tile, and what the sidecar says of
 // it; 0, or the failure's status.
 int encodeDetailedMap(Scene& scene, const RenderRequest& request, GeneratedHeights generated, Output& map,
@@ -275,7 +277,7 @@ int encodeDetailedMap(Scene& scene, const RenderRequest& request, GeneratedHeigh
 {
     const DetailSettings settings = detailSettings(scene, request);
     const int side = request.heightSide;
-    const int threads = detailThreads(request);
+    const int threads = workThreads(request);
     DetailImage image{side, request.flipY, request.normalize, {}, {0, 0, side, side}, threads};
     if (request.tileGiven)
         image.part = tilePart(side, request.tileColumns, request.tileRows, request.tileX, request.tileY);

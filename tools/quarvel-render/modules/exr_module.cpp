@@ -14,7 +14,7 @@ int encode(const QuarvelHeightMap* map, QuarvelSink* out)
     for (std::size_t i = 0; i < map->textCount; ++i)
         texts.push_back({map->texts[i].keyword, map->texts[i].text});
     return encodeHeightExr({static_cast<const float*>(map->samples), side * side}, map->side, texts,
-                           byteSink(out))
+                           byteSink(out), map->threads)
                ? 1
                : 0;
 }
