@@ -32,7 +32,7 @@ groups[package]="dpkg-dev file"
 # node for the browser tests.
 groups[test]="libgtest-dev libgmock-dev valgrind strace ffmpeg groff-base mandoc desktop-file-utils appstream
   lintian bash-completion zsh xvfb xdotool x11-utils python3 nodejs"
-groups[bench]="libbenchmark-dev hyperfine"
+groups[bench]="libbenchmark-dev hyperfine time"
 groups[web]="cmake make emscripten nodejs node-acorn"
 groups[browser]="chromium nodejs"
 groups[fuzz]="clang-14 libclang-rt-14-dev"
