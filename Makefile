@@ -81,7 +81,8 @@ fuzz:
 
 # Install the release build under PREFIX (DESTDIR is put in front of every
 # path, for staging); the files are listed in build/install-manifest.txt,
-# which `make uninstall` (with the same DESTDIR) removes again. The tests
+# which `make uninstall` (with the same DESTDIR) removes again, with the
+# folders the install made (build/install-folders.txt). The tests
 # install too, into folders of their own, and overwrite CMake's own manifest,
 # hence the copy.
 PREFIX ?= /usr/local
@@ -89,12 +90,12 @@ install:
 	@scripts/install-deps.sh program tools
 	cmake --preset release $(PROGRAMS)
 	cmake --build --preset release
-	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
-	cp build/release/install_manifest.txt build/install-manifest.txt
+	DESTDIR="$(DESTDIR)" scripts/install.sh build/release "$(PREFIX)" build/install-manifest.txt \
+	  build/install-folders.txt
 
 uninstall:
-	DESTDIR="$(DESTDIR)" scripts/uninstall.sh build/install-manifest.txt
-	rm build/install-manifest.txt
+	DESTDIR="$(DESTDIR)" scripts/uninstall.sh build/install-manifest.txt build/install-folders.txt
+	rm -f build/install-manifest.txt build/install-folders.txt
 
 # The Debian package, build/release/quarvel_<version>_<arch>.deb.
 package:

@@ -61,7 +61,7 @@ void runStage(Stage stage, bool fast, std::uint32_t startState)
     scene.randomState = startState;
     switch (stage) {
         case CREATE_MAP:
-            fast ? createMap(scene) : createMapReference(scene);
+            fast ? static_cast<void>(createMap(scene)) : createMapReference(scene);
             break;
         case QUICK_VIEW:
             scene.settings.detailedRender = false;

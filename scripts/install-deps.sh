@@ -21,6 +21,7 @@ groups[program]="cmake make g++ pkg-config libsdl2-dev libx11-dev libasound2-dev
 # libtiff, the sidecar through nlohmann-json, films through giflib and FFmpeg.
 groups[tools]="libpng-dev libopenexr-dev libtiff-dev nlohmann-json3-dev libgif-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev"
+groups[tools]+=" pybind11-dev python3-dev python3-numpy"  # the Python module, for Debian's python3
 # CPack's package: the ELF files found with file, their dependencies with
 # dpkg-shlibdeps.
 groups[package]="dpkg-dev file"
@@ -32,6 +33,7 @@ groups[package]="dpkg-dev file"
 # node for the browser tests.
 groups[test]="libgtest-dev libgmock-dev valgrind strace ffmpeg groff-base mandoc desktop-file-utils appstream
   lintian bash-completion zsh xvfb xdotool x11-utils python3 nodejs"
+groups[test]+=" python3-pytest python3-nbclient python3-nbformat python3-ipykernel python3-matplotlib"  # the module's tests, its notebook
 groups[bench]="libbenchmark-dev hyperfine time"
 groups[web]="cmake make emscripten nodejs node-acorn"
 groups[browser]="chromium nodejs"

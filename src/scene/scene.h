@@ -96,6 +96,7 @@ struct Generation {
     bool overwrite;
     bool interactive;
     double grain;
+    bool stopped;  // the walk under way was stopped
 };
 
 // --------------------------------------------------------- the scene

@@ -7,8 +7,9 @@
 
 // Clear the map, load the seed into the random state, set the four corners
 // and subdivide the whole map, painting a thumbnail pixel per finished square.
-// Stops as soon as a key is waiting, leaving the key unread.
-void createMap(Scene& scene);
+// Stops as soon as a key is waiting, leaving the key unread (a scene
+// without a device: at its stop request). True when it ran to the end.
+bool createMap(Scene& scene);
 
 // Generations walk the squares one by one until one has taken down their
 // course, which the later ones follow; after this the next one walks again

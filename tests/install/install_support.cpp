@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cctype>
+#include <cstdlib>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -35,6 +35,28 @@ const std::vector<InstalledFile> INSTALLED_FILES = {
     {"share/man/man6/quarvel.6.gz", 0644},
     {"share/metainfo/org.example.quarvel.metainfo.xml", 0644},
     {"share/zsh/vendor-completions/_quarvel-render", 0644},
+};
+
+const std::vector<InstalledFile> LIBRARY_FILES = {
+    {"include/quarvel/quarvel.h", 0644},
+    {"lib/cmake/quarvel/quarvelConfig.cmake", 0644},
+    {"lib/cmake/quarvel/quarvelConfigVersion.cmake", 0644},
+    {"lib/cmake/quarvel/quarvelTargets-release.cmake", 0644},
+    {"lib/cmake/quarvel/quarvelTargets.cmake", 0644},
+    {"lib/libquarvel.a", 0644},
+    {"lib/libquarvel.so", 0777},  // links: libquarvel.so -> .so.1 -> .so.1.1.0
+    {"lib/libquarvel.so.1", 0777},
+    {"lib/libquarvel.so.1.1.0", 0644},
+    {"lib/pkgconfig/quarvel.pc", 0644},
+};
+
+const std::vector<InstalledFile> PYTHON_FILES = {
+#ifdef QUARVEL_PYTHON_CORE
+    {QUARVEL_PYTHON_SITE "/quarvel/__init__.py", 0644},
+    {QUARVEL_PYTHON_SITE "/quarvel/" QUARVEL_PYTHON_CORE, 0644},
+    {"share/doc/python3-quarvel/changelog.gz", 0644},
+    {"share/doc/python3-quarvel/copyright", 0644},
+#endif
 };
 
 const std::vector<BuiltProgram> BUILT_PROGRAMS = {
@@ -67,8 +89,8 @@ std::string findTool(const std::string& name)
     return "";
 }
 
-HeadlessRun runTool(const fs::path& directory, const std::string& tool, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment)
+HeadlessRun runTool(const fs::path& directory, const std::string& tool,
+                    const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
 {
     // env finds the tool on PATH and adds the variables, so runProgram's
     // plain exec serves every command.
@@ -136,7 +158,7 @@ std::vector<std::pair<std::string, unsigned>> filesUnder(const fs::path& root)
     std::vector<std::pair<std::string, unsigned>> files;
     for (const auto& entry : fs::recursive_directory_iterator(root))
         if (!entry.is_directory())
-            files.emplace_back(fs::relative(entry.path(), root).string(),
+            files.emplace_back(entry.path().lexically_relative(root).string(),
                                static_cast<unsigned>(entry.symlink_status().permissions()));
     std::sort(files.begin(), files.end());
     return files;

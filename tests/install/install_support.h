@@ -18,8 +18,16 @@ struct InstalledFile {
     unsigned mode;
 };
 
-// Every file an install puts under its prefix, and nothing else.
+// Every file of the programs an install puts under its prefix, and nothing
+// else: the Debian package's files.
 extern const std::vector<InstalledFile> INSTALLED_FILES;
+
+// What an install adds for those who build on libquarvel: the library, its
+// header, the static library, the pkg-config file and the CMake package,
+// under the libdir the build was configured with (lib for /usr/local).
+extern const std::vector<InstalledFile> LIBRARY_FILES;
+// The Python module's, when it is built (under a prefix other than /usr).
+extern const std::vector<InstalledFile> PYTHON_FILES;
 
 // The three programs as they are built.
 struct BuiltProgram {
@@ -38,7 +46,8 @@ std::string findTool(const std::string& name);
 // Run a command found on PATH (or given by a full path) in `directory`, with
 // `environment` ("NAME=value" words) added to ours.
 HeadlessRun runTool(const std::filesystem::path& directory, const std::string& tool,
-                    const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
+                    const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment = {});
 
 // The option names ("-o", "--output") of the option lines of `text`: lines
 // that begin, after at most `maxIndent` spaces, with "-". The names are the

@@ -111,8 +111,8 @@ TEST(PicturesFolder, ThatCannotBeMadeIsNamedAndTheRunGoesOn)
 {
     const auto home = freshDirectory();
     writeBytes(home / "file", {});
-    const HeadlessRun run = runTool(home, QUARVEL_DESKTOP_PROGRAM, {"--pictures=file/sub"},
-                                    {"SDL_VIDEODRIVER=offscreen-none"});
+    const HeadlessRun run =
+        runTool(home, QUARVEL_DESKTOP_PROGRAM, {"--pictures=file/sub"}, {"SDL_VIDEODRIVER=offscreen-none"});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.err.find("cannot use the picture folder 'file/sub'"), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.starts_with("Quarvel v" QUARVEL_VERSION "\n")) << run.out;

@@ -17,7 +17,8 @@ TEST(Launcher, IsValid)
 {
     if (findTool("desktop-file-validate").empty())
         GTEST_SKIP() << "desktop-file-validate is not installed (desktop-file-utils)";
-    const HeadlessRun run = runTool(freshDirectory(), "desktop-file-validate", {(DATA / "quarvel.desktop").string()});
+    const HeadlessRun run =
+        runTool(freshDirectory(), "desktop-file-validate", {(DATA / "quarvel.desktop").string()});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out + run.err, "");
 }
@@ -34,8 +35,9 @@ TEST(Metainfo, IsValid)
 {
     if (findTool("appstreamcli").empty())
         GTEST_SKIP() << "appstreamcli is not installed (appstream)";
-    const HeadlessRun run = runTool(freshDirectory(), "appstreamcli",
-                                    {"validate", "--no-net", "--pedantic", (DATA / "org.example.quarvel.metainfo.xml").string()});
+    const HeadlessRun run =
+        runTool(freshDirectory(), "appstreamcli",
+                {"validate", "--no-net", "--pedantic", (DATA / "org.example.quarvel.metainfo.xml").string()});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
 }
 
@@ -96,15 +98,17 @@ TEST_P(BashCompletion, Completes)
     const fs::path folder = freshDirectory();
     for (const char* name : {"a.png", "b.RAW", "c.txt", "d.r16"})
         writeBytes(folder / name, {});
-    const std::string script = "source " + library.string() + "\nsource " + (DATA / "completion" / "quarvel-render.bash").string() +
-                               "\nCOMP_WORDS=(" + std::string(GetParam().line) + ")\n"
+    const std::string script = "source " + library.string() + "\nsource " +
+                               (DATA / "completion" / "quarvel-render.bash").string() + "\nCOMP_WORDS=(" +
+                               std::string(GetParam().line) +
+                               ")\n"
                                "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
                                "COMP_LINE=\"${COMP_WORDS[*]}\"; COMP_POINT=${#COMP_LINE}\n"
                                "_quarvel_render quarvel-render \"${COMP_WORDS[-1]}\" \"${COMP_WORDS[-2]}\"\n"
                                "printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort | paste -sd ' '\n";
     const fs::path render = fs::path(QUARVEL_RENDER).parent_path();
-    const HeadlessRun run = runTool(folder, "bash", {"--norc", "-c", script},
-                                    {"PATH=" + render.string() + ":/usr/bin:/bin"});
+    const HeadlessRun run =
+        runTool(folder, "bash", {"--norc", "-c", script}, {"PATH=" + render.string() + ":/usr/bin:/bin"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, std::string(GetParam().expected) + "\n");
 }
@@ -146,9 +150,9 @@ TEST_P(ZshCompletion, Lists)
     const fs::path folder = freshDirectory();
     for (const char* name : {"a.png", "b.RAW", "c.txt", "d.r16"})
         writeBytes(folder / name, {});
-    std::vector<std::string> arguments{"-f", QUARVEL_SOURCE_DIR "/tests/install/zsh_complete.zsh",
-                                       (DATA / "completion").string(), fs::path(QUARVEL_RENDER).parent_path().string(),
-                                       std::string(GetParam().line)};
+    std::vector<std::string> arguments{
+        "-f", QUARVEL_SOURCE_DIR "/tests/install/zsh_complete.zsh", (DATA / "completion").string(),
+        fs::path(QUARVEL_RENDER).parent_path().string(), std::string(GetParam().line)};
     arguments.insert(arguments.end(), GetParam().listed.begin(), GetParam().listed.end());
     const HeadlessRun run = runTool(folder, "zsh", arguments);
     EXPECT_EQ(run.status, 0) << run.err;

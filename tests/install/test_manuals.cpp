@@ -46,7 +46,8 @@ TEST_P(Manual, ListsTheOptionsOfHelp)
     const BuiltProgram program = GetParam();
     const HeadlessRun help = runProgram(freshDirectory(), std::string(program.path), {"--help"});
     const std::set<std::string> helpOptions = optionNames(help.out, HELP_INDENT);
-    const std::set<std::string> manualOptions = optionNames(manualOptionsText(manualPath(program)), MANUAL_INDENT);
+    const std::set<std::string> manualOptions =
+        optionNames(manualOptionsText(manualPath(program)), MANUAL_INDENT);
     ASSERT_TRUE(helpOptions.contains("--help"));
     std::string onlyHelp, onlyManual;
     for (const std::string& name : helpOptions)
@@ -56,7 +57,8 @@ TEST_P(Manual, ListsTheOptionsOfHelp)
         if (!helpOptions.contains(name))
             onlyManual += " " + name;
     EXPECT_EQ(onlyHelp, "") << "in " << program.name << " --help but not in docs/man/" << program.manual;
-    EXPECT_EQ(onlyManual, "") << "in docs/man/" << program.manual << " but not in " << program.name << " --help";
+    EXPECT_EQ(onlyManual, "") << "in docs/man/" << program.manual << " but not in " << program.name
+                              << " --help";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Manual, testing::ValuesIn(BUILT_PROGRAMS),
@@ -65,13 +67,15 @@ INSTANTIATE_TEST_SUITE_P(Programs, Manual, testing::ValuesIn(BUILT_PROGRAMS),
 // The reading of option lists itself, on the shapes both texts use.
 TEST(OptionNames, TakesTheNamesOfTheFirstColumnOnly)
 {
-    const std::string text = "Usage: tool [OPTIONS]\n"
-                             "  -o, --output FILE   FILE.png: a picture; -: standard output\n"
-                             "      --light X,Y,E   the light, -2..2\n"
-                             "                      --not-an-option, a description line\n"
-                             "      --night\n"
-                             "-z                    at the margin\n";
-    EXPECT_EQ(optionNames(text, HELP_INDENT), (std::set<std::string>{"-o", "--output", "--light", "--night", "-z"}));
+    const std::string text =
+        "Usage: tool [OPTIONS]\n"
+        "  -o, --output FILE   FILE.png: a picture; -: standard output\n"
+        "      --light X,Y,E   the light, -2..2\n"
+        "                      --not-an-option, a description line\n"
+        "      --night\n"
+        "-z                    at the margin\n";
+    EXPECT_EQ(optionNames(text, HELP_INDENT),
+              (std::set<std::string>{"-o", "--output", "--light", "--night", "-z"}));
 }
 
 }  // namespace

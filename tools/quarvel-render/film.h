@@ -42,6 +42,7 @@ struct VideoFilm {
     AVFrame* rgb = nullptr;             // one frame as 8-bit red, green, blue, padded for the scaler
     std::vector<std::uint8_t> palette;  // FilmSettings::palette
     long frames = 0;
+    std::string webmScreen;  // a 320 x 200 WebM's file, whose display size is mended at the end
 };
 
 // What every kind of film is told when it opens.

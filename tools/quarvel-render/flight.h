@@ -58,6 +58,6 @@ inline constexpr int GLIDE_FRAMES = 8;
 void followGround(Scene& scene, std::vector<EyePoint>& eyes, int clearance);
 
 // The whole flythrough: the scene set up and its map made as for one
-// picture, then every frame rendered by worker processes and written as
+// picture, then every frame rendered by worker threads and written as
 // -o asks. Returns the exit status.
 int flyScene(Scene& scene, const RenderRequest& request);

@@ -1,25 +1,28 @@
 // flythrough.cpp -- quarvel-render's flight: the map made once, the frames
-// rendered by worker processes, the film written in frame order.
+// rendered by worker threads, the film written in frame order.
 //
-// The program keeps its whole state in globals (settings, grids, screen,
-// random state, the renderers' tables), so frames are rendered in parallel
-// by processes forked after the map is made: each worker starts with the
-// map and the random state as they are, shares nothing it writes, and needs
-// no change to the core. Worker k renders frames k, k + N, k + 2N, ... and
-// hands each whole picture back through a pipe of its own; the parent reads
-// them in frame order, which also paces the workers.
-#include <fcntl.h>
+// Each worker has a scene of its own: a copy of the run's scene as the map
+// left it (settings, heights, the random state frames start from), so it
+// shares nothing it writes. Worker k renders frames k, k + N, k + 2N, ...
+// into a short queue of its own; the main thread takes them in frame order,
+// which also paces the workers. A stop asked for (a signal, a failed film)
+// sets every worker scene's stop request, so a frame under way ends at its
+// next key test.
 #include <sched.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "film.h"
 #include "flight.h"
@@ -34,8 +37,8 @@
 
 namespace {
 
-// A few frames in flight per worker, so that none waits on a slow read.
-constexpr int PIPE_BYTES = 4 * SCREEN_BYTES;
+// A few frames in flight per worker, so that none waits on a slow film.
+constexpr std::size_t QUEUED_FRAMES = 4;
 
 // The signal that asked us to stop (Ctrl+C, kill), 0 while none has.
 volatile std::sig_atomic_t stopSignal = 0;
@@ -45,7 +48,6 @@ void noteStop(int signal)
     stopSignal = signal;
 }
 
-// Interrupted reads return at once, so a stop is seen between frames.
 void catchStops()
 {
     struct sigaction action {};
@@ -55,9 +57,23 @@ void catchStops()
         sigaction(signal, &action, nullptr);
 }
 
+using Frame = std::array<std::uint8_t, SCREEN_BYTES>;
+
+// One worker: its scene, and the frames it has drawn that the film has not
+// taken yet, under its mutex.
 struct Worker {
-    pid_t pid = -1;
-    int frames = -1;  // the read end of its pipe
+    std::unique_ptr<Scene> scene;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Frame> frames;
+    bool finished = false;  // every frame of its share drawn, or stopped
+};
+
+// The stop every worker obeys: set, then each worker scene's request.
+struct Crew {
+    std::vector<std::unique_ptr<Worker>> workers;
+    std::atomic<bool> stopping{false};
 };
 
 int coreCount()
@@ -69,35 +85,6 @@ int coreCount()
     return online > 0 ? static_cast<int>(online) : 1;
 }
 
-bool writeAll(int descriptor, const std::uint8_t* bytes, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t put = write(descriptor, bytes, size);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        bytes += put;
-        size -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-// False at the end of the pipe, on an error, or when a stop was asked for.
-bool readAll(int descriptor, std::uint8_t* bytes, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t got = read(descriptor, bytes, size);
-        if (got < 0 && errno == EINTR && stopSignal == 0)
-            continue;
-        if (got <= 0)
-            return false;
-        bytes += got;
-        size -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 void placeEye(Scene& scene, const EyePoint& eye)
 {
     scene.settings.eyeX = eye.x;
@@ -105,66 +92,85 @@ void placeEye(Scene& scene, const EyePoint& eye)
     scene.settings.eyeLevel = eye.level;
 }
 
-[[noreturn]] void workerRun(Scene& scene, int output, std::size_t first, std::size_t step,
-                            const std::vector<EyePoint>& eyes, std::uint32_t startState)
+// A scene that renders as `from` would: its settings, map and mark plane.
+// The rest is working storage that every render fills before it reads.
+std::unique_ptr<Scene> sceneLike(const Scene& from)
 {
-    // A worker never outlives the run.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    for (std::size_t i = first; i < eyes.size(); i += step) {
+    std::unique_ptr<Scene> scene = makeScene(false);
+    scene->settings = from.settings;
+    scene->heightMap = from.heightMap;
+    scene->markPlane = from.markPlane;
+    scene->randomState = from.randomState;
+    return scene;
+}
+
+void workerRun(Crew& crew, Worker& worker, std::size_t first, std::size_t step,
+               const std::vector<EyePoint>& eyes, std::uint32_t startState)
+{
+    Scene& scene = *worker.scene;
+    for (std::size_t i = first; i < eyes.size() && !crew.stopping; i += step) {
+        {
+            std::unique_lock lock(worker.mutex);
+            worker.changed.wait(lock, [&] { return worker.frames.size() < QUEUED_FRAMES || crew.stopping; });
+        }
         placeEye(scene, eyes[i]);
         drawFlightFrame(scene, startState);
-        if (!writeAll(output, scene.screen.data(), scene.screen.size()))
-            _exit(1);
+        if (crew.stopping)
+            break;  // the frame may have been cut short
+        const std::lock_guard lock(worker.mutex);
+        worker.frames.push_back(scene.screen);
+        worker.changed.notify_all();
     }
-    _exit(0);
+    const std::lock_guard lock(worker.mutex);
+    worker.finished = true;
+    worker.changed.notify_all();
 }
 
-// Start `count` workers; false (with none left running) when one cannot be.
-bool startWorkers(Scene& scene, std::vector<Worker>& workers, int count, const std::vector<EyePoint>& eyes,
+// Start `count` workers, each on a copy of `scene`.
+void startWorkers(Crew& crew, const Scene& scene, int count, const std::vector<EyePoint>& eyes,
                   std::uint32_t startState)
 {
-    std::fflush(nullptr);  // nothing buffered is written twice
     for (int k = 0; k < count; ++k) {
-        int ends[2];
-        if (pipe(ends) != 0)
-            return false;
-        fcntl(ends[0], F_SETPIPE_SZ, PIPE_BYTES);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(ends[0]);
-            for (const Worker& other : workers)
-                close(other.frames);
-            workerRun(scene, ends[1], static_cast<std::size_t>(k), static_cast<std::size_t>(count), eyes,
-                      startState);
-        }
-        close(ends[1]);
-        if (pid < 0) {
-            close(ends[0]);
-            return false;
-        }
-        workers.push_back({pid, ends[0]});
+        crew.workers.push_back(std::make_unique<Worker>());
+        crew.workers.back()->scene = sceneLike(scene);
     }
-    return true;
+    for (int k = 0; k < count; ++k) {
+        Worker& worker = *crew.workers[static_cast<std::size_t>(k)];
+        worker.thread = std::thread(workerRun, std::ref(crew), std::ref(worker), static_cast<std::size_t>(k),
+                                    static_cast<std::size_t>(count), std::cref(eyes), startState);
+    }
 }
 
-// Close the pipes and wait for every worker; `kill` ends them first. True
-// when all of them finished their frames.
-bool stopWorkers(std::vector<Worker>& workers, bool kill)
+// Stop the workers where they are and wait for them.
+void stopWorkers(Crew& crew)
 {
-    bool allDone = true;
-    for (Worker& worker : workers) {
-        close(worker.frames);
-        if (kill)
-            ::kill(worker.pid, SIGKILL);
+    crew.stopping = true;
+    for (auto& worker : crew.workers) {
+        worker->scene->stopRequest = true;
+        const std::lock_guard lock(worker->mutex);
+        worker->changed.notify_all();
     }
-    for (Worker& worker : workers) {
-        int status = 0;
-        while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        allDone = allDone && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    for (auto& worker : crew.workers)
+        if (worker->thread.joinable())
+            worker->thread.join();
+}
+
+// The next frame of `worker` into `frame`; false when a stop was asked for.
+bool takeFrame(Worker& worker, Frame& frame)
+{
+    std::unique_lock lock(worker.mutex);
+    // A signal does not wake a wait: look for one now and then.
+    while (!worker.changed.wait_for(lock, std::chrono::milliseconds(50),
+                                    [&] { return !worker.frames.empty() || worker.finished; })) {
+        if (stopSignal != 0)
+            return false;
     }
-    workers.clear();
-    return allDone;
+    if (worker.frames.empty())
+        return false;
+    frame = worker.frames.front();
+    worker.frames.pop_front();
+    worker.changed.notify_all();
+    return true;
 }
 
 // One indexed PNG per frame, each as the single picture's PNG; the names
@@ -298,14 +304,15 @@ void showProgress(Progress& progress, std::size_t done, std::size_t total)
 
 // Frames from the workers into the film, in order; false with `error` set
 // (or a stop signal noted) when the run cannot go on.
-bool collectFrames(Scene& scene, std::vector<Worker>& workers, const std::vector<EyePoint>& eyes,
-                   const RenderRequest& request, Film& film, std::string& error)
+bool collectFrames(Scene& scene, Crew& crew, const std::vector<EyePoint>& eyes, const RenderRequest& request,
+                   Film& film, std::string& error)
 {
     Progress progress{isatty(STDERR_FILENO) == 1 && !request.quiet, std::chrono::steady_clock::now(), {}};
-    std::array<std::uint8_t, SCREEN_BYTES> frame{};
+    Frame frame{};
     for (std::size_t i = 0; i < eyes.size(); ++i) {
-        if (!readAll(workers[i % workers.size()].frames, frame.data(), frame.size())) {
-            error = "a worker stopped before its frames were done";
+        if (!takeFrame(*crew.workers[i % crew.workers.size()], frame)) {
+            if (stopSignal == 0)
+                error = "a worker stopped before its frames were done";
             return false;
         }
         placeEye(scene, eyes[i]);
@@ -350,26 +357,22 @@ int flyScene(Scene& scene, const RenderRequest& request)
 
     const int jobs =
         std::min<long>(flight.jobs != 0 ? flight.jobs : coreCount(), static_cast<long>(eyes.size()));
-    std::vector<Worker> workers;
-    if (!startWorkers(scene, workers, jobs, eyes, startState)) {
-        const std::string reason = std::strerror(errno);
-        stopWorkers(workers, true);
-        return failure("cannot start the workers: " + reason);
-    }
     catchStops();
+    Crew crew;
+    startWorkers(crew, scene, jobs, eyes, startState);
     Film film;
     film.kind = filmKindOf(request.output);
     film.output = request.output;
     film.fps = flight.fps;
     film.aspect = request.aspect;
     std::string error;
-    bool ok = openFilm(film, error) && collectFrames(scene, workers, eyes, request, film, error);
-    ok = ok && stopSignal == 0 && stopWorkers(workers, false);
+    bool ok = openFilm(film, error) && collectFrames(scene, crew, eyes, request, film, error);
+    ok = ok && stopSignal == 0;
+    stopWorkers(crew);
     if (ok && !finishFilm(film, error))
         ok = false;
     if (ok)
         return 0;
-    stopWorkers(workers, true);
     abandonFilm(film);
     if (stopSignal != 0) {
         // Nothing is left behind; end as the signal would have.

@@ -159,7 +159,7 @@ std::vector<PngText> textsWithScene(const Scene& scene, const RenderRequest& req
         {"Software", softwareText()},
         {"Seed", std::to_string(static_cast<std::uint32_t>(scene.settings.seed))},
         {"Grain", request.interactiveGrain ? "interactive" : realText(scene.settings.grain)},
-        {"Water level", std::to_string(scene.settings.waterLevel)},
+        {"Water level", waterText(scene, request)},
         {"Scene", std::move(options)},
     };
 }

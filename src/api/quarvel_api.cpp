@@ -1,0 +1,567 @@
+// quarvel_api.cpp -- the C API (include/quarvel/quarvel.h) over the core's
+// scenes.
+//
+// A handle owns one scene without a device, so the core touches no device
+// for it and stops only at its stop request. Every call takes the handle's
+// use flag first: a second thread's call finds it taken and returns
+// QUARVEL_ERROR_BUSY without touching the scene, so two threads never meet
+// inside one. Nothing throws out of a call: allocation failures become
+// QUARVEL_ERROR_MEMORY.
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "picture/exr_export.h"
+#include "picture/height_export.h"
+#include "picture/png_export.h"
+#include "picture/tiff_export.h"
+#include "platform/platform.h"
+#include "quarvel/quarvel.h"
+#include "render/perspective.h"
+#include "render/quick_view.h"
+#include "render/render_palette.h"
+#include "scene/scene.h"
+#include "terrain/fractal_map.h"
+#include "terrain/water_level.h"
+
+struct quarvel_scene {
+    std::unique_ptr<Scene> scene;
+    std::atomic<bool> inUse{false};
+    bool mapMade = false;
+    std::string message;  // of the last call
+};
+
+namespace {
+
+constexpr double GRAIN_LIMIT = 100.0;
+
+// The handle's use for the length of one call; `taken` is false when another
+// thread holds it.
+class Use {
+   public:
+    explicit Use(quarvel_scene* handle) : handle_(handle)
+    {
+        taken_ = handle != nullptr && !handle->inUse.exchange(true, std::memory_order_acquire);
+    }
+    ~Use()
+    {
+        if (taken_)
+            handle_->inUse.store(false, std::memory_order_release);
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+    // QUARVEL_OK when the call may go on, else why not.
+    quarvel_status status() const
+    {
+        if (handle_ == nullptr)
+            return QUARVEL_ERROR_NULL;
+        return taken_ ? QUARVEL_OK : QUARVEL_ERROR_BUSY;
+    }
+
+    // The call's result, with its message kept for quarvel_error_message.
+    quarvel_status result(quarvel_status status, const std::string& message = "")
+    {
+        handle_->message = status == QUARVEL_OK ? ""
+                           : message.empty()    ? quarvel_status_text(status)
+                                                : message;
+        return status;
+    }
+
+   private:
+    quarvel_scene* handle_;
+    bool taken_ = false;
+};
+
+struct Range {
+    std::int64_t low;
+    std::int64_t high;
+    const char* name;
+};
+
+bool rangeOf(quarvel_setting setting, Range& range)
+{
+    switch (setting) {
+        case QUARVEL_SEED:
+            range = {0, 4294967295LL, "the seed"};
+            return true;
+        case QUARVEL_WATER_LEVEL:
+            range = {0, 255, "the water level"};
+            return true;
+        case QUARVEL_MODE:
+            range = {QUARVEL_MODE_QUICK, QUARVEL_MODE_FULL, "the mode"};
+            return true;
+        case QUARVEL_NIGHT:
+            range = {0, 1, "night"};
+            return true;
+        case QUARVEL_LIGHT_X:
+            range = {-2, 2, "the light's x"};
+            return true;
+        case QUARVEL_LIGHT_Y:
+            range = {-2, 2, "the light's y"};
+            return true;
+        case QUARVEL_LIGHT_ELEVATION:
+            range = {1, 3, "the light's elevation"};
+            return true;
+        case QUARVEL_EYE_X:
+            range = {5, 507, "the eye's x"};
+            return true;
+        case QUARVEL_EYE_Y:
+            range = {5, 507, "the eye's y"};
+            return true;
+        case QUARVEL_EYE_LEVEL:
+            range = {5, 300, "the eye level"};
+            return true;
+        case QUARVEL_JITTER:
+            range = {0, 15, "the jitter"};
+            return true;
+        case QUARVEL_INTERACTIVE_GRAIN:
+            range = {0, 1, "the interactive grain"};
+            return true;
+        case QUARVEL_RANDOM_STATE:
+            range = {0, 4294967295LL, "the random state"};
+            return true;
+    }
+    return false;
+}
+
+std::int64_t settingOf(const Scene& scene, quarvel_setting setting)
+{
+    const SceneSettingsRecord& s = scene.settings;
+    switch (setting) {
+        case QUARVEL_SEED:
+            return static_cast<std::uint32_t>(s.seed);
+        case QUARVEL_WATER_LEVEL:
+            return s.waterLevel;
+        case QUARVEL_MODE:
+            return !s.detailedRender ? QUARVEL_MODE_QUICK
+                   : s.fullDetail    ? QUARVEL_MODE_FULL
+                                     : QUARVEL_MODE_POLYGON;
+        case QUARVEL_NIGHT:
+            return s.nightTime ? 1 : 0;
+        case QUARVEL_LIGHT_X:
+            return s.lightX;
+        case QUARVEL_LIGHT_Y:
+            return s.lightY;
+        case QUARVEL_LIGHT_ELEVATION:
+            return s.lightElevation;
+        case QUARVEL_EYE_X:
+            return s.eyeX;
+        case QUARVEL_EYE_Y:
+            return s.eyeY;
+        case QUARVEL_EYE_LEVEL:
+            return s.eyeLevel;
+        case QUARVEL_JITTER:
+            return s.jitter;
+        case QUARVEL_INTERACTIVE_GRAIN:
+            return s.interactiveGrain ? 1 : 0;
+        case QUARVEL_RANDOM_STATE:
+            return scene.randomState;
+    }
+    return 0;
+}
+
+// `value` lies in the setting's range.
+void setSetting(Scene& scene, quarvel_setting setting, std::int64_t value)
+{
+    SceneSettingsRecord& s = scene.settings;
+    switch (setting) {
+        case QUARVEL_SEED:
+            s.seed =
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(value));  // all 32 bits go to the state
+            break;
+        case QUARVEL_WATER_LEVEL:
+            s.waterLevel = static_cast<std::uint8_t>(value);
+            break;
+        case QUARVEL_MODE:
+            s.detailedRender = value != QUARVEL_MODE_QUICK;
+            s.fullDetail = value == QUARVEL_MODE_FULL;
+            break;
+        case QUARVEL_NIGHT:
+            s.nightTime = value != 0;
+            break;
+        case QUARVEL_LIGHT_X:
+            s.lightX = static_cast<std::int8_t>(value);
+            break;
+        case QUARVEL_LIGHT_Y:
+            s.lightY = static_cast<std::int8_t>(value);
+            break;
+        case QUARVEL_LIGHT_ELEVATION:
+            s.lightElevation = static_cast<std::int8_t>(value);
+            break;
+        case QUARVEL_EYE_X:
+            s.eyeX = static_cast<std::int16_t>(value);
+            break;
+        case QUARVEL_EYE_Y:
+            s.eyeY = static_cast<std::int16_t>(value);
+            break;
+        case QUARVEL_EYE_LEVEL:
+            s.eyeLevel = static_cast<std::int16_t>(value);
+            break;
+        case QUARVEL_JITTER:
+            s.jitter = static_cast<std::uint8_t>(value);
+            break;
+        case QUARVEL_INTERACTIVE_GRAIN:
+            s.interactiveGrain = value != 0;
+            break;
+        case QUARVEL_RANDOM_STATE:
+            scene.randomState = static_cast<std::uint32_t>(value);
+            break;
+    }
+}
+
+// An operation the stop request ended: the request is spent. (One that
+// came after the operation's last test is left for the next.)
+quarvel_status spendStop(Scene& scene)
+{
+    scene.stopRequest.store(false);
+    return QUARVEL_ERROR_STOPPED;
+}
+
+std::span<const std::uint8_t, HEIGHT_MAP_BYTES> heightsOf(const Scene& scene)
+{
+    return std::span<const std::uint8_t, HEIGHT_MAP_BYTES>(
+        reinterpret_cast<const std::uint8_t*>(scene.heightMap.data()), HEIGHT_MAP_BYTES);
+}
+
+quarvel_status writeFile(Use& use, const char* path, std::span<const std::uint8_t> bytes)
+{
+    std::string error;
+    if (!writeFileReplacing(path, bytes, error))
+        return use.result(QUARVEL_ERROR_FILE, std::string("cannot write '") + path + "': " + error);
+    return use.result(QUARVEL_OK);
+}
+
+// The height map's file bytes in `format` at `side`; false when the encoder fails.
+bool encodeHeights(const Scene& scene, quarvel_height_format format, int side,
+                   std::vector<std::uint8_t>& bytes)
+{
+    const auto heights = heightsOf(scene);
+    const std::vector<double> field = heightField(heights, side, false);
+    const HeightRange range = heightRange(heights);
+    const std::vector<PngText> texts{{"Software", std::string("libquarvel ") + quarvel_version()}};
+    switch (format) {
+        case QUARVEL_HEIGHT_EXR:
+            return encodeHeightExr(heightFloats(field, range, false), side, texts, bytes);
+        case QUARVEL_HEIGHT_R16:
+            bytes = encodeR16(heightWords(field, range, false));
+            return true;
+        case QUARVEL_HEIGHT_TIFF:
+            return encodeHeightTiff(heightWords(field, range, false), side, "", texts[0].text, bytes);
+        case QUARVEL_HEIGHT_PNG16:
+        case QUARVEL_HEIGHT_PNG8: {
+            const int bitDepth = format == QUARVEL_HEIGHT_PNG16 ? 16 : 8;
+            const int significantBits = bitDepth == 16 && heightSideIsExact(side) ? 8 : 0;
+            return encodeGrayPng(heightWords(field, range, false), side, bitDepth, texts, bytes,
+                                 significantBits);
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" {
+
+const char* quarvel_version(void)
+{
+    return QUARVEL_VERSION;
+}
+
+const char* quarvel_status_text(quarvel_status status)
+{
+    switch (status) {
+        case QUARVEL_OK:
+            return "done";
+        case QUARVEL_ERROR_NULL:
+            return "no scene or no buffer given";
+        case QUARVEL_ERROR_RANGE:
+            return "a value outside its range";
+        case QUARVEL_ERROR_NO_MAP:
+            return "no map yet: create the map first";
+        case QUARVEL_ERROR_BUFFER:
+            return "the buffer is too short";
+        case QUARVEL_ERROR_BUSY:
+            return "the scene is in use by another thread";
+        case QUARVEL_ERROR_STOPPED:
+            return "stopped by the stop request";
+        case QUARVEL_ERROR_MEMORY:
+            return "not enough memory";
+        case QUARVEL_ERROR_FILE:
+            return "a file could not be read or written";
+        case QUARVEL_ERROR_ENCODER:
+            return "the encoder failed";
+    }
+    return "unknown status";
+}
+
+quarvel_status quarvel_scene_create(quarvel_scene** scene)
+{
+    if (scene == nullptr)
+        return QUARVEL_ERROR_NULL;
+    *scene = nullptr;
+    auto handle = std::unique_ptr<quarvel_scene>(new (std::nothrow) quarvel_scene);
+    if (handle == nullptr)
+        return QUARVEL_ERROR_MEMORY;
+    try {
+        handle->scene = makeScene(false);
+    } catch (const std::bad_alloc&) {
+        return QUARVEL_ERROR_MEMORY;
+    }
+    Scene& s = *handle->scene;
+    if (!allocateBuffers(s))
+        return QUARVEL_ERROR_MEMORY;
+    setDefaults(s);
+    loadRenderPalette(s);
+    *scene = handle.release();
+    return QUARVEL_OK;
+}
+
+quarvel_status quarvel_scene_free(quarvel_scene* scene)
+{
+    if (scene == nullptr)
+        return QUARVEL_ERROR_NULL;
+    // Taken for good: the scene is not freed under a call of another thread.
+    if (scene->inUse.exchange(true, std::memory_order_acquire))
+        return QUARVEL_ERROR_BUSY;
+    releaseBuffers(*scene->scene);
+    delete scene;
+    return QUARVEL_OK;
+}
+
+const char* quarvel_error_message(const quarvel_scene* scene)
+{
+    if (scene == nullptr)
+        return quarvel_status_text(QUARVEL_ERROR_NULL);
+    // Read only while no call runs, which a caller that just got its status
+    // back from the scene's own thread ensures.
+    return scene->message.c_str();
+}
+
+quarvel_status quarvel_get(quarvel_scene* scene, quarvel_setting setting, int64_t* value)
+{
+    Use use(scene);
+    if (use.status() != QUARVEL_OK)
+        return use.status();
+    Range range{};
+    if (!rangeOf(setting, range))
+        return use.result(QUARVEL_ERROR_RANGE, "no setting " + std::to_string(static_cast<int>(setting)));
+    if (value == nullptr)
+        return use.result(QUARVEL_ERROR_NULL, "no place for the value");
+    *value = settingOf(*scene->scene, setting);
+    return use.result(QUARVEL_OK);
+}
+
+quarvel_status quarvel_set(quarvel_scene* scene, quarvel_setting setting, int64_t value)
+{
+    Use use(scene);
+    if (use.status() != QUARVEL_OK)
+        return use.status();
+    Range range{};
+    if (!rangeOf(setting, range))
+        return use.result(QUARVEL_ERROR_RANGE, "no setting " + std::to_string(static_cast<int>(setting)));
+    if (value < range.low || value > range.high)
+        return use.result(QUARVEL_ERROR_RANGE,
+                          std::string(range.name) + " must lie in " + std::to_string(range.low) + ".." +
+                              std::to_string(range.high) + ", not " + std::to_string(value));
+    setSetting(*scene->scene, setting, value);
+    return use.result(QUARVEL_OK);
+}
+
+quarvel_status quarvel_get_grain(quarvel_scene* scene, double* grain)
+{
+    Use use(scene);
+    if (use.status() != QUARVEL_OK)
+        return use.status();
+    if (grain == nullptr)
+        return use.result(QUARVEL_ERROR_NULL, "no place for the grain");
+    *grain = scene->scene->settings.grain;
+    return use.result(QUARVEL_OK);
+}
+
+quarvel_status quarvel_set_grain(quarvel_scene* scene, double grain)
+{
+    Use use(scene);
+    if (use.status() != QUARVEL_OK)
+        return use.status();
+    if (!(grain >= -GRAIN_LIMIT && grain <= GRAIN_LIMIT))  // NaN too
+        return use.result(QUARVEL_ERROR_RANGE, "the grain must lie in -100..100");
+    scene->scene->settings.grain = grain;
+    return use.result(QUARVEL_OK);
+}
+
+quarvel_status quarvel_create_map(quarvel_scene* scene)
+{
+    Use use(scene);
+    if (use.status() != QUARVEL_OK)
+        return use.status();
+    Scene& s = *scene->scene;
+    bool done = false;
+    try {
+        done = createMap(s);
+    } catch (const std::bad_alloc&) {  // the generator's course, claimed once
+        return use.result(QUARVEL_ERROR_MEMORY);
+    }
+    // A stopped map is still a map, as the program's Create Map leaves it.
+    scene->mapMade = true;
+    return use.result(done ? QUARVEL_OK : spendStop(s));
+}
+
+quarvel_status quarvel_prepare(quarvel_scene* scene)
+{
+    Use use(scene);
+    if (use.status() != QUARVEL_OK)
+        return use.status();
+    if (!scene->mapMade)
+        return use.result(QUARVEL_ERROR_NO_MAP);
+    prepareData(*scene->scene);
+    return use.result(QUARVEL_OK);
+}
+
+quarvel_status quarvel_render(quarvel_scene* scene)
+{
+    Use use(scene);
+    if (use.status() != QUARVEL_OK)
+        return use.status();
+    if (!scene->mapMade)
+        return use.result(QUARVEL_ERROR_NO_MAP);
+    Scene& s = *scene->scene;
+    const bool done = s.settings.detailedRender ? drawPerspective(s) : drawQuickView(s);
+    return use.result(done ? QUARVEL_OK : spendStop(s));
+}
+
+quarvel_status quarvel_request_stop(quarvel_scene* scene)
+{
+    if (scene == nullptr)
+        return QUARVEL_ERROR_NULL;
+    scene->scene->stopRequest.store(true);
+    return QUARVEL_OK;
+}
+
+quarvel_status quarvel_get_heights(quarvel_scene* scene, uint8_t* heights, size_t size)
+{
+    Use use(scene);
+    if (use.status() != QUARVEL_OK)
+        return use.status();
+    if (heights == nullptr)
+        return use.result(QUARVEL_ERROR_NULL, "no buffer for the heights");
+    if (size < QUARVEL_MAP_BYTES)
+        return use.result(QUARVEL_ERROR_BUFFER, "the heights need 262144 bytes");
+    const auto all = heightsOf(*scene->scene);
+    std::copy(all.begin(), all.end(), heights);
+    return use.result(QUARVEL_OK);
+}
+
+quarvel_status quarvel_get_screen(quarvel_scene* scene, uint8_t* screen, size_t size)
+{
+    Use use(scene);
+    if (use.status() != QUARVEL_OK)
+        return use.status();
+    if (screen == nullptr)
+        return use.result(QUARVEL_ERROR_NULL, "no buffer for the screen");
+    if (size < QUARVEL_SCREEN_BYTES)
+        return use.result(QUARVEL_ERROR_BUFFER, "the screen needs 64000 bytes");
+    std::copy(scene->scene->screen.begin(), scene->scene->screen.end(), screen);
+    return use.result(QUARVEL_OK);
+}
+
+quarvel_status quarvel_get_palette(quarvel_scene* scene, uint8_t* palette, size_t size)
+{
+    Use use(scene);
+    if (use.status() != QUARVEL_OK)
+        return use.status();
+    if (palette == nullptr)
+        return use.result(QUARVEL_ERROR_NULL, "no buffer for the palette");
+    if (size < QUARVEL_PALETTE_BYTES)
+        return use.result(QUARVEL_ERROR_BUFFER, "the palette needs 768 bytes");
+    std::transform(scene->scene->palette.begin(), scene->scene->palette.end(), palette, widenComponent);
+    return use.result(QUARVEL_OK);
+}
+
+quarvel_status quarvel_load_picture(quarvel_scene* scene, const char* path)
+{
+    Use use(scene);
+    if (use.status() != QUARVEL_OK)
+        return use.status();
+    if (path == nullptr)
+        return use.result(QUARVEL_ERROR_NULL, "no file name");
+    Scene& s = *scene->scene;
+    FileHandle file;
+    int status = openForReading(path, file);
+    if (status != FILE_OK)
+        return use.result(QUARVEL_ERROR_FILE,
+                          std::string("cannot open '") + path + "': " + std::strerror(status));
+    std::array<std::uint8_t, SCREEN_BYTES> picture{};
+    std::size_t moved = 0;
+    status = readBlock(file, picture, moved);
+    closeFile(file);
+    if (status != FILE_OK)
+        return use.result(QUARVEL_ERROR_FILE,
+                          std::string("cannot read '") + path + "': " + std::strerror(status));
+    if (moved < picture.size())
+        return use.result(QUARVEL_ERROR_FILE,
+                          std::string("'") + path + "' is shorter than a picture's 64000 bytes");
+    s.screen = picture;
+    loadRenderPalette(s);
+    return use.result(QUARVEL_OK);
+}
+
+quarvel_status quarvel_save_picture(quarvel_scene* scene, const char* path)
+{
+    Use use(scene);
+    if (use.status() != QUARVEL_OK)
+        return use.status();
+    if (path == nullptr)
+        return use.result(QUARVEL_ERROR_NULL, "no file name");
+    return writeFile(use, path, scene->scene->screen);
+}
+
+quarvel_status quarvel_write_png(quarvel_scene* scene, const char* path, int aspect)
+{
+    Use use(scene);
+    if (use.status() != QUARVEL_OK)
+        return use.status();
+    if (path == nullptr)
+        return use.result(QUARVEL_ERROR_NULL, "no file name");
+    const Scene& s = *scene->scene;
+    std::vector<std::uint8_t> png;
+    const std::vector<PngText> texts{{"Software", std::string("libquarvel ") + quarvel_version()}};
+    try {
+        if (!encodePicturePng(s.screen, s.palette, aspect != 0, texts, png))
+            return use.result(QUARVEL_ERROR_ENCODER, "cannot encode the PNG");
+    } catch (const std::bad_alloc&) {
+        return use.result(QUARVEL_ERROR_MEMORY);
+    }
+    return writeFile(use, path, png);
+}
+
+quarvel_status quarvel_write_height_map(quarvel_scene* scene, const char* path, quarvel_height_format format,
+                                        int side)
+{
+    Use use(scene);
+    if (use.status() != QUARVEL_OK)
+        return use.status();
+    if (path == nullptr)
+        return use.result(QUARVEL_ERROR_NULL, "no file name");
+    if (format < QUARVEL_HEIGHT_PNG16 || format > QUARVEL_HEIGHT_EXR)
+        return use.result(QUARVEL_ERROR_RANGE,
+                          "no height map format " + std::to_string(static_cast<int>(format)));
+    if (side < HEIGHT_SIDE_MIN || side > HEIGHT_SIDE_MAX)
+        return use.result(QUARVEL_ERROR_RANGE, "the side must lie in 64..4097, not " + std::to_string(side));
+    std::vector<std::uint8_t> bytes;
+    try {
+        if (!encodeHeights(*scene->scene, format, side, bytes))
+            return use.result(QUARVEL_ERROR_ENCODER, "cannot encode the height map");
+    } catch (const std::bad_alloc&) {
+        return use.result(QUARVEL_ERROR_MEMORY);
+    }
+    return writeFile(use, path, bytes);
+}
+
+}  // extern "C"
