@@ -104,6 +104,37 @@ class Handle {
         check(status);
     }
 
+    // The height map's samples as quarvel_get_height_samples makes them;
+    // `columns` and `rows` 0 for the whole map.
+    py::array_t<std::uint16_t> heightSamples(int side, bool normalize, bool flipY, bool detail, int columns,
+                                             int rows, int tileX, int tileY, int threads) const
+    {
+        quarvel_height_options options{};
+        quarvel_height_options_init(&options, sizeof options);
+        options.side = side;
+        options.normalize = normalize;
+        options.flip_y = flipY;
+        options.detail = detail;
+        options.tile_columns = columns;
+        options.tile_rows = rows;
+        options.tile_x = tileX;
+        options.tile_y = tileY;
+        options.threads = threads;
+        // Tiles are square: (side - 1) / columns + 1 a side, when they divide it
+        // (when not, the call below says so).
+        const int written = columns > 0 && (side - 1) % columns == 0 ? (side - 1) / columns + 1 : side;
+        py::array_t<std::uint16_t> samples({written, written});
+        std::uint16_t* out = samples.mutable_data();
+        const std::size_t count = static_cast<std::size_t>(samples.size());
+        quarvel_status status;
+        {
+            const py::gil_scoped_release free;
+            status = quarvel_get_height_samples(scene_, &options, out, count);
+        }
+        check(status);
+        return samples;
+    }
+
     Bytes heights() const
     {
         Bytes heights({QUARVEL_MAP_SIDE, QUARVEL_MAP_SIDE});
@@ -267,6 +298,9 @@ PYBIND11_MODULE(_core, module)
         .def("prepare", &Handle::prepare)
         .def("render", &Handle::render)
         .def("heights", &Handle::heights)
+        .def("height_samples", &Handle::heightSamples, py::arg("side"), py::arg("normalize"),
+             py::arg("flip_y"), py::arg("detail"), py::arg("columns"), py::arg("rows"), py::arg("tile_x"),
+             py::arg("tile_y"), py::arg("threads"))
         .def("screen", &Handle::screen)
         .def("palette", &Handle::palette);
 

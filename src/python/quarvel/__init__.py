@@ -63,6 +63,13 @@ def _flag(name, value):
     return bool(value)
 
 
+def _pair(name, value, low, high):
+    """Two whole numbers in low..high, as (C, R) of tiles or (X, Y) of tile."""
+    if not isinstance(value, (tuple, list)) or len(value) != 2:
+        raise TypeError(f"{name} wants a pair of whole numbers {low}..{high}, not {value!r}")
+    return tuple(_whole(name, part, low, high) for part in value)
+
+
 def _grain(value):
     if isinstance(value, bool) or not isinstance(value, (int, float, _np.integer, _np.floating)):
         raise TypeError(f"grain wants a real number -100..100, not {value!r}")
@@ -374,13 +381,42 @@ class Scene:
         heights.flags.writeable = False
         return heights
 
-    def heightmap(self, size=512, normalize=False, flip_y=False):
+    def heightmap(self, size=512, normalize=False, flip_y=False, detail=False, tiles=None, tile=None,
+                  threads=None):
         """(size, size) uint16: the height map as quarvel-render's --heightmap
-        writes it with --heightmap-size size (512 the map, 513 the last row
-        and column repeated, 64..4097 resampled), --normalize (the lowest..
-        highest over 0..65535; else h x 257) and --flip-y (row 512 on top)."""
-        size = _whole("size", size, 64, 4097)
-        return _core.height_samples(self.heights, size, _flag("flip_y", flip_y), _flag("normalize", normalize))
+        writes it (the r16 file's words, image row 0 on top).
+
+        size       --heightmap-size: 512 the map, 513 the last row and column
+                   repeated, 64..4097 resampled; with detail 514..16385
+        normalize  --normalize: the lowest..highest over 0..65535 (else h x 257)
+        flip_y     --flip-y: map row 512 on top
+        detail     --heightmap-detail: the midpoint rule carried on below the
+                   map's grid. Sizes 1023, 2045, 4089, 8177 and 16353 keep every
+                   map point's h x 257; others are resampled from the next of
+                   those up. It starts from the map as create_map() made it
+                   (with the seed and grain of then) and lowers it as prepare()
+                   did since.
+        tiles      --tiles: (C, R), the map cut into C x R equal square tiles
+                   (C = R, 1..64, dividing size - 1); with tile
+        tile       --tile: (X, Y), 0-based from the top left: only that tile,
+                   (size - 1) // C + 1 a side, with the border samples its
+                   neighbours share
+        threads    -j: the detail's threads, 1..256 (None: one per core); the
+                   samples are the same for any count
+
+        Out-of-range values and clashes raise ValueError with quarvel-render's
+        messages. The GIL is let go while the samples are worked out."""
+        size = _whole("size", size, 64, 16385)
+        normalize, flip_y, detail = (_flag(name, value) for name, value in
+                                     (("normalize", normalize), ("flip_y", flip_y), ("detail", detail)))
+        if (tiles is None) != (tile is None):
+            raise ValueError("--tiles and --tile go together")
+        columns, rows = (0, 0) if tiles is None else _pair("tiles", tiles, 1, 64)
+        x, y = (0, 0) if tile is None else _pair("tile", tile, 0, 63)
+        threads = 0 if threads is None else _whole("threads", threads, 1, 256)
+        with self._using() as core:
+            self._need_map()
+            return core.height_samples(size, normalize, flip_y, detail, columns, rows, x, y, threads)
 
     def render(self, mode=None, eye=None, light=None, jitter=None, night=None, continue_random=False):
         """Render the map ("Render LandScape") and return the Picture.
