@@ -24,6 +24,15 @@ HEIGHT_MAPS = [
     ({"size": 513}, ["--heightmap-size", "513"]),
     ({"size": 1009, "normalize": True}, ["--heightmap-size", "1009", "--normalize"]),
     ({"size": 64, "flip_y": True}, ["--heightmap-size", "64", "--flip-y"]),
+    ({"size": 1009, "tiles": (4, 4), "tile": (3, 0)}, ["--heightmap-size", "1009", "--tiles", "4x4", "--tile", "3,0"]),
+    # Detail below the grid: a level's own size, an engine's, a tile of each.
+    ({"size": 1023, "detail": True}, ["--heightmap-size", "1023", "--heightmap-detail"]),
+    ({"size": 1025, "detail": True, "threads": 2}, ["--heightmap-size", "1025", "--heightmap-detail", "-j", "2"]),
+    ({"size": 1025, "detail": True, "tiles": (2, 2), "tile": (1, 1)},
+     ["--heightmap-size", "1025", "--heightmap-detail", "--tiles", "2x2", "--tile", "1,1"]),
+    ({"size": 1023, "detail": True, "normalize": True, "flip_y": True, "tiles": (2, 2), "tile": (0, 1)},
+     ["--heightmap-size", "1023", "--heightmap-detail", "--normalize", "--flip-y", "--tiles", "2x2", "--tile",
+      "0,1"]),
 ]
 
 
@@ -57,6 +66,8 @@ def test_pictures_and_height_maps_are_quarvel_renders(tmp_path, quarvel_render, 
         quarvel_render(*options, "--heightmap", str(tmp_path / "map.r16"), *map_options)
         words = scene.heightmap(**map_keywords)
         side = map_keywords.get("size", 512)
+        if "tiles" in map_keywords:
+            side = (side - 1) // map_keywords["tiles"][0] + 1
         assert words.shape == (side, side) and words.dtype == np.uint16
         assert words.astype("<u2").tobytes() == (tmp_path / "map.r16").read_bytes(), map_keywords
 
