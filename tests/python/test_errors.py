@@ -80,6 +80,7 @@ CALLS = [
     (lambda s: s.fly(to=(600, 5)), ValueError, "X wants a whole number 5..507"),
     (lambda s: s.fly(to=(10, 10), frames=0), ValueError, "frames wants a whole number 1..100000"),
     (lambda s: s.fly(to=10), TypeError, "to wants"),
+    (lambda s: s.fly(to=(10, 10), follow_ground=301), ValueError, "follow_ground wants a whole number 0..300"),
 ]
 
 

@@ -103,6 +103,9 @@ def test_loaded_picture_saves_as_from_raw(tmp_path, quarvel_render):
     ({"to": (270, 40)}, ["--fly-to", "270,40"]),
     ({"to": (200, 30, 90), "frames": 5, "jitter": 3, "mode": "polygon"},
      ["--fly-to", "200,30,90", "--frames", "5", "--jitter", "3", "--mode", "polygon"]),
+    # The level glides over the ground; up a hill and beyond its last window.
+    ({"to": (330, 200), "frames": 25, "follow_ground": 15, "mode": "quick"},
+     ["--fly-to", "330,200", "--frames", "25", "--follow-ground", "15", "--mode", "quick"]),
 ])
 def test_flight_frames_are_quarvel_renders(tmp_path, quarvel_render, fly, options):
     quarvel_render("--seed", "1994", "--grain", "1.8", *options, "-o", str(tmp_path / "f%03d.png"))

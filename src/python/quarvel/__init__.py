@@ -464,7 +464,7 @@ class Scene:
                         prepare=self._prepared)
         return Picture(pixels, settings, lambda aspect: _picture_texts(settings, aspect))
 
-    def fly(self, to, frames=None, mode=None, light=None, jitter=None, night=None):
+    def fly(self, to, frames=None, mode=None, light=None, jitter=None, night=None, follow_ground=None):
         """Yield the frames of a flight as Pictures, as quarvel-render's
         --fly-to: from the scene's eye straight to `to` = (X, Y) or (X, Y,
         LEVEL) (default: the eye's level), one frame per map row or column
@@ -472,15 +472,26 @@ class Scene:
 
         Every frame is the picture of one render at its eye from the map's
         random state. As in quarvel-render the jitter is 0 unless given (the
-        noise would shimmer); mode, light and night as for render()."""
+        noise would shimmer); mode, light and night as for render().
+
+        follow_ground=C (0..300), as --follow-ground C: each frame's level
+        becomes the highest ground in the 24 map rows ahead of its eye, 12
+        columns either side, plus C; then the largest of those within 8
+        frames either side, averaged over the same window (rounded down), so
+        the eye glides and never dips below any frame's own height; kept in
+        5..300."""
         if not isinstance(to, (tuple, list)) or len(to) not in (2, 3):
             raise TypeError(f"to wants (X, Y) or (X, Y, LEVEL), not {to!r}")
         end = (_whole("X", to[0], 5, 507), _whole("Y", to[1], 5, 507),
                _whole("LEVEL", to[2], 5, 300) if len(to) == 3 else self._eye[2])
         count = None if frames is None else _whole("frames", frames, 1, 100000)
         settings = self._render_settings(mode, None, light, 0 if jitter is None else jitter, night)
+        clearance = None if follow_ground is None else _whole("follow_ground", follow_ground, 0, 300)
         self._need_map()
-        return self._frames(settings, _flight_line(self._eye, end, count), self._map_state)
+        eyes = _flight_line(self._eye, end, count)
+        if clearance is not None:
+            eyes = _follow_ground(self.heights, eyes, clearance)
+        return self._frames(settings, eyes, self._map_state)
 
     def _frames(self, settings, eyes, state):
         for eye in eyes:
@@ -516,6 +527,22 @@ def _flight_line(start, end, frames):
     if count == 1:
         return [tuple(start)]
     return [tuple(_along(a, d, i, count - 1) for a, d in zip(start, deltas)) for i in range(count)]
+
+
+_GROUND_ROWS, _GROUND_COLUMNS, _GLIDE_FRAMES = 24, 12, 8
+
+
+def _follow_ground(heights, eyes, clearance):
+    """The eyes of quarvel-render's --follow-ground over the prepared map."""
+    targets = [int(heights[y:min(y + _GROUND_ROWS, 512), max(x - _GROUND_COLUMNS, 1) - 1:x + _GROUND_COLUMNS].max())
+               + clearance for x, y, _ in eyes]
+
+    def window(i):
+        return range(max(i - _GLIDE_FRAMES, 0), min(i + _GLIDE_FRAMES, len(eyes) - 1) + 1)
+
+    highest = [max(targets[j] for j in window(i)) for i in range(len(eyes))]
+    levels = [sum(highest[j] for j in window(i)) // len(window(i)) for i in range(len(eyes))]
+    return [(x, y, min(max(level, 5), 300)) for (x, y, _), level in zip(eyes, levels)]
 
 
 def _picture_texts(settings, aspect):
