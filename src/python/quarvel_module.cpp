@@ -207,23 +207,6 @@ Bytes renderPalette()
     return palette;
 }
 
-// --heightmap-size's samples (0..65535, h x 257 unless normalized), side x side.
-py::array_t<std::uint16_t> heightSamplesOf(const Bytes& heights, int side, bool flipY, bool normalize)
-{
-    if (side < HEIGHT_SIDE_MIN || side > HEIGHT_SIDE_MAX)
-        throw py::value_error("size wants a whole number " + std::to_string(HEIGHT_SIDE_MIN) + ".." +
-                              std::to_string(HEIGHT_SIDE_MAX) + ", not " + std::to_string(side));
-    const auto map = heightsOf(heights);
-    std::vector<std::uint16_t> words;
-    {
-        const py::gil_scoped_release free;
-        words = heightWords(heightField(map, side, flipY), heightRange(map), normalize);
-    }
-    py::array_t<std::uint16_t> samples({side, side});
-    std::copy(words.begin(), words.end(), samples.mutable_data());
-    return samples;
-}
-
 // The map as an 8-bit grayscale PNG, for notebooks.
 py::bytes mapPng(const Bytes& heights)
 {
@@ -306,8 +289,6 @@ PYBIND11_MODULE(_core, module)
 
     module.def("picture_png", &picturePng, py::arg("pixels"), py::arg("aspect"), py::arg("texts"));
     module.def("render_palette", &renderPalette);
-    module.def("height_samples", &heightSamplesOf, py::arg("heights"), py::arg("side"), py::arg("flip_y"),
-               py::arg("normalize"));
     module.def("map_png", &mapPng, py::arg("heights"));
     module.def("write_file", &writeFile, py::arg("path"), py::arg("bytes"));
     module.def("clock_defaults", &clockDefaults, py::arg("clock") = py::none());
