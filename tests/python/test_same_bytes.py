@@ -72,6 +72,20 @@ def test_pictures_and_height_maps_are_quarvel_renders(tmp_path, quarvel_render, 
         assert words.astype("<u2").tobytes() == (tmp_path / "map.r16").read_bytes(), map_keywords
 
 
+def test_detail_lowers_by_each_presss_level(tmp_path, quarvel_render):
+    """The detail lowers by every prepare()'s own water level, as --water A,B does, and keeps the map's points."""
+    scene = quarvel.Scene(seed=3, grain=2, water=20)
+    scene.create_map()
+    scene.prepare()
+    scene.water = 150
+    scene.prepare()
+    quarvel_render("--seed", "3", "--grain", "2", "--water", "20,150", "--heightmap", str(tmp_path / "map.r16"),
+                   "--heightmap-size", "1023", "--heightmap-detail")
+    words = scene.heightmap(size=1023, detail=True)
+    assert words.astype("<u2").tobytes() == (tmp_path / "map.r16").read_bytes()
+    assert (words[::2, ::2] == scene.heights.astype(np.uint16) * 257).all()
+
+
 def test_palette_is_the_pngs(tmp_path, quarvel_render):
     """The palette holds the PNG's 8-bit colours, and rgb() is the picture under it."""
     quarvel_render("--seed", "5", "--grain", "2", "-o", str(tmp_path / "x.png"))

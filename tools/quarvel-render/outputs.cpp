@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <span>
 #include <thread>
 
@@ -132,8 +133,8 @@ std::span<const std::uint8_t, HEIGHT_MAP_BYTES> mapHeights(Scene& scene)
 
 // The height map through its format's module (EXR: floats, TIFF: words),
 // `side` a side; 0, or the failure's status.
-int encodeInModule(const RenderRequest& request, const void* samples, int side, const std::vector<PngText>& texts,
-                   std::vector<std::uint8_t>& bytes)
+int encodeInModule(const RenderRequest& request, const void* samples, int side,
+                   const std::vector<PngText>& texts, std::vector<std::uint8_t>& bytes)
 {
     const HeightFormat format = heightFormatOf(request);
     std::string error;
@@ -206,11 +207,15 @@ int encodeHeightMap(Scene& scene, const RenderRequest& request, std::vector<std:
 }
 
 // What the detail below the grid reads of the scene: the seed, the grain and
-// "P" as the map was made.
+// "P" as the map was made: every press's level, which a list of them varies.
 DetailSettings detailSettings(const Scene& scene, const RenderRequest& request)
 {
+    double lowering =
+        static_cast<double>(scene.settings.waterLevel) * static_cast<double>(request.prepareCount);
+    if (!request.waterLevels.empty())
+        lowering = std::accumulate(request.waterLevels.begin(), request.waterLevels.end(), 0.0);
     return {static_cast<std::uint32_t>(scene.settings.seed), scene.settings.grain, request.interactiveGrain,
-            static_cast<double>(scene.settings.waterLevel) * static_cast<double>(request.prepareCount)};
+            lowering};
 }
 
 int detailThreads(const RenderRequest& request)
