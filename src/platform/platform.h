@@ -19,8 +19,8 @@
 // | memory   | maxAvail allocateBlock freeBlock                                |
 // | files    | protectFiles findPicture openForReading                         |
 // |          | openInput readBlock closeFile createTemporary writeBlock        |
-// |          | commitFile discardFile writablePath isStream openStream         |
-// |          | sameFile reportFileFailure endFileFailure                       |
+// |          | seekFile commitFile discardFile writablePath isStream           |
+// |          | openStream sameFile reportFileFailure endFileFailure            |
 // | console  | consoleLine consoleError oneLine                                |
 #pragma once
 
@@ -247,6 +247,10 @@ int createTemporary(const std::string& target, FileHandle& file);
 
 // Write the bytes; `moved` gets the count written.
 int writeBlock(FileHandle& file, std::span<const std::uint8_t> bytes, std::size_t& moved);
+
+// Move to `offset` from the start, where the next writeBlock writes (beyond
+// the end, the bytes between read as zeros). Fails on a stream.
+int seekFile(FileHandle& file, std::uint64_t offset);
 
 // Give the temporary file the mode of the file it replaces (0666 less the
 // umask for a new one), flush it to the disk, put it in place of the
