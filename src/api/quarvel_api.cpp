@@ -12,11 +12,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "picture/detail_export.h"
@@ -26,6 +28,7 @@
 #include "picture/tiff_export.h"
 #include "platform/platform.h"
 #include "quarvel/quarvel.h"
+#include "render/free_camera.h"
 #include "render/perspective.h"
 #include "render/quick_view.h"
 #include "render/render_palette.h"
@@ -42,11 +45,33 @@ struct quarvel_scene {
     // the seed, grain and lowering it was made and prepared with.
     std::vector<std::uint8_t> generated;
     DetailSettings detail{};
+    // The eye the renders draw from, in the free camera's units; the heading
+    // as set, brought into one turn when drawn.
+    Camera view{};
 };
 
 namespace {
 
 constexpr double GRAIN_LIMIT = 100.0;
+constexpr double HEADING_LIMIT = 1e6;  // degrees either way, as quarvel-render's --heading
+
+// v to the nearest of `parts` per whole, as quarvel-render reads an eye.
+std::int32_t unitsOf(double v, double parts)
+{
+    return static_cast<std::int32_t>(std::floor(v * parts + 0.5));
+}
+
+// The view's eye after quarvel_set put one part of it on a whole cell.
+void placeViewPart(quarvel_scene& handle, quarvel_setting setting, std::int64_t value)
+{
+    const std::int32_t units = static_cast<std::int32_t>(value) * CAMERA_CELL;
+    if (setting == QUARVEL_EYE_X)
+        handle.view.x = units;
+    else if (setting == QUARVEL_EYE_Y)
+        handle.view.y = units;
+    else if (setting == QUARVEL_EYE_LEVEL)
+        handle.view.level = units;
+}
 
 // The handle's use for the length of one call; `taken` is false when another
 // thread holds it.
@@ -479,6 +504,7 @@ quarvel_status quarvel_scene_create(quarvel_scene** scene)
         return QUARVEL_ERROR_MEMORY;
     setDefaults(s);
     loadRenderPalette(s);
+    handle->view = cameraOf(s.settings);
     *scene = handle.release();
     return QUARVEL_OK;
 }
@@ -531,6 +557,7 @@ quarvel_status quarvel_set(quarvel_scene* scene, quarvel_setting setting, int64_
                           std::string(range.name) + " must lie in " + std::to_string(range.low) + ".." +
                               std::to_string(range.high) + ", not " + std::to_string(value));
     setSetting(*scene->scene, setting, value);
+    placeViewPart(*scene, setting, value);
     return use.result(QUARVEL_OK);
 }
 
@@ -602,8 +629,62 @@ quarvel_status quarvel_render(quarvel_scene* scene)
     if (!scene->mapMade)
         return use.result(QUARVEL_ERROR_NO_MAP);
     Scene& s = *scene->scene;
-    const bool done = s.settings.detailedRender ? drawPerspective(s) : drawQuickView(s);
+    // The free camera, as quarvel-render draws: at a whole eye and heading 0
+    // the program's own render.
+    Camera camera = scene->view;
+    camera.heading = wrapHeading(camera.heading);
+    const bool done =
+        s.settings.detailedRender ? drawFreePerspective(s, camera) : drawFreeQuickView(s, camera);
     return use.result(done ? QUARVEL_OK : spendStop(s));
+}
+
+quarvel_status quarvel_set_view(quarvel_scene* scene, double eye_x, double eye_y, double eye_level,
+                                double heading_degrees)
+{
+    Use use(scene);
+    if (use.status() != QUARVEL_OK)
+        return use.status();
+    // Written so that NaN fails each test.
+    const auto within = [](double v, double low, double high) { return v >= low && v <= high; };
+    const auto outside = [](const char* name, const char* range, double v) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%s must lie in %s, not %.17g", name, range, v);
+        return std::string(text);
+    };
+    if (!within(eye_x, 5, 507))
+        return use.result(QUARVEL_ERROR_RANGE, outside("the eye's x", "5..507", eye_x));
+    if (!within(eye_y, 5, 507))
+        return use.result(QUARVEL_ERROR_RANGE, outside("the eye's y", "5..507", eye_y));
+    if (!within(eye_level, 5, 300))
+        return use.result(QUARVEL_ERROR_RANGE, outside("the eye level", "5..300", eye_level));
+    if (!within(heading_degrees, -HEADING_LIMIT, HEADING_LIMIT))
+        return use.result(QUARVEL_ERROR_RANGE, outside("the heading", "-1000000..1000000", heading_degrees));
+    Camera& view = scene->view;
+    view = {unitsOf(eye_x, CAMERA_CELL), unitsOf(eye_y, CAMERA_CELL), unitsOf(eye_level, CAMERA_CELL),
+            unitsOf(heading_degrees, HEADING_TURN / 360.0)};
+    SceneSettingsRecord& settings = scene->scene->settings;
+    settings.eyeX = nearestWhole(view.x);
+    settings.eyeY = nearestWhole(view.y);
+    settings.eyeLevel = nearestWhole(view.level);
+    return use.result(QUARVEL_OK);
+}
+
+quarvel_status quarvel_get_view(quarvel_scene* scene, double* eye_x, double* eye_y, double* eye_level,
+                                double* heading_degrees)
+{
+    Use use(scene);
+    if (use.status() != QUARVEL_OK)
+        return use.status();
+    const Camera& view = scene->view;
+    const std::pair<double*, double> parts[] = {
+        {eye_x, static_cast<double>(view.x) / CAMERA_CELL},
+        {eye_y, static_cast<double>(view.y) / CAMERA_CELL},
+        {eye_level, static_cast<double>(view.level) / CAMERA_CELL},
+        {heading_degrees, static_cast<double>(view.heading) / (HEADING_TURN / 360.0)}};
+    for (const auto& [out, value] : parts)
+        if (out != nullptr)
+            *out = value;
+    return use.result(QUARVEL_OK);
 }
 
 quarvel_status quarvel_request_stop(quarvel_scene* scene)

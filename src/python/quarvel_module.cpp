@@ -24,6 +24,7 @@
 #include "picture/png_export.h"
 #include "platform/platform.h"
 #include "quarvel/quarvel.h"
+#include "render/free_camera.h"
 #include "render/render_palette.h"
 #include "scene/random_source.h"
 
@@ -82,6 +83,10 @@ class Handle {
         return value;
     }
     void setGrain(double grain) const { check(quarvel_set_grain(scene_, grain)); }
+    void setView(double x, double y, double level, double heading) const
+    {
+        check(quarvel_set_view(scene_, x, y, level, heading));
+    }
 
     // The long operations, without the GIL.
     void createMap() const
@@ -251,6 +256,14 @@ std::string realText(double value)
     return std::string(buffer, result.ptr);
 }
 
+// The free camera's cosine and sine of a heading (any number of hundredths
+// of a degree), TURN_UNIT being 1: what a flight's ground ahead is found with.
+std::pair<std::int64_t, std::int64_t> viewTurnOf(std::int64_t heading)
+{
+    const ViewTurn turn = viewTurn(wrapHeading(heading));
+    return {turn.cos, turn.sin};
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, module)
@@ -277,6 +290,7 @@ PYBIND11_MODULE(_core, module)
         .def("set", &Handle::set)
         .def("grain", &Handle::grain)
         .def("set_grain", &Handle::setGrain)
+        .def("set_view", &Handle::setView, py::arg("x"), py::arg("y"), py::arg("level"), py::arg("heading"))
         .def("create_map", &Handle::createMap)
         .def("prepare", &Handle::prepare)
         .def("render", &Handle::render)
@@ -293,4 +307,7 @@ PYBIND11_MODULE(_core, module)
     module.def("write_file", &writeFile, py::arg("path"), py::arg("bytes"));
     module.def("clock_defaults", &clockDefaults, py::arg("clock") = py::none());
     module.def("real_text", &realText, py::arg("value"));
+    module.def("view_turn", &viewTurnOf, py::arg("heading"));
+    module.attr("CAMERA_CELL") = CAMERA_CELL;
+    module.attr("TURN_UNIT") = TURN_UNIT;
 }

@@ -21,6 +21,7 @@ another thread).
 """
 
 import contextlib
+import math
 import operator
 import os
 import threading
@@ -93,12 +94,47 @@ def _light(value):
     return (_whole("light's X", x, -2, 2), _whole("light's Y", y, -2, 2), _whole("light's E", elevation, 1, 3))
 
 
-def _eye(value):
+# The free camera's units: 256 a cell or level, 100 a degree.
+_CELL = _core.CAMERA_CELL
+_DEGREE = 100
+_HEADING_LIMIT = 1000000
+
+
+def _real(name, value, low, high, what="a number"):
+    """value as a float in low..high; TypeError or ValueError naming `name`."""
+    if isinstance(value, bool) or not isinstance(value, (int, float, _np.integer, _np.floating)):
+        raise TypeError(f"{name} wants {what} {low}..{high}, not {value!r}")
+    real = float(value)
+    if not low <= real <= high:  # NaN too
+        raise ValueError(f"{name} wants {what} {low}..{high}, not {value!r}")
+    return real
+
+
+def _units(name, value, low, high):
+    """An eye's part to the nearest 1/256, as quarvel-render reads --eye-x."""
+    return math.floor(_real(name, value, low, high) * _CELL + 0.5)
+
+
+def _heading_units(name, value):
+    """Degrees to the nearest 0.01, as quarvel-render reads --heading (not brought into one turn)."""
+    return math.floor(_real(name, value, -_HEADING_LIMIT, _HEADING_LIMIT, "degrees, a number") * _DEGREE + 0.5)
+
+
+def _public(units, per):
+    """Units as the number they stand for: an int when whole, else the float."""
+    return units // per if units % per == 0 else units / per
+
+
+def _eye_units(value, names=("eye_x", "eye_y", "eye_level")):
     try:
         x, y, level = value
     except (TypeError, ValueError):
         raise TypeError(f"eye wants (X, Y, LEVEL), not {value!r}") from None
-    return (_whole("eye_x", x, 5, 507), _whole("eye_y", y, 5, 507), _whole("eye_level", level, 5, 300))
+    return (_units(names[0], x, 5, 507), _units(names[1], y, 5, 507), _units(names[2], level, 5, 300))
+
+
+def _eye_of(units):
+    return tuple(_public(u, _CELL) for u in units)
 
 
 def _night_light_clash():
@@ -226,22 +262,27 @@ class Scene:
     night              night: stars, and the light 0,1,2
     light              (X, Y, E): X and Y -2..2, E 1..3; default (1, -1, 1)
                        by day, (0, 1, 2) at night (not with night=True)
-    eye_x, eye_y       the eye's map column and row, 5..507
-    eye_level          the eye's height above the sea, 5..300
+    eye_x, eye_y       the eye's map column and row, reals in 5..507, kept to
+                       1/256 of a cell (to the nearest)
+    eye_level          the eye's height above the sea, a real in 5..300,
+                       kept to 1/256
+    heading            the view's direction in degrees, kept to 0.01: 0 along
+                       the rows (increasing), 90 along the columns; within
+                       -1000000..1000000, any number of turns
     jitter             shade noise, 0..15
     eye                (eye_x, eye_y, eye_level) at once, instead of the three
     clock              "HH:MM:SS.CC": the clock reading seed and grain are
                        drawn from when not given (default: now)
 
     Each is also an attribute to read and set (and `eye`, `light` as
-    tuples). A scene is used from one thread at a time: a call while another
+    tuples; an eye's part reads back as an int when whole, else a float). A scene is used from one thread at a time: a call while another
     thread's call runs on the same scene raises RuntimeError. Different
     scenes render in parallel (the GIL is let go while a map is made or a
     picture drawn).
     """
 
     def __init__(self, seed=None, grain=None, interactive_grain=False, water=90, mode="full", night=False,
-                 light=None, eye_x=256, eye_y=20, eye_level=50, jitter=2, eye=None, clock=None):
+                 light=None, eye_x=256, eye_y=20, eye_level=50, jitter=2, eye=None, clock=None, heading=0.0):
         self._lock = threading.Lock()
         self._core = _core.Handle()
         self._map_state = None  # the random state create_map and prepare left; None: no map yet
@@ -262,6 +303,7 @@ class Scene:
             if (eye_x, eye_y, eye_level) != (256, 20, 50):
                 raise TypeError("give eye or eye_x, eye_y and eye_level, not both")
         self.eye = (eye_x, eye_y, eye_level) if eye is None else eye
+        self.heading = heading
         self.jitter = jitter
 
     # The settings, each checked as quarvel-render checks its option.
@@ -280,12 +322,12 @@ class Scene:
         lambda self: self._interactive_grain,
         lambda self, v: setattr(self, "_interactive_grain", _flag("interactive_grain", v)),
         doc="Whether the grain follows the heights as the map grows.")
-    eye_x = property(lambda self: self._eye[0], lambda self, v: self._set_eye(0, v),
-                     doc="The eye's map column, 5..507.")
-    eye_y = property(lambda self: self._eye[1], lambda self, v: self._set_eye(1, v),
-                     doc="The eye's map row, 5..507.")
-    eye_level = property(lambda self: self._eye[2], lambda self, v: self._set_eye(2, v),
-                         doc="The eye's height above the sea, 5..300.")
+    eye_x = property(lambda self: self.eye[0], lambda self, v: self._set_eye(0, v),
+                     doc="The eye's map column, a real in 5..507 (to 1/256).")
+    eye_y = property(lambda self: self.eye[1], lambda self, v: self._set_eye(1, v),
+                     doc="The eye's map row, a real in 5..507 (to 1/256).")
+    eye_level = property(lambda self: self.eye[2], lambda self, v: self._set_eye(2, v),
+                         doc="The eye's height above the sea, a real in 5..300 (to 1/256).")
 
     @property
     def grain(self):
@@ -298,17 +340,27 @@ class Scene:
 
     @property
     def eye(self):
-        """(eye_x, eye_y, eye_level)."""
-        return self._eye
+        """(eye_x, eye_y, eye_level), each to the nearest 1/256."""
+        return _eye_of(self._eye)
 
     @eye.setter
     def eye(self, value):
-        self._eye = _eye(value)
+        self._eye = _eye_units(value)
 
     def _set_eye(self, index, value):
-        eye = list(self._eye)
+        eye = list(self.eye)
         eye[index] = value
         self.eye = tuple(eye)
+
+    @property
+    def heading(self):
+        """The view's direction in degrees (to 0.01): 0 towards increasing
+        rows, 90 towards increasing columns, as quarvel-render's --heading."""
+        return _public(self._heading, _DEGREE)
+
+    @heading.setter
+    def heading(self, value):
+        self._heading = _heading_units("heading", value)
 
     @property
     def night(self):
@@ -418,22 +470,25 @@ class Scene:
             self._need_map()
             return core.height_samples(size, normalize, flip_y, detail, columns, rows, x, y, threads)
 
-    def render(self, mode=None, eye=None, light=None, jitter=None, night=None, continue_random=False):
+    def render(self, mode=None, eye=None, light=None, jitter=None, night=None, continue_random=False,
+               heading=None):
         """Render the map ("Render LandScape") and return the Picture.
 
         Each keyword given overrides the scene's setting for this picture
-        only: mode "quick", "polygon" or "full"; eye (X, Y, LEVEL); light
-        (X, Y, E), not at night; jitter 0..15; night True or False.
+        only: mode "quick", "polygon" or "full"; eye (X, Y, LEVEL), reals;
+        heading in degrees; light (X, Y, E), not at night; jitter 0..15;
+        night True or False. The picture is quarvel-render's from that eye
+        and heading; at a whole eye and heading 0 the program's own render.
 
         The picture starts from the random state create_map() and prepare()
         left, as quarvel-render's does, so the same call gives the same
         picture however many renders came before. continue_random=True
         continues the one random sequence instead, as the program's panel
         does (each render's noise follows the draws before it)."""
-        settings = self._render_settings(mode, eye, light, jitter, night)
+        settings = self._render_settings(mode, eye, light, jitter, night, heading)
         return self._draw(settings, None if _flag("continue_random", continue_random) else self._map_state)
 
-    def _render_settings(self, mode, eye, light, jitter, night):
+    def _render_settings(self, mode, eye, light, jitter, night, heading=None):
         night = self._night if night is None else _flag("night", night)
         if night and light is not None:
             raise _night_light_clash()
@@ -441,7 +496,8 @@ class Scene:
             "mode": self._mode if mode is None else _mode(mode),
             "night": night,
             "light": _NIGHT_LIGHT if night else self._day_light if light is None else _light(light),
-            "eye": self._eye if eye is None else _eye(eye),
+            "eye": _eye_of(self._eye if eye is None else _eye_units(eye)),
+            "heading": self.heading if heading is None else _public(_heading_units("heading", heading), _DEGREE),
             "jitter": self._jitter if jitter is None else _whole("jitter", jitter, 0, 15),
         }
 
@@ -452,8 +508,8 @@ class Scene:
             core.set(_core.NIGHT, int(settings["night"]))
             for key, value in zip((_core.LIGHT_X, _core.LIGHT_Y, _core.LIGHT_ELEVATION), settings["light"]):
                 core.set(key, value)
-            for key, value in zip((_core.EYE_X, _core.EYE_Y, _core.EYE_LEVEL), settings["eye"]):
-                core.set(key, value)
+            # The public values are whole units over 256 and 100: they read back exactly.
+            core.set_view(*(float(v) for v in settings["eye"]), float(settings["heading"]))
             core.set(_core.JITTER, settings["jitter"])
             if state is not None:
                 core.set(_core.RANDOM_STATE, state)
@@ -464,38 +520,48 @@ class Scene:
                         prepare=self._prepared)
         return Picture(pixels, settings, lambda aspect: _picture_texts(settings, aspect))
 
-    def fly(self, to, frames=None, mode=None, light=None, jitter=None, night=None, follow_ground=None):
+    def fly(self, to, frames=None, mode=None, light=None, jitter=None, night=None, follow_ground=None,
+            turn_to=None):
         """Yield the frames of a flight as Pictures, as quarvel-render's
-        --fly-to: from the scene's eye straight to `to` = (X, Y) or (X, Y,
-        LEVEL) (default: the eye's level), one frame per map row or column
-        of travel, both ends included, or `frames` (1..100000) spaced evenly.
+        --fly-to: from the scene's eye and heading straight to `to` = (X, Y)
+        or (X, Y, LEVEL) (reals; default: the eye's level), turning on the
+        way to `turn_to` degrees as written (--turn-to: from heading 0, 360
+        is one turn to the right; default: the scene's heading).
+
+        One frame per map row or column of travel (the longer), else per
+        level of a climb on the spot, else per degree of a turn on it, both
+        ends included; or `frames` (1..100000) spaced evenly. Each frame's
+        eye and heading are worked out from its index, to the nearest 1/256
+        and 0.01 degree, so the last frame is the render at the end exactly.
 
         Every frame is the picture of one render at its eye from the map's
         random state. As in quarvel-render the jitter is 0 unless given (the
         noise would shimmer); mode, light and night as for render().
 
         follow_ground=C (0..300), as --follow-ground C: each frame's level
-        becomes the highest ground in the 24 map rows ahead of its eye, 12
-        columns either side, plus C; then the largest of those within 8
-        frames either side, averaged over the same window (rounded down), so
-        the eye glides and never dips below any frame's own height; kept in
+        becomes the highest ground in the 24 map rows ahead of its eye along
+        its heading, 12 columns either side (the map points nearest those
+        places), plus C; then the largest of those within 8 frames either
+        side, averaged over the same window (rounded down), so the eye
+        glides and never dips below any frame's own height; kept in
         5..300."""
         if not isinstance(to, (tuple, list)) or len(to) not in (2, 3):
             raise TypeError(f"to wants (X, Y) or (X, Y, LEVEL), not {to!r}")
-        end = (_whole("X", to[0], 5, 507), _whole("Y", to[1], 5, 507),
-               _whole("LEVEL", to[2], 5, 300) if len(to) == 3 else self._eye[2])
+        end = (_units("X", to[0], 5, 507), _units("Y", to[1], 5, 507),
+               _units("LEVEL", to[2], 5, 300) if len(to) == 3 else self._eye[2],
+               self._heading if turn_to is None else _heading_units("turn_to", turn_to))
         count = None if frames is None else _whole("frames", frames, 1, 100000)
         settings = self._render_settings(mode, None, light, 0 if jitter is None else jitter, night)
         clearance = None if follow_ground is None else _whole("follow_ground", follow_ground, 0, 300)
         self._need_map()
-        eyes = _flight_line(self._eye, end, count)
+        eyes = _flight_line((*self._eye, self._heading), end, count)
         if clearance is not None:
             eyes = _follow_ground(self.heights, eyes, clearance)
         return self._frames(settings, eyes, self._map_state)
 
     def _frames(self, settings, eyes, state):
-        for eye in eyes:
-            yield self._draw(dict(settings, eye=eye), state)
+        for *eye, heading in eyes:
+            yield self._draw(dict(settings, eye=_eye_of(eye), heading=_public(heading, _DEGREE)), state)
 
     # -- notebooks -------------------------------------------------------
 
@@ -509,40 +575,66 @@ class Scene:
         grain = "interactive" if self._interactive_grain else _core.real_text(self._grain)
         state = "no map" if self._map_state is None else f"map prepared {self._prepared}x"
         return (f"<quarvel.Scene seed={self._seed} grain={grain} water={self._water} mode={self._mode!r} "
-                f"eye={self._eye} light={self.light}{' night' if self._night else ''} "
+                f"eye={self.eye} heading={self.heading} light={self.light}{' night' if self._night else ''} "
                 f"jitter={self._jitter}, {state}>")
 
 
 def _along(start, delta, step, steps):
-    """start + delta * step / steps to the nearest whole number, a half away from the start."""
+    """start + delta * step / steps to the nearest unit, a half away from the start."""
     magnitude = (2 * abs(delta) * step + steps) // (2 * steps)
     return start - magnitude if delta < 0 else start + magnitude
 
 
+def _steps_over(delta, unit):
+    """Whole steps of `unit` that cover delta."""
+    return (abs(delta) + unit - 1) // unit
+
+
 def _flight_line(start, end, frames):
-    """The eyes of quarvel-render's --fly-to (and --frames)."""
+    """The eyes (x, y, level, heading in units) of quarvel-render's --fly-to,
+    --turn-to and --frames."""
     deltas = [b - a for a, b in zip(start, end)]
-    travel = max(abs(deltas[0]), abs(deltas[1]))
-    count = frames if frames is not None else 1 + (travel if travel != 0 else abs(deltas[2]))
+    steps = (_steps_over(max(abs(deltas[0]), abs(deltas[1])), _CELL) or _steps_over(deltas[2], _CELL)
+             or _steps_over(deltas[3], _DEGREE))
+    count = frames if frames is not None else 1 + steps
     if count == 1:
         return [tuple(start)]
     return [tuple(_along(a, d, i, count - 1) for a, d in zip(start, deltas)) for i in range(count)]
 
 
 _GROUND_ROWS, _GROUND_COLUMNS, _GLIDE_FRAMES = 24, 12, 8
+# The places looked at ahead of the eye: k rows forward, j columns across.
+_AHEAD, _ACROSS = (a.ravel() for a in _np.meshgrid(_np.arange(1, _GROUND_ROWS + 1),
+                                                    _np.arange(-_GROUND_COLUMNS, _GROUND_COLUMNS + 1)))
+_VIEW_CELL = _CELL * _core.TURN_UNIT
+
+
+def _nearest_cell(p):
+    """The nearest map coordinate to p (_VIEW_CELL per cell), 0 off the near side."""
+    return _np.where(p < 0, 0, (p + _VIEW_CELL // 2) // _VIEW_CELL)
+
+
+def _ground_ahead(heights, eye):
+    """The highest map point near the eye's line of sight, 24 rows ahead."""
+    x, y, _, heading = eye
+    cos, sin = _core.view_turn(heading)
+    # Forward is (sin, cos) in (column, row), the right (cos, -sin).
+    columns = _nearest_cell(x * _core.TURN_UNIT + (_AHEAD * sin + _ACROSS * cos) * _CELL)
+    rows = _nearest_cell(y * _core.TURN_UNIT + (_AHEAD * cos - _ACROSS * sin) * _CELL)
+    on_map = (columns >= 1) & (columns <= 512) & (rows >= 1) & (rows <= 512)
+    return int(heights[rows[on_map] - 1, columns[on_map] - 1].max(initial=0))
 
 
 def _follow_ground(heights, eyes, clearance):
     """The eyes of quarvel-render's --follow-ground over the prepared map."""
-    targets = [int(heights[y:min(y + _GROUND_ROWS, 512), max(x - _GROUND_COLUMNS, 1) - 1:x + _GROUND_COLUMNS].max())
-               + clearance for x, y, _ in eyes]
+    targets = [_ground_ahead(heights, eye) + clearance for eye in eyes]
 
     def window(i):
         return range(max(i - _GLIDE_FRAMES, 0), min(i + _GLIDE_FRAMES, len(eyes) - 1) + 1)
 
     highest = [max(targets[j] for j in window(i)) for i in range(len(eyes))]
     levels = [sum(highest[j] for j in window(i)) // len(window(i)) for i in range(len(eyes))]
-    return [(x, y, min(max(level, 5), 300)) for (x, y, _), level in zip(eyes, levels)]
+    return [(x, y, min(max(level, 5), 300) * _CELL, heading) for (x, y, _, heading), level in zip(eyes, levels)]
 
 
 def _picture_texts(settings, aspect):
@@ -552,8 +644,11 @@ def _picture_texts(settings, aspect):
         "--interactive-grain" if grain is None else f"--grain {_core.real_text(grain)}")
     options = f"{seed_options} --water {settings['water']} --prepare {settings['prepare']} --mode {settings['mode']}"
     options += " --night" if settings["night"] else " --light {},{},{}".format(*settings["light"])
-    x, y, level = settings["eye"]
-    options += f" --eye-x {x} --eye-y {y} --eye-level {level} --jitter {settings['jitter']}"
+    x, y, level = (_core.real_text(float(v)) for v in settings["eye"])
+    options += f" --eye-x {x} --eye-y {y} --eye-level {level}"
+    if _heading_units("heading", settings["heading"]) % (360 * _DEGREE) != 0:
+        options += f" --heading {_core.real_text(float(settings['heading']))}"
+    options += f" --jitter {settings['jitter']}"
     if aspect:
         options += " --aspect"
     return [
