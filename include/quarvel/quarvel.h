@@ -37,41 +37,41 @@ extern "C" {
 
 #define QUARVEL_SCREEN_WIDTH 320
 #define QUARVEL_SCREEN_HEIGHT 200
-#define QUARVEL_SCREEN_BYTES 64000 /* one palette index per pixel, row by row */
-#define QUARVEL_PALETTE_BYTES 768  /* red, green, blue of each of 256 indices, 0..255 */
+#define QUARVEL_SCREEN_BYTES 64000  /* one palette index per pixel, row by row */
+#define QUARVEL_PALETTE_BYTES 768   /* red, green, blue of each of 256 indices, 0..255 */
 #define QUARVEL_MAP_SIDE 512
-#define QUARVEL_MAP_BYTES 262144 /* one height per map point, row 1 first */
+#define QUARVEL_MAP_BYTES 262144    /* one height per map point, row 1 first */
 
 typedef struct quarvel_scene quarvel_scene;
 
 typedef enum quarvel_status {
     QUARVEL_OK = 0,
-    QUARVEL_ERROR_NULL = 1,    /* a null scene, or a null pointer where one is needed */
-    QUARVEL_ERROR_RANGE = 2,   /* a setting outside its range, or an unknown setting or format */
-    QUARVEL_ERROR_NO_MAP = 3,  /* prepare or render before the map was created */
-    QUARVEL_ERROR_BUFFER = 4,  /* a buffer too short for what it should hold */
-    QUARVEL_ERROR_BUSY = 5,    /* the scene is in use by another thread */
-    QUARVEL_ERROR_STOPPED = 6, /* the stop request ended the operation early */
-    QUARVEL_ERROR_MEMORY = 7,  /* not enough memory */
-    QUARVEL_ERROR_FILE = 8,    /* a file could not be read or written */
-    QUARVEL_ERROR_ENCODER = 9  /* an encoder failed */
+    QUARVEL_ERROR_NULL = 1,       /* a null scene, or a null pointer where one is needed */
+    QUARVEL_ERROR_RANGE = 2,      /* a setting outside its range, or an unknown setting or format */
+    QUARVEL_ERROR_NO_MAP = 3,     /* prepare or render before the map was created */
+    QUARVEL_ERROR_BUFFER = 4,     /* a buffer too short for what it should hold */
+    QUARVEL_ERROR_BUSY = 5,       /* the scene is in use by another thread */
+    QUARVEL_ERROR_STOPPED = 6,    /* the stop request ended the operation early */
+    QUARVEL_ERROR_MEMORY = 7,     /* not enough memory */
+    QUARVEL_ERROR_FILE = 8,       /* a file could not be read or written */
+    QUARVEL_ERROR_ENCODER = 9     /* an encoder failed */
 } quarvel_status;
 
 /* The settings, with the ranges quarvel-render accepts. */
 typedef enum quarvel_setting {
-    QUARVEL_SEED = 0,               /* 0..4294967295, the map's seed */
-    QUARVEL_WATER_LEVEL = 1,        /* 0..255, what quarvel_prepare lowers the map by */
-    QUARVEL_MODE = 2,               /* QUARVEL_MODE_QUICK, _POLYGON or _FULL */
-    QUARVEL_NIGHT = 3,              /* 0 day, 1 night */
-    QUARVEL_LIGHT_X = 4,            /* -2..2 */
-    QUARVEL_LIGHT_Y = 5,            /* -2..2 */
-    QUARVEL_LIGHT_ELEVATION = 6,    /* 1..3 */
-    QUARVEL_EYE_X = 7,              /* 5..507, the eye's map column */
-    QUARVEL_EYE_Y = 8,              /* 5..507, the eye's map row */
-    QUARVEL_EYE_LEVEL = 9,          /* 5..300, above the sea once prepared */
-    QUARVEL_JITTER = 10,            /* 0..15, the shade noise */
+    QUARVEL_SEED = 0,              /* 0..4294967295, the map's seed */
+    QUARVEL_WATER_LEVEL = 1,       /* 0..255, what quarvel_prepare lowers the map by */
+    QUARVEL_MODE = 2,              /* QUARVEL_MODE_QUICK, _POLYGON or _FULL */
+    QUARVEL_NIGHT = 3,             /* 0 day, 1 night */
+    QUARVEL_LIGHT_X = 4,           /* -2..2 */
+    QUARVEL_LIGHT_Y = 5,           /* -2..2 */
+    QUARVEL_LIGHT_ELEVATION = 6,   /* 1..3 */
+    QUARVEL_EYE_X = 7,             /* 5..507, the eye's map column */
+    QUARVEL_EYE_Y = 8,             /* 5..507, the eye's map row */
+    QUARVEL_EYE_LEVEL = 9,         /* 5..300, above the sea once prepared */
+    QUARVEL_JITTER = 10,           /* 0..15, the shade noise */
     QUARVEL_INTERACTIVE_GRAIN = 11, /* 0, or 1: the grain follows the heights */
-    QUARVEL_RANDOM_STATE = 12       /* 0..4294967295, where the next draw continues */
+    QUARVEL_RANDOM_STATE = 12      /* 0..4294967295, where the next draw continues */
 } quarvel_setting;
 
 enum { QUARVEL_MODE_QUICK = 0, QUARVEL_MODE_POLYGON = 1, QUARVEL_MODE_FULL = 2 };
@@ -202,7 +202,7 @@ typedef struct quarvel_height_options {
     int tile_rows;
     int tile_x;
     int tile_y;
-    int threads; /* the detail's threads, 1..256; 0: one per core */
+    int threads;      /* the detail's threads, 1..256; 0: one per core */
 } quarvel_height_options;
 
 /* The defaults: side 512, the rest 0, `size` set. */
