@@ -271,6 +271,65 @@ TEST(ApiErrors, BadCallsAreErrorsWithAMessage)
     EXPECT_EQ(quarvel_scene_free(scene), QUARVEL_OK);
 }
 
+// The view takes quarvel-render's ranges, each end included; a value just
+// outside (or NaN) is refused whole and changes no part. quarvel_set of an
+// eye's part puts it on the whole cell and keeps the heading.
+TEST(ApiView, RangesAndRounding)
+{
+    quarvel_scene* scene = nullptr;
+    ASSERT_EQ(quarvel_scene_create(&scene), QUARVEL_OK);
+    const auto view = [&] {
+        std::vector<double> parts(4);
+        EXPECT_EQ(quarvel_get_view(scene, &parts[0], &parts[1], &parts[2], &parts[3]), QUARVEL_OK);
+        return parts;
+    };
+    EXPECT_EQ(view(), (std::vector<double>{256, 20, 50, 0})) << "the defaults";
+    const double nan = 0.0 / 0.0;
+    struct Case {
+        double x, y, level, heading;
+        quarvel_status status;
+    };
+    const Case cases[] = {
+        {5, 5, 5, -1e6, QUARVEL_OK},
+        {507, 507, 300, 1e6, QUARVEL_OK},
+        {4.999, 20, 50, 0, QUARVEL_ERROR_RANGE},
+        {256, 507.001, 50, 0, QUARVEL_ERROR_RANGE},
+        {256, 20, 300.5, 0, QUARVEL_ERROR_RANGE},
+        {256, 20, 4, 0, QUARVEL_ERROR_RANGE},
+        {256, 20, 50, -1e6 - 0.01, QUARVEL_ERROR_RANGE},
+        {nan, 20, 50, 0, QUARVEL_ERROR_RANGE},
+        {256, 20, 50, nan, QUARVEL_ERROR_RANGE},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(quarvel_set_view(scene, 100.5, 30.25, 60.75, 30), QUARVEL_OK);
+        EXPECT_EQ(quarvel_set_view(scene, c.x, c.y, c.level, c.heading), c.status)
+            << c.x << " " << c.y << " " << c.level << " " << c.heading;
+        if (c.status == QUARVEL_OK) {
+            EXPECT_EQ(view(), (std::vector<double>{c.x, c.y, c.level, c.heading}));
+        } else {
+            EXPECT_STRNE(quarvel_error_message(scene), "");
+            EXPECT_EQ(view(), (std::vector<double>{100.5, 30.25, 60.75, 30}))
+                << "a refused view changes nothing";
+        }
+    }
+    // To the nearest 1/256 and 0.01 degree, halves up; the settings read the
+    // nearest whole cell.
+    ASSERT_EQ(quarvel_set_view(scene, 100.5 + 1.0 / 1024, 7.4, 8.0 + 3.0 / 512, 12.345), QUARVEL_OK);
+    const std::vector<double> rounded = view();
+    EXPECT_EQ(rounded[0], 100.5);
+    EXPECT_EQ(rounded[1], 7.3984375);  // 1894 / 256
+    EXPECT_EQ(rounded[2], 8.0 + 2.0 / 256);
+    EXPECT_EQ(rounded[3], 12.35);
+    std::int64_t value = 0;
+    ASSERT_EQ(quarvel_get(scene, QUARVEL_EYE_X, &value), QUARVEL_OK);
+    EXPECT_EQ(value, 101);
+    ASSERT_EQ(quarvel_set(scene, QUARVEL_EYE_Y, 40), QUARVEL_OK);
+    EXPECT_EQ(view(), (std::vector<double>{100.5, 40, 8.0 + 2.0 / 256, 12.35})) << "the heading is kept";
+    EXPECT_EQ(quarvel_set_view(nullptr, 256, 20, 50, 0), QUARVEL_ERROR_NULL);
+    EXPECT_EQ(quarvel_get_view(scene, nullptr, nullptr, nullptr, nullptr), QUARVEL_OK);
+    EXPECT_EQ(quarvel_scene_free(scene), QUARVEL_OK);
+}
+
 // A picture saved and loaded again is the same bytes, shown under the render
 // palette; the PNG and height map writers write files.
 TEST(ApiFiles, PictureRoundTripAndExports)

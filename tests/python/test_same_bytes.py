@@ -17,6 +17,12 @@ SCENES = [
      ["--seed", "42", "--interactive-grain", "--water", "0", "--jitter", "15"], 0),
     ({"seed": 4294967295, "grain": -3.5, "eye_x": 5, "eye_y": 507, "eye_level": 300},
      ["--seed", "4294967295", "--grain=-3.5", "--eye-x", "5", "--eye-y", "507", "--eye-level", "300"], 3),
+    # The free camera: an eye between map points, turned.
+    ({"seed": 1994, "grain": 1.8, "eye_x": 100.5, "heading": 30},
+     ["--seed", "1994", "--grain", "1.8", "--eye-x", "100.5", "--heading", "30"], 1),
+    ({"seed": 9, "grain": 2.1, "mode": "polygon", "night": True, "eye": (300.25, 99.75, 80.5), "heading": -123.45},
+     ["--seed", "9", "--grain", "2.1", "--mode", "polygon", "--night", "--eye-x", "300.25", "--eye-y", "99.75",
+      "--eye-level", "80.5", "--heading=-123.45"], 1),
 ]
 # (heightmap keywords, the same as quarvel-render options)
 HEIGHT_MAPS = [
@@ -120,10 +126,19 @@ def test_loaded_picture_saves_as_from_raw(tmp_path, quarvel_render):
     # The level glides over the ground; up a hill and beyond its last window.
     ({"to": (330, 200), "frames": 25, "follow_ground": 15, "mode": "quick"},
      ["--fly-to", "330,200", "--frames", "25", "--follow-ground", "15", "--mode", "quick"]),
+    # Turning: on the spot (a frame per degree), and along the way from a
+    # fractional, turned eye, gliding over the ground ahead along the heading.
+    ({"to": (256, 20), "turn_to": -7.5, "mode": "quick"}, ["--fly-to", "256,20", "--turn-to=-7.5", "--mode", "quick"]),
+    ({"to": (300.5, 140.25, 70), "turn_to": 200, "frames": 14, "follow_ground": 10, "mode": "quick",
+      "scene": {"eye": (250.75, 30, 60), "heading": 45.5}},
+     ["--eye-x", "250.75", "--eye-y", "30", "--eye-level", "60", "--heading", "45.5", "--fly-to",
+      "300.5,140.25,70", "--turn-to", "200", "--frames", "14", "--follow-ground", "10", "--mode", "quick"]),
+    ({"to": (230.5, 44), "turn_to": 30, "mode": "polygon"},
+     ["--fly-to", "230.5,44", "--turn-to", "30", "--mode", "polygon"]),
 ])
 def test_flight_frames_are_quarvel_renders(tmp_path, quarvel_render, fly, options):
     quarvel_render("--seed", "1994", "--grain", "1.8", *options, "-o", str(tmp_path / "f%03d.png"))
-    scene = scene_of({"seed": 1994, "grain": 1.8, "mode": fly.pop("mode", "full")}, 1)
+    scene = scene_of({"seed": 1994, "grain": 1.8, "mode": fly.pop("mode", "full"), **fly.pop("scene", {})}, 1)
     frames = list(scene.fly(**fly))
     assert len(frames) == len(list(tmp_path.glob("f*.png")))
     for number, frame in enumerate(frames, 1):
