@@ -13,6 +13,7 @@ run: deps
 # The whole suite twice: the optimised build (with the browser build in
 # headless chromium), then the same tests under the address and
 # undefined-behaviour sanitizers (README: "Tests, sanitizers, fuzzing"); then
+# scenes rendered in threads at once under ThreadSanitizer; then
 # the reference scenes on quarvel-headless cross-built for ARM64, under qemu-user.
 test: deps
 	cmake --preset release
@@ -22,6 +23,9 @@ test: deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize
+	cmake --preset tsan
+	cmake --build --preset tsan
+	ctest --preset tsan
 	scripts/arm64-check.sh
 
 # The browser page: build/web/ (index.html, index.js, index.wasm), served
