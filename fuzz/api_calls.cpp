@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         switch (op % 16) {
             case 0:
             case 1: {
-                const auto setting = static_cast<quarvel_setting>(takeByte(bytes) % 15);  // two unknown
+                const int setting = takeByte(bytes) % 15;  // two unknown
                 const std::int64_t value = takeValue(bytes);
                 std::int64_t before = 0, after = 0;
                 const quarvel_status had = quarvel_get(scene, setting, &before);
@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 status = quarvel_write_png(scene, takeName(bytes), takeByte(bytes) % 2);
                 break;
             case 12: {
-                const auto format = static_cast<quarvel_height_format>(takeByte(bytes) % 6);
+                const int format = takeByte(bytes) % 7 - 1;  // two unknown
                 const int side = takeByte(bytes) % 2 ? 64 + takeByte(bytes) : takeValue(bytes) % 5000;
                 status = quarvel_write_height_map(scene, takeName(bytes), format, side);
                 break;
@@ -144,8 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 status = quarvel_request_stop(scene);
                 break;
             default:
-                fuzzCheck(quarvel_status_text(static_cast<quarvel_status>(takeByte(bytes))) != nullptr,
-                          "a text for every status");
+                fuzzCheck(quarvel_status_text(takeByte(bytes) - 128) != nullptr, "a text for every status");
                 break;
         }
         checkStatus(scene, status);
