@@ -6,10 +6,11 @@
 // separated by NUL bytes (options often taken from the program's own list),
 // up to a byte 0xFF; the rest is the key file's contents. Properties: the
 // options parse or are a usage error of one line; a value is never an option;
-// a plain file is read back byte for byte; anything else but a file or a
-// pipe is a usage error of one line.
+// a plain file is read back byte for byte, a device (/dev/null) as no keys;
+// anything else but a file, a pipe or a device is a usage error of one line.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -65,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status == 0) {
         for (const std::string* value : {&options.screenPath, &options.mapPath})
             fuzzCheck(!value->starts_with("--"), "a value is never an option");
+        const bool screenGiven = std::find(words.begin(), words.end(), "--dump-screen") != words.end();
+        fuzzCheck(!screenGiven || options.help || options.version || !options.screenPath.empty(),
+                  "a dump has a name");
         fuzzCheck(!options.keysPath || !options.keysPath->starts_with("--"), "a value is never an option");
     }
 
@@ -86,9 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int read = readKeyScript(std::string("keys"), keys, message);
     if (entry == KeyEntry::file) {
         fuzzCheck(read == 0 && keys == contents, "a plain file is read back byte for byte");
+    } else if (entry == KeyEntry::device) {
+        fuzzCheck(read == 0 && keys.empty(), "/dev/null is read as no keys");
     } else {
         fuzzCheck(read == HEADLESS_USAGE && message.find('\n') == std::string::npos,
-                  "anything but a file or a pipe is a one-line usage error");
+                  "anything but a file, a pipe or a device is a one-line usage error");
     }
     return 0;
 }

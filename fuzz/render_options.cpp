@@ -4,7 +4,8 @@
 // options taken from the tool's own list. Properties: parsing and the checks
 // of the combinations end in success or a usage error, nothing else; a
 // request that holds names something to write, a PNG output where --aspect
-// or --from-raw asks for one, and never -o and --heightmap of one spelling;
+// or --from-raw asks for one, never -o and --heightmap of one spelling, a
+// side above 4097 only with detail, a tile only one of equal square tiles;
 // a second parse of the same words gives the same request.
 #include <string>
 #include <vector>
@@ -16,12 +17,58 @@ namespace {
 
 // Words the fuzzer may pick by number, so that options and their values
 // meet often.
-const char* const WORDS[] = {"--seed", "--grain", "--interactive-grain", "--water", "--prepare", "--mode",
-                             "--night", "--light", "--eye-x", "--eye-y", "--eye-level", "--jitter", "-o",
-                             "--output", "--aspect", "--heightmap", "--heightmap-format", "--heightmap-size",
-                             "--flip-y", "--from-raw", "--help", "--version", "-h", "-oh", "-", "x.png", "x.raw",
-                             "quick", "polygon", "full", "png16", "png8", "r16", "512", "513", "1,-1,1", "0",
-                             "4294967295", "-100", "1e300", "nan", "--", "--seed=", "--mode=full"};
+const char* const WORDS[] = {"--seed",
+                             "--grain",
+                             "--interactive-grain",
+                             "--water",
+                             "--prepare",
+                             "--mode",
+                             "--night",
+                             "--light",
+                             "--eye-x",
+                             "--eye-y",
+                             "--eye-level",
+                             "--jitter",
+                             "-o",
+                             "--output",
+                             "--aspect",
+                             "--heightmap",
+                             "--heightmap-format",
+                             "--heightmap-size",
+                             "--flip-y",
+                             "--from-raw",
+                             "--help",
+                             "--version",
+                             "-h",
+                             "-oh",
+                             "-",
+                             "x.png",
+                             "x.raw",
+                             "quick",
+                             "polygon",
+                             "full",
+                             "png16",
+                             "png8",
+                             "r16",
+                             "512",
+                             "513",
+                             "1,-1,1",
+                             "0",
+                             "4294967295",
+                             "-100",
+                             "1e300",
+                             "nan",
+                             "--",
+                             "--seed=",
+                             "--mode=full",
+                             "--heightmap-detail",
+                             "--tiles",
+                             "--tile",
+                             "2x2",
+                             "1,1",
+                             "-j",
+                             "4097",
+                             "16385"};
 
 std::string requestText(const RenderRequest& r)
 {
@@ -29,7 +76,9 @@ std::string requestText(const RenderRequest& r)
            std::to_string(r.waterLevel) + std::to_string(r.prepareCount) +
            std::to_string(static_cast<int>(r.mode)) + r.output + "|" + r.heightMap + "|" + r.fromRaw + "|" +
            std::to_string(r.aspect) + std::to_string(r.help) + std::to_string(r.version) +
-           std::to_string(r.flipY) + std::to_string(r.heightSide);
+           std::to_string(r.flipY) + std::to_string(r.heightSide) + std::to_string(r.heightDetail) +
+           std::to_string(r.tileColumns) + "x" + std::to_string(r.tileRows) + std::to_string(r.tileX) + "," +
+           std::to_string(r.tileY);
 }
 
 int parse(const std::vector<std::string>& words, RenderRequest& request)
@@ -81,5 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool png = request.output == "-" || endsWithNoCase(request.output, ".png");
     fuzzCheck(!request.aspect || png || !endsWithNoCase(request.output, ".raw"), "--aspect has a PNG output");
     fuzzCheck(request.fromRaw.empty() || !endsWithNoCase(request.output, ".raw"), "--from-raw writes a PNG");
+    fuzzCheck(request.heightSide <= 4097 || request.heightDetail, "a side above 4097 has detail");
+    fuzzCheck(!request.tileGiven ||
+                  (request.tileColumns == request.tileRows && request.tileX < request.tileColumns &&
+                   request.tileY < request.tileRows && (request.heightSide - 1) % request.tileColumns == 0),
+              "a tile is one of equal square tiles");
     return 0;
 }

@@ -8,6 +8,8 @@ packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libben
 packages+=(libopenexr-dev libtiff-dev nlohmann-json3-dev)
 # The memcheck pass of the optimised build's tests.
 packages+=(valgrind)
+# System-call traces: the real flushes of a save, and a rename made to fail.
+packages+=(strace)
 # Flythrough films: giflib, FFmpeg's libraries, and ffprobe for their tests.
 packages+=(libgif-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg)
 # The install, the package and their checks: manual page linters, the

@@ -93,6 +93,38 @@ HeadlessRun runHeadless(const fs::path& directory, const std::string& keys,
     return run;
 }
 
+constexpr const char* STRACE = "/usr/bin/strace";
+
+HeadlessRun runTraced(const fs::path& directory, const std::vector<std::string>& straceOptions,
+                      const std::string& program, const std::vector<std::string>& arguments,
+                      std::string& trace)
+{
+    const fs::path traceFile = directory / ".trace";
+    // The leak checker cannot work under a tracer; the sanitizers' other
+    // checks stay as the suite set them.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string asan = std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
+    std::vector<std::string> words{"-f", "-qq", "-o", traceFile.string(), "-E", "ASAN_OPTIONS=" + asan};
+    words.insert(words.end(), straceOptions.begin(), straceOptions.end());
+    words.push_back(program);
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    HeadlessRun run = runProgram(directory, STRACE, words);
+    trace = slurp(traceFile);
+    fs::remove(traceFile);
+    return run;
+}
+
+bool straceWorks()
+{
+    static const bool works = [] {
+        if (!fs::exists(STRACE))
+            return false;
+        std::string trace;
+        return runTraced(freshDirectory(), {"-e", "trace=none"}, "/bin/true", {}, trace).status == 0;
+    }();
+    return works;
+}
+
 std::vector<std::uint8_t> readBytes(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);

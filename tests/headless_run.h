@@ -36,6 +36,16 @@ HeadlessRun runProgram(const std::filesystem::path& directory, const std::string
 HeadlessRun runHeadless(const std::filesystem::path& directory, const std::string& keys,
                         const std::vector<std::string>& arguments = {});
 
+// Run `program` under strace (which ends as the program does) with
+// `straceOptions` in `directory`; `trace` gets what strace wrote. Tests ask
+// straceWorks() first.
+HeadlessRun runTraced(const std::filesystem::path& directory, const std::vector<std::string>& straceOptions,
+                      const std::string& program, const std::vector<std::string>& arguments,
+                      std::string& trace);
+
+// Whether runTraced can work here: strace installed and allowed to trace.
+bool straceWorks();
+
 // A fresh empty directory under the test's temporary folder, removed when
 // the test binary ends.
 std::filesystem::path freshDirectory();

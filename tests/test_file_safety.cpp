@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "headless_run.h"
@@ -422,6 +423,40 @@ TEST(HeadlessKilled, WhileSavingLeavesWholePicturesOnly)
                 pictures);
 }
 
+// ------------------------------------------------ the real system calls
+
+// The flushes of a save are real calls: under a system-call trace the new
+// file is flushed before it takes its name, and its folder after. (A step
+// fault comes before its call, so only a trace sees a call left out.)
+TEST(SaveCalls, TheFileIsFlushedBeforeItsNameAndTheFolderAfter)
+{
+    if (!straceWorks())
+        GTEST_SKIP() << "strace cannot trace here (scripts/install-deps.sh installs it)";
+    const fs::path directory = freshDirectory();
+    const std::string folder = fs::canonical(directory).string();
+    // The Filename row saves the panel as SHOT.RAW; then Quit.
+    const std::string keys = repeatKey(DOWN, 11) + ENTER + "SHOT" + ENTER + ESC + ESC;
+    writeBytes(directory / ".keys", Bytes(keys.begin(), keys.end()));
+    std::string trace;
+    const HeadlessRun run =
+        runTraced(directory, {"-y", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2"},
+                  QUARVEL_HEADLESS, {"--keys", ".keys"}, trace);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(readBytes(directory / "SHOT.RAW").size(), std::size_t{SCREEN_BYTES});
+    // f: a flush of a file, r: the rename to SHOT.RAW, d: a flush of the folder.
+    std::string calls;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.ends_with("= 0"))
+            continue;
+        if (line.find("sync(") != std::string::npos)
+            calls += line.find("<" + folder + ">)") != std::string::npos ? 'd' : 'f';
+        else if (line.find("\"SHOT.RAW\"") != std::string::npos)
+            calls += 'r';
+    }
+    EXPECT_EQ(calls, "frd") << trace;
+}
+
 // ---------------------------------------------- quarvel-headless files
 
 // Key files that are not a plain file or a pipe, options without their
@@ -432,7 +467,6 @@ TEST(HeadlessCommandLine, BadKeyFilesAndValuesAreOneLineUsageErrors)
     fs::create_directory(directory / "folder");
     const std::vector<std::vector<std::string>> cases = {
         {"--keys", "folder"},
-        {"--keys", "/dev/null"},
         {"--keys", "missing"},
         {"--keys", "--no-vga"},
         {"--keys"},
@@ -497,6 +531,39 @@ TEST(HeadlessCommandLine, KeyScriptsFromPipesAndTheirLimit)
     const HeadlessRun over = runProgram(directory, QUARVEL_HEADLESS, {"--keys", "big.keys"});
     EXPECT_EQ(over.status, 2) << over.err;
     fs::remove(directory / "big.keys");
+}
+
+// /dev/null is how people say "no input": a character device is read to its
+// end, as a pipe is, so the script runs out at the first wait.
+TEST(HeadlessCommandLine, DevNullIsAKeyScriptOfNoKeys)
+{
+    const HeadlessRun run = runProgram(freshDirectory(), QUARVEL_HEADLESS, {"--keys", "/dev/null"});
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
+// A dump is replaced as a picture is: under a file-size limit (or a full
+// disk) the run fails and the earlier dump stays whole, with nothing beside it.
+TEST(HeadlessCommandLine, ADumpThatFailsKeepsTheEarlierOne)
+{
+    const fs::path directory = freshDirectory();
+    for (const char* option : {"--dump-map", "--dump-screen"}) {
+        const HeadlessRun good = runHeadless(directory, "", {option, "dump.bin"});
+        ASSERT_EQ(good.status, 3) << good.err;
+        const Bytes earlier = readBytes(directory / "dump.bin");
+        ASSERT_GT(earlier.size(), 10240u);
+        const int status = waitFor(spawn([&] {
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 10240;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            return runHeadless(directory, "", {"--clock", "11:11:11.11", option, "dump.bin"}).status;
+        }));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << option << ": wait status " << status;
+        EXPECT_EQ(readBytes(directory / "dump.bin"), earlier) << option;
+        EXPECT_EQ(filesIn(directory), std::vector<std::string>{"dump.bin"}) << option;
+        fs::remove(directory / "dump.bin");
+    }
 }
 
 // A dump that cannot be written is an error, after Quit and when the keys

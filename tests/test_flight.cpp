@@ -16,6 +16,8 @@
 #include "scene/scene.h"
 #include "shell/control_panel.h"
 #include "shell/menu_loop.h"
+#include "terrain/fractal_map.h"
+#include "terrain/water_level.h"
 #include "test_scene.h"
 
 namespace fs = std::filesystem;
@@ -137,23 +139,56 @@ INSTANTIATE_TEST_SUITE_P(Modes, FlightModes, testing::ValuesIn(MODES),
                              return std::string(info.param.name);
                          });
 
-TEST(FlightBounds, MovesPastABoundDoNothing)
+namespace {
+
+// An eye at one of its six bounds, set on the panel (from row 5 and back to
+// it), the flight's keys that push past the bound and the key one step in.
+struct BoundCase {
+    const char* name;
+    std::string eye;
+    std::string push;
+    std::string in;
+};
+
+void PrintTo(const BoundCase& bound, std::ostream* out)
 {
-    // Eye column 507 (51 steps down from 256 wrap to it), row 5 (3 steps
-    // down), level 300 (250 steps up): every move outwards changes nothing.
-    const std::string eye = repeatKey(DOWN, 9) + repeatKey(LEFT, 51) + DOWN + repeatKey(LEFT, 3) +
-                            repeatKey(UP, 9) + repeatKey(ENTER, 250) + UP;
-    const std::string held = heldRender(0, eye);
+    *out << bound.name;
+}
+
+// Row 14 is the eye's column, 15 its row (either wraps past its ends), 6
+// its level.
+const BoundCase BOUNDS[] = {
+    {"column_507", repeatKey(DOWN, 9) + repeatKey(LEFT, 51) + repeatKey(UP, 9), RIGHT, LEFT},
+    {"column_5", repeatKey(DOWN, 9) + repeatKey(ENTER, 51) + repeatKey(UP, 9), LEFT, RIGHT},
+    {"row_507", repeatKey(DOWN, 10) + repeatKey(LEFT, 4) + repeatKey(UP, 10), UP, DOWN},
+    {"row_5", repeatKey(DOWN, 10) + repeatKey(LEFT, 3) + repeatKey(UP, 10), DOWN, UP},
+    {"level_300", DOWN + repeatKey(ENTER, 250) + UP, PAGE_UP + "+", "-"},
+    {"level_5", DOWN + repeatKey(LEFT, 45) + UP, PAGE_DOWN + "-", "+"},
+};
+
+class FlightBounds : public testing::TestWithParam<BoundCase> {};
+
+}  // namespace
+
+TEST_P(FlightBounds, MovesPastABoundDoNothing)
+{
+    const BoundCase& bound = GetParam();
+    const std::string held = heldRender(0, bound.eye);
     const Result start = runKeys(held);
     ASSERT_EQ(start.screen.size(), std::size_t{SCREEN_BYTES});
     ASSERT_EQ(start.picture, start.screen) << "the render is held";
-    const Result pushed = runKeys(held + FLY + RIGHT + DOWN + PAGE_UP + "+" + ENTER);
+    const Result pushed = runKeys(held + FLY + bound.push + bound.push + ENTER);
     EXPECT_EQ(pushed.screen, start.screen);
     EXPECT_EQ(pushed.picture, start.picture);
     // One step in and back out again is the start once more.
-    const Result inAndOut = runKeys(held + FLY + LEFT + UP + "-" + RIGHT + DOWN + "+" + "++");
+    const Result inAndOut = runKeys(held + FLY + bound.in + bound.push + bound.push);
     EXPECT_EQ(inAndOut.screen, start.screen);
 }
+
+INSTANTIATE_TEST_SUITE_P(Eye, FlightBounds, testing::ValuesIn(BOUNDS),
+                         [](const testing::TestParamInfo<BoundCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(FlightHold, KeysOtherThanFStillEndTheHold)
 {
@@ -222,4 +257,24 @@ TEST_F(FlightInProcess, TitleShowsTheEyeWhileFlying)
     headlessLockstep(false);
     EXPECT_EQ(note, "flying: eye X 257, Y 21, level 55");
     EXPECT_EQ(headlessTitleNote(), "") << "the plain title after the flight";
+}
+
+TEST_F(FlightInProcess, AFrameIsDrawnWholeWhileAKeyWaits)
+{
+    createMap(scene);
+    prepareData(scene);
+    const std::uint32_t state = scene.randomState;
+    SceneSettingsRecord& s = scene.settings;
+    for (const auto& [detailed, full] :
+         {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}}) {
+        s.detailedRender = detailed;
+        s.fullDetail = full;
+        drawFlightFrame(scene, state);
+        const auto whole = scene.screen;
+        // A key typed while the frame is drawn waits for its end.
+        headlessInjectKey(50, 'X');
+        drawFlightFrame(scene, state);
+        EXPECT_EQ(scene.screen, whole) << "detailed " << detailed << ", full " << full;
+        headlessSetKeys("");
+    }
 }

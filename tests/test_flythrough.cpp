@@ -93,6 +93,25 @@ std::vector<Pixels> decodeGif(const fs::path& file, int& loopBlocks)
     return frames;
 }
 
+// Each frame's delay in hundredths, from its graphics control block.
+std::vector<int> gifDelays(const fs::path& file)
+{
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(file.c_str(), &error);
+    std::vector<int> delays;
+    if (gif == nullptr || DGifSlurp(gif) != GIF_OK) {
+        ADD_FAILURE() << "giflib cannot read " << file;
+        return delays;
+    }
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        GraphicsControlBlock control{};
+        EXPECT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK) << "frame " << i;
+        delays.push_back(control.DelayTime);
+    }
+    DGifCloseFile(gif, &error);
+    return delays;
+}
+
 // ------------------------------------------------------- frames = renders
 
 struct FlightCase {
@@ -193,13 +212,15 @@ TEST(FlightLine, OneFramePerRowOrColumnFromTheSceneEyeToThePoint)
 
 TEST(FlightPath, ABadLineIsAUsageErrorNamingIt)
 {
-    const std::pair<const char*, const char*> bad[] = {
+    const std::pair<std::string, const char*> bad[] = {
         {"# start\n256 20 50\n\n10 20\n", "line 4"},
         {"256 20 50\n600 20 50\n", "line 2"},
         {"256 20 4\n", "line 1"},
         {"256 20 50 7\n", "line 1"},
         {"x 20 50\n", "line 1"},
         {"# nothing\n\n", "no eye"},
+        // A line longer than a few KiB, though it holds an eye.
+        {"256 20 50\n256 21 50 #" + std::string(5000, 'x') + "\n", "line 2: longer than 4096"},
     };
     for (const auto& [text, named] : bad) {
         const fs::path directory = freshDirectory();
@@ -212,6 +233,25 @@ TEST(FlightPath, ABadLineIsAUsageErrorNamingIt)
     const fs::path directory = freshDirectory();
     const auto missing = runRender(directory, with(SEED, {"--path", "none.txt", "-o", "film.gif"}));
     EXPECT_EQ(missing.status, 1);
+    // A folder is no path, and says why.
+    const auto folder = runRender(directory, with(SEED, {"--path", ".", "-o", "film.gif"}));
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_NE(folder.err.find("Is a directory"), std::string::npos) << folder.err;
+}
+
+// A path has at most as many eyes as --frames allows frames.
+TEST(FlightPath, MoreEyesThanFramesIsAUsageErrorNamingTheLine)
+{
+    const fs::path directory = freshDirectory();
+    {
+        std::ofstream out(directory / "path.txt");
+        for (int i = 0; i < 100001; ++i)
+            out << "256 20 50\n";
+    }
+    const auto run = runRender(directory, with(SEED, {"--path", "path.txt", "-o", "film.gif"}));
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("line 100001"), std::string::npos) << run.err;
+    EXPECT_EQ(filesIn(directory), std::vector<std::string>{"path.txt"});
 }
 
 TEST(FlightOptions, CombinationsThatMakeNoSense)
@@ -233,12 +273,48 @@ TEST(FlightOptions, CombinationsThatMakeNoSense)
         {"--fly-to", "300,40", "--follow-ground", "-1", "-o", "film.gif"},
         {"--fly-to", "300,40", "--path", "p.txt", "-o", "film.gif"},
         {"--fly-to", "300,40", "--heightmap", "h.png", "-o", "film.gif"},
+        // The upper bounds.
+        {"--fly-to", "300,40", "--fps", "121", "-o", "film.gif"},
+        {"--fly-to", "300,40", "--frames", "100001", "-o", "film.gif"},
+        {"--fly-to", "300,40", "-j", "257", "-o", "film.gif"},
+        {"--fly-to", "300,40", "--follow-ground", "301", "-o", "film.gif"},
+        // A flight writes no height map, so none of its options.
+        {"--fly-to", "300,40", "-o", "film.gif", "--metadata"},
+        {"--fly-to", "300,40", "-o", "film.gif", "--normalize"},
+        {"--fly-to", "300,40", "-o", "film.gif", "--flip-y"},
+        {"--fly-to", "300,40", "-o", "film.gif", "--heightmap-size", "100"},
+        {"--fly-to", "300,40", "-o", "film.gif", "--heightmap-format", "exr"},
+        {"--fly-to", "300,40", "-o", "film.gif", "--metadata", "m.json", "--unit-metres", "5"},
     };
     for (const auto& arguments : bad) {
         const fs::path directory = freshDirectory();
         const auto run = runRender(directory, with(SEED, arguments));
         EXPECT_EQ(run.status, 2) << arguments[arguments.size() - 1] << ": " << run.err;
         EXPECT_TRUE(filesIn(directory).empty());
+    }
+}
+
+// GIF delays are whole hundredths: each frame ends at its own time rounded,
+// so the film keeps its rate; never under 2, which viewers slow down.
+TEST(FlightGif, DelaysKeepTheRateInWholeHundredths)
+{
+    struct Case {
+        const char* fps;
+        const char* to;  // from row 20
+        std::vector<int> delays;
+    };
+    const Case cases[] = {
+        {"30", "256,26", {3, 4, 3, 3, 4, 3, 3}},
+        {"7", "256,22", {14, 15, 14}},
+        {"120", "256,22", {2, 2, 2}},
+        {"1", "256,21", {100, 100}},
+    };
+    for (const Case& c : cases) {
+        const fs::path directory = freshDirectory();
+        const auto run = runRender(directory, with(SEED, {"--mode", "quick", "--fly-to", c.to, "--fps", c.fps,
+                                                          "-q", "-o", "film.gif"}));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(gifDelays(directory / "film.gif"), c.delays) << c.fps << " frames a second";
     }
 }
 
@@ -312,6 +388,7 @@ TEST(FlightFailures, AMissingDirectoryFailsAndLeavesNothing)
             runRender(directory, with(SEED, {"--mode", "quick", "--fly-to", "256,25", "-o", output}));
         EXPECT_EQ(run.status, 1) << output;
         EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("cannot write"), run.err.rfind("cannot write")) << "said once: " << run.err;
         EXPECT_TRUE(filesIn(directory).empty()) << output;
     }
 }
@@ -348,6 +425,39 @@ TEST(FlightFailures, InterruptedLeavesNothing)
 }
 
 // ----------------------------------------------------- in the process
+
+// Frames between whole cells: each coordinate to the nearest, a half away
+// from the start (truncating would put the middle frames a cell short).
+TEST(FlightLine, FramesBetweenCellsAreRoundedToTheNearest)
+{
+    struct Case {
+        EyePoint from, to;
+        long frames;
+        std::vector<EyePoint> eyes;
+    };
+    const Case cases[] = {
+        // Thirds: 1.33 and 2.67 columns, 0.33 and 0.67 levels.
+        {{256, 20, 50}, {260, 17, 51}, 4, {{256, 20, 50}, {257, 19, 50}, {259, 18, 51}, {260, 17, 51}}},
+        // Halves, forwards and backwards: away from the start.
+        {{256, 20, 50}, {257, 19, 50}, 3, {{256, 20, 50}, {257, 19, 50}, {257, 19, 50}}},
+        {{300, 300, 100},
+         {299, 301, 95},
+         5,
+         {{300, 300, 100}, {300, 300, 99}, {299, 301, 97}, {299, 301, 96}, {299, 301, 95}}},
+    };
+    for (const Case& c : cases) {
+        FlightRequest flight;
+        flight.to = c.to;
+        flight.toLevelGiven = true;
+        flight.frames = c.frames;
+        const std::vector<EyePoint> eyes = straightFlight(c.from, flight);
+        ASSERT_EQ(eyes.size(), c.eyes.size());
+        for (std::size_t i = 0; i < eyes.size(); ++i)
+            EXPECT_TRUE(eyes[i].x == c.eyes[i].x && eyes[i].y == c.eyes[i].y &&
+                        eyes[i].level == c.eyes[i].level)
+                << "frame " << i << ": " << eyes[i].x << "," << eyes[i].y << "," << eyes[i].level;
+    }
+}
 
 TEST(FollowGround, GlidesAboveTheGroundAheadWithinTheBounds)
 {

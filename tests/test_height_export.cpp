@@ -128,12 +128,18 @@ TEST(HeightExport, PlainAndExtendedSidesKeepTheWholeHeights)
     const auto heights = roughMap();
     for (const int side : {512, 513}) {
         const auto field = heightField(asMap(heights), side, false);
-        std::size_t wrong = 0;
+        // Each whole height h is stored as h x 257.
+        const auto words = heightWords(field, {3, 240}, false);
+        ASSERT_EQ(words.size(), static_cast<std::size_t>(side) * side);
+        std::size_t wrong = 0, wrongWords = 0;
         for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x)
-                wrong += field[static_cast<std::size_t>(y) * side + x] != at(heights, x, y);
+            for (int x = 0; x < side; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * side + x;
+                wrong += field[i] != at(heights, x, y);
+                wrongWords += words[i] != at(heights, x, y) * 257;
+            }
         EXPECT_EQ(wrong, 0u) << side;
-        EXPECT_EQ(heightWords(field, {3, 240}, false), heightSamples(asMap(heights), side, false)) << side;
+        EXPECT_EQ(wrongWords, 0u) << side;
     }
 }
 

@@ -186,6 +186,26 @@ TEST(RenderToolFiles, SeveralOutputsAreAllOrNothing)
     }
 }
 
+// A name given and then a later output's commit failing: the names already
+// given go again. Under a system-call trace the second or third rename fails
+// (the picture, or the picture and the height map, already in place).
+TEST(RenderToolFiles, ACommitThatFailsTakesBackTheNamesGivenBeforeIt)
+{
+    if (!straceWorks())
+        GTEST_SKIP() << "strace cannot trace here (scripts/install-deps.sh installs it)";
+    for (const char* failing : {"2", "3"}) {
+        const fs::path directory = freshDirectory();
+        std::string trace;
+        const HeadlessRun run = runTraced(
+            directory, {"-e", "trace=rename", "-e", std::string("inject=rename:error=EIO:when=") + failing},
+            QUARVEL_RENDER,
+            with(QUICK_SCENE, {"-o", "x.png", "--heightmap", "h.png", "--metadata", "h.json"}), trace);
+        EXPECT_EQ(run.status, 1) << failing << ": " << run.err;
+        EXPECT_NE(run.err.find("Input/output error"), std::string::npos) << run.err;
+        EXPECT_TRUE(namesIn(directory).empty()) << "rename " << failing << " failed";
+    }
+}
+
 // A FIFO or a character device given to -o is written into, not replaced.
 TEST(RenderToolFiles, FifoAndDeviceOutputsAreWrittenInto)
 {

@@ -239,6 +239,107 @@ TEST(RenderPipelines, TiffHoldsTheWordsAndTheMapsOptions)
 
 // 16-bit PNGs of whole heights say they hold 8 bits; a 320 x 200 picture
 // gives the display's pixel shape.
+// ------------------------------------------- detail below the map's grid
+
+TEST(RenderPipelines, DetailedMapIsTheSameOnAnyJobsAndFromItsTiles)
+{
+    // 1025 from level 2 (2045 points), through the tool as a user runs it.
+    const std::vector<std::string> map =
+        with(FIXED_SCENE, {"--heightmap-size", "1025", "--heightmap-detail", "--flip-y"});
+    const fs::path directory = freshDirectory();
+    ASSERT_EQ(runRender(directory, with(map, {"--heightmap", "one.r16", "-j", "1", "--metadata"})).status, 0);
+    ASSERT_EQ(runRender(directory, with(map, {"--heightmap", "many.r16", "-j", "6"})).status, 0);
+    const auto whole = littleEndianWords(readBytes(directory / "one.r16"));
+    ASSERT_EQ(whole.size(), 1025u * 1025u);
+    EXPECT_EQ(readBytes(directory / "many.r16"), readBytes(directory / "one.r16"));
+
+    // The four tiles of 2 x 2 hold the whole map's samples, borders shared.
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) {
+            const std::string tile = std::to_string(x) + "," + std::to_string(y);
+            const auto run = runRender(directory, with(map, {"--heightmap", "t.r16", "--tiles", "2x2",
+                                                             "--tile", tile, "--metadata"}));
+            ASSERT_EQ(run.status, 0) << run.err;
+            const auto words = littleEndianWords(readBytes(directory / "t.r16"));
+            ASSERT_EQ(words.size(), 513u * 513u) << tile;
+            std::size_t wrong = 0;
+            for (int r = 0; r < 513; ++r)
+                for (int c = 0; c < 513; ++c)
+                    wrong += words[static_cast<std::size_t>(r) * 513 + c] !=
+                             whole[static_cast<std::size_t>(y * 512 + r) * 1025 + x * 512 + c];
+            EXPECT_EQ(wrong, 0u) << tile;
+            const auto text = readBytes(directory / "t.json");
+            const auto sidecar = nlohmann::ordered_json::parse(text.begin(), text.end());
+            EXPECT_EQ(sidecar["width"], 513);
+            EXPECT_EQ(sidecar["tile"]["left"], x * 512) << tile;
+            EXPECT_EQ(sidecar["tile"]["mapSide"], 1025);
+        }
+
+    // Tiles of the resampled map too: tile 1,1 of 2 x 2 is its bottom right quarter.
+    ASSERT_EQ(
+        runRender(directory, with(FIXED_SCENE, {"--heightmap", "p.r16", "--heightmap-size", "1025"})).status,
+        0);
+    ASSERT_EQ(runRender(directory, with(FIXED_SCENE, {"--heightmap", "q.r16", "--heightmap-size", "1025",
+                                                      "--tiles", "2x2", "--tile", "1,1"}))
+                  .status,
+              0);
+    const auto plain = littleEndianWords(readBytes(directory / "p.r16"));
+    const auto quarter = littleEndianWords(readBytes(directory / "q.r16"));
+    ASSERT_EQ(quarter.size(), 513u * 513u);
+    for (int r = 0; r < 513; ++r)
+        ASSERT_TRUE(std::equal(quarter.begin() + r * 513, quarter.begin() + r * 513 + 513,
+                               plain.begin() + (512 + r) * 1025 + 512))
+            << "row " << r;
+
+    // The sidecar says what the detail is and the whole map's range.
+    const auto text = readBytes(directory / "one.json");
+    const auto sidecar = nlohmann::ordered_json::parse(text.begin(), text.end());
+    EXPECT_EQ(sidecar["detail"]["level"], 2);
+    EXPECT_EQ(sidecar["detail"]["levelSide"], 2045);
+    EXPECT_EQ(sidecar["resampling"], "catmull-rom");
+    const auto [low, high] = std::minmax_element(whole.begin(), whole.end());
+    EXPECT_LE(sidecar["lowestHeight"].get<double>() * 257, *low + 0.5);
+    EXPECT_GE(sidecar["highestHeight"].get<double>() * 257, *high - 0.5);
+    EXPECT_NE(sidecar["command"].get<std::string>().find(" --heightmap-detail"), std::string::npos);
+}
+
+TEST(RenderPipelines, DetailedMapInEveryFormatHoldsTheSameHeights)
+{
+    // Level 1 itself: every map point at (2i, 2j), exactly h x 257.
+    const std::vector<std::string> map =
+        with(FIXED_SCENE, {"--heightmap-size", "1023", "--heightmap-detail"});
+    const fs::path directory = freshDirectory();
+    ASSERT_EQ(runRender(directory, with(map, {"--heightmap", "d.r16"})).status, 0);
+    ASSERT_EQ(runRender(directory, with(map, {"--heightmap", "d.png"})).status, 0);
+    ASSERT_EQ(runRender(directory, with(map, {"--heightmap", "d.exr"})).status, 0);
+    ASSERT_EQ(runRender(directory, with(FIXED_SCENE, {"--heightmap", "m.r16"})).status, 0);
+    const auto words = littleEndianWords(readBytes(directory / "d.r16"));
+    const auto mapWords = littleEndianWords(readBytes(directory / "m.r16"));
+    std::size_t moved = 0;
+    for (int j = 0; j < 512; ++j)
+        for (int i = 0; i < 512; ++i)
+            moved += words[static_cast<std::size_t>(2 * j) * 1023 + 2 * i] !=
+                     mapWords[static_cast<std::size_t>(j) * 512 + i];
+    EXPECT_EQ(moved, 0u);
+    const auto png = decodePng(readBytes(directory / "d.png"));
+    ASSERT_TRUE(png.ok);
+    EXPECT_FALSE(png.hasSignificantBits);  // all 16 bits are the height's
+    int side = 0;
+    const auto floats = readExr(directory / "d.exr", side);
+    ASSERT_EQ(side, 1023);
+    std::size_t pngWrong = 0, exrWrong = 0;
+    for (std::uint32_t y = 0; y < 1023; ++y)
+        for (std::uint32_t x = 0; x < 1023; ++x) {
+            const std::uint16_t word = words[y * 1023 + x];
+            pngWrong += sample16(png, x, y) != word;
+            // Floats are the real heights over 255, finer than the words.
+            exrWrong +=
+                std::abs(floats[y * 1023 + x] * 255.0 * 257.0 - word) > 0.5 + 0.01;  // a float keeps 24 bits
+        }
+    EXPECT_EQ(pngWrong, 0u);
+    EXPECT_EQ(exrWrong, 0u);
+}
+
 TEST(RenderPipelines, ChunksSayWhatThePngHolds)
 {
     struct Case {
@@ -435,7 +536,18 @@ TEST(RenderPipelines, UsageErrorsSayWhatAndPointToHelp)
         {{"--grain", "+-1", "-o", "x.png"}, "--grain wants a real number"},
         {{"--light", " 1,1,1", "-o", "x.png"}, "--light wants X,Y,E"},
         {{"--heightmap", "h.png", "--heightmap-size", "0x100"},
-         "--heightmap-size wants a whole number 64..4097"},
+         "--heightmap-size wants a whole number 64..16385"},
+        {{"--heightmap", "h.png", "--heightmap-size", "4098"},
+         "--heightmap-size above 4097 needs --heightmap-detail"},
+        {{"--heightmap", "h.png", "--heightmap-detail"},
+         "--heightmap-detail wants --heightmap-size 514..16385"},
+        {{"--heightmap", "h.png", "--heightmap-size", "1025", "--tiles", "4x2", "--tile", "0,0"},
+         "--tiles wants as many columns as rows, dividing the size less one (1024) evenly, not 4x2"},
+        {{"--heightmap", "h.png", "--heightmap-size", "1025", "--tiles", "2x2", "--tile", "2,0"},
+         "--tile 2,0 is not one of --tiles 2x2"},
+        {{"--fly-to", "300,40", "--heightmap-detail", "-o", "f.gif"},
+         "a flight takes no --heightmap-detail, --tiles or --tile"},
+        {{"-j", "4", "-o", "x.png"}, "-j needs --fly-to, --path or --heightmap-detail"},
         {{"--heightmap", "h.png", "--metadata", "--unit-metres", "0x1"}, "--unit-metres wants a real number"},
         {{"--heightmap", "h.png", "--unit-metres", "3"}, "--unit-metres needs --metadata"},
         {{"-o", "x.png", "--normalize"}, "need --heightmap"},

@@ -15,7 +15,10 @@ _quarvel_render()
             COMPREPLY=($(compgen -W 'png16 png8 r16 exr tiff' -- "$cur"))
             return ;;
         --heightmap-size)
-            COMPREPLY=($(compgen -W '512 513 257 505 1009 1025 2017 2049 4033 4097' -- "$cur"))
+            COMPREPLY=($(compgen -W '512 513 257 505 1009 1025 2017 2049 4033 4097 1023 2045 4089 8177 8193 16353 16385' -- "$cur"))
+            return ;;
+        --tiles)
+            COMPREPLY=($(compgen -W '2x2 4x4 8x8' -- "$cur"))
             return ;;
         -o | --output)
             _filedir '@(png|raw|RAW|gif|mp4|webm)'
@@ -30,7 +33,7 @@ _quarvel_render()
             _filedir '@(png|r16|raw|exr|tif|tiff)'
             return ;;
         --seed | --grain | --water | --prepare | --light | --eye-x | --eye-y | --eye-level | --jitter | \
-            --unit-metres | --fly-to | --frames | --follow-ground | --fps | -j | --jobs)
+            --unit-metres | --fly-to | --frames | --follow-ground | --fps | -j | --jobs | --tile)
             return ;;
     esac
 

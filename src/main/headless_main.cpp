@@ -35,7 +35,7 @@ option or key file, 3 the key script ran out, 128 + N ended by signal N.
 
 int usage(const std::string& what)
 {
-    std::fprintf(stderr, "quarvel-headless: %s. Try 'quarvel-headless --help'\n", what.c_str());
+    consoleError("quarvel-headless: " + what + ". Try 'quarvel-headless --help'");
     return HEADLESS_USAGE;
 }
 
@@ -59,6 +59,8 @@ int main(int argc, char** argv)
         return printAndExit(HELP_TEXT);
     if (options.version)
         return printAndExit("quarvel-headless " QUARVEL_VERSION "\n");
+    if (checkDumpFiles(options, message) != 0)
+        return usage(message);
     if (options.noVga)
         headlessSetVga(false);
     if (options.clock)
@@ -79,7 +81,7 @@ int main(int argc, char** argv)
     const int status = quarvelMain(*scene);
     std::string failure;
     if (!headlessWriteDumps(&failure)) {
-        std::fprintf(stderr, "quarvel-headless: %s\n", failure.c_str());
+        consoleError("quarvel-headless: " + failure);
         return 1;
     }
     return status;

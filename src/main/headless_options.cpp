@@ -22,17 +22,6 @@ bool parseBytes(std::string_view text, std::size_t& bytes)
     return error == std::errc{} && end == text.data() + text.size();
 }
 
-// A word of the command line as a message shows it: control characters
-// (a newline would break the one line) as '?'.
-std::string shown(std::string_view word)
-{
-    std::string text{word};
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 32 || c == 127)
-            c = '?';
-    return text;
-}
-
 }  // namespace
 
 int parseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& options, std::string& message)
@@ -42,7 +31,7 @@ int parseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& opt
         return HEADLESS_USAGE;
     };
     for (int i = 1; i < argc; ++i) {
-        const std::string option = shown(argv[i]);
+        const std::string option = oneLine(argv[i]);
         // As soon as asked for, as the options before it were good.
         if (option == "--help" || option == "-h") {
             options.help = true;
@@ -64,7 +53,7 @@ int parseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& opt
         if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("--"))
             return usage(option + " needs a value");
         const std::string value = argv[++i];
-        const std::string valueShown = shown(value);
+        const std::string valueShown = oneLine(value);
         if (option == "--clock") {
             ClockTime time{};
             if (!parseClock(value, time))
@@ -77,6 +66,8 @@ int parseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& opt
             options.memory = bytes;
         } else if (option == "--keys") {
             options.keysPath = value;
+        } else if (value.empty()) {
+            return usage(option + " wants a file name");
         } else if (option == "--dump-screen") {
             options.screenPath = value;
         } else {
@@ -88,7 +79,8 @@ int parseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& opt
 
 int readKeyScript(const std::optional<std::string>& path, std::string& keys, std::string& message)
 {
-    const std::string what = path ? "the key file '" + shown(*path) + "'" : std::string("the keys on standard input");
+    const std::string what =
+        path ? "the key file '" + oneLine(*path) + "'" : std::string("the keys on standard input");
     const auto refuse = [&](const std::string& why) {
         message = "cannot read " + what + ": " + why;
         return HEADLESS_USAGE;
@@ -100,8 +92,10 @@ int readKeyScript(const std::optional<std::string>& path, std::string& keys, std
             return refuse(std::strerror(errno));
         if (S_ISDIR(status.st_mode))
             return refuse("it is a directory");
-        if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode))
-            return refuse("not a plain file or a pipe");
+        // A character device (/dev/null: no keys) is read to its end as a
+        // pipe is, within the same limit.
+        if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode))
+            return refuse("not a plain file, a pipe or a character device");
         // A FIFO's open waits for its writer, as a pipe's reader would.
         descriptor = open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         if (descriptor < 0)
@@ -132,5 +126,15 @@ int readKeyScript(const std::optional<std::string>& path, std::string& keys, std
     }
     if (error != 0)
         return refuse(std::strerror(error));
+    return 0;
+}
+
+int checkDumpFiles(const HeadlessOptions& options, std::string& message)
+{
+    if (!options.screenPath.empty() && !options.mapPath.empty() &&
+        sameFile(options.screenPath, options.mapPath)) {
+        message = "--dump-screen and --dump-map name the same file '" + oneLine(options.mapPath) + "'";
+        return HEADLESS_USAGE;
+    }
     return 0;
 }

@@ -29,7 +29,12 @@ struct HeadlessOptions {
 // line) for an unknown option, a missing value or a bad one.
 int parseHeadlessOptions(int argc, const char* const* argv, HeadlessOptions& options, std::string& message);
 
-// Read the whole key script from `path` (a plain file or a pipe), or from
-// standard input when unset. 0 on success; HEADLESS_USAGE with `message` for
-// a file that cannot be read, is neither, or holds more than the limit.
+// The two dumps, if both are asked for, name two files (however spelled,
+// links followed): 0, or HEADLESS_USAGE with `message`.
+int checkDumpFiles(const HeadlessOptions& options, std::string& message);
+
+// Read the whole key script from `path` (a plain file, a pipe or a character
+// device such as /dev/null), or from standard input when unset. 0 on
+// success; HEADLESS_USAGE with `message` for a file that cannot be read, is
+// none of these, or holds more than the limit.
 int readKeyScript(const std::optional<std::string>& path, std::string& keys, std::string& message);

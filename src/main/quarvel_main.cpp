@@ -33,7 +33,7 @@ directory. The keys, window keys and display variables: man 6 quarvel.
 
 int usage(const std::string& what)
 {
-    std::fprintf(stderr, "quarvel: %s. Try 'quarvel --help'\n", what.c_str());
+    consoleError("quarvel: " + what + ". Try 'quarvel --help'");
     return EXIT_USAGE;
 }
 
@@ -63,10 +63,8 @@ void enterPictureFolder(const std::string& folder)
     if (!error)
         std::filesystem::current_path(path, error);
     if (error)
-        std::fprintf(
-            stderr,
-            "quarvel: cannot use the picture folder '%s' (%s); pictures go to the current directory\n",
-            path.c_str(), error.message().c_str());
+        consoleError("quarvel: cannot use the picture folder '" + path.string() + "' (" + error.message() +
+                     "); pictures go to the current directory");
 }
 
 }  // namespace
@@ -84,7 +82,10 @@ int main(int argc, char** argv)
         if (argument == "--version")
             return printAndExit("quarvel " QUARVEL_VERSION "\n");
         if (argument == "--pictures" || argument.starts_with("--pictures=")) {
-            if (argument == "--pictures" && i + 1 == argc)
+            // The next option is never taken for a value, as quarvel-headless
+            // does (a folder named so is given as ./--name).
+            if (argument == "--pictures" &&
+                (i + 1 == argc || std::string_view(argv[i + 1]).starts_with("--")))
                 return usage("option '--pictures' needs a value");
             pictures = argument == "--pictures" ? argv[++i] : argument.substr(11);
             if (pictures.empty())

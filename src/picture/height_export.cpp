@@ -7,49 +7,32 @@
 
 namespace {
 
-// The Catmull-Rom weights of the four map points around a position with
-// fraction t (0 <= t < 1) past the second of them.
-struct CubicWeights {
-    double w[4];
-};
-
-CubicWeights catmullRomWeights(double t)
-{
-    const double t2 = t * t;
-    const double t3 = t2 * t;
-    return {{(-t3 + 2.0 * t2 - t) / 2.0, (3.0 * t3 - 5.0 * t2 + 2.0) / 2.0, (-3.0 * t3 + 4.0 * t2 + t) / 2.0,
-             (t3 - t2) / 2.0}};
-}
-
-// Where sample i of `side` falls on the map: the map point at or before it
-// (0-based) and the weights of the four points from one before to two after.
-struct Tap {
-    int first;  // map index of the first of the four points, before clamping
-    CubicWeights weights;
-};
-
-std::vector<Tap> tapsFor(int side)
-{
-    constexpr long long LAST = HEIGHT_MAP_SIDE - 1;
-    const long long steps = side - 1;
-    std::vector<Tap> taps(static_cast<std::size_t>(side));
-    for (long long i = 0; i < side; ++i) {
-        // Whole-number position first, so the corners and every sample that
-        // lands on a map point get t = 0 exactly.
-        const long long scaled = i * LAST;
-        const long long point = scaled / steps;
-        const double t = static_cast<double>(scaled - point * steps) / static_cast<double>(steps);
-        taps[static_cast<std::size_t>(i)] = {static_cast<int>(point) - 1, catmullRomWeights(t)};
-    }
-    return taps;
-}
-
 int clampIndex(int index)
 {
     return std::clamp(index, 0, HEIGHT_MAP_SIDE - 1);
 }
 
 }  // namespace
+
+std::vector<ResampleTap> resampleTaps(int from, int side)
+{
+    const long long last = from - 1;
+    const long long steps = side - 1;
+    std::vector<ResampleTap> taps(static_cast<std::size_t>(side));
+    for (long long i = 0; i < side; ++i) {
+        // Whole-number position first, so the corners and every sample that
+        // lands on a grid point get t = 0 exactly.
+        const long long scaled = i * last;
+        const long long point = scaled / steps;
+        const double t = static_cast<double>(scaled - point * steps) / static_cast<double>(steps);
+        const double t2 = t * t;
+        const double t3 = t2 * t;
+        taps[static_cast<std::size_t>(i)] = {static_cast<int>(point) - 1,
+                                             {(-t3 + 2.0 * t2 - t) / 2.0, (3.0 * t3 - 5.0 * t2 + 2.0) / 2.0,
+                                              (-3.0 * t3 + 4.0 * t2 + t) / 2.0, (t3 - t2) / 2.0}};
+    }
+    return taps;
+}
 
 HeightRange heightRange(std::span<const std::uint8_t, HEIGHT_MAP_BYTES> heights)
 {
@@ -79,28 +62,28 @@ std::vector<double> heightField(std::span<const std::uint8_t, HEIGHT_MAP_BYTES> 
         return field;
     }
 
-    const std::vector<Tap> taps = tapsFor(side);
+    const std::vector<ResampleTap> taps = resampleTaps(HEIGHT_MAP_SIDE, side);
     const HeightRange range = heightRange(heights);
     // Along the rows: every map row at the new columns.
     std::vector<double> across(HEIGHT_MAP_SIDE * n);
     for (std::size_t row = 0; row < HEIGHT_MAP_SIDE; ++row) {
         const std::uint8_t* const mapRow = heights.data() + row * HEIGHT_MAP_SIDE;
         for (std::size_t x = 0; x < n; ++x) {
-            const Tap& tap = taps[x];
+            const ResampleTap& tap = taps[x];
             double sum = 0.0;
             for (int k = 0; k < 4; ++k)
-                sum += tap.weights.w[k] * mapRow[clampIndex(tap.first + k)];
+                sum += tap.weights[k] * mapRow[clampIndex(tap.first + k)];
             across[row * n + x] = sum;
         }
     }
     // Down the columns, then into the map's own range.
     for (std::size_t y = 0; y < n; ++y) {
-        const Tap& tap = taps[y];
+        const ResampleTap& tap = taps[y];
         double* const out = field.data() + imageRow(y) * n;
         for (std::size_t x = 0; x < n; ++x) {
             double sum = 0.0;
             for (int k = 0; k < 4; ++k)
-                sum += tap.weights.w[k] * across[static_cast<std::size_t>(clampIndex(tap.first + k)) * n + x];
+                sum += tap.weights[k] * across[static_cast<std::size_t>(clampIndex(tap.first + k)) * n + x];
             out[x] = std::clamp(sum, static_cast<double>(range.lowest), static_cast<double>(range.highest));
         }
     }

@@ -7,6 +7,7 @@
 // (see heightField), so the corners stay the map's corners.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -42,6 +43,16 @@ bool heightSideIsExact(int side);
 // overshoot beside steep slopes is clamped to the map's own lowest..highest.
 std::vector<double> heightField(std::span<const std::uint8_t, HEIGHT_MAP_BYTES> heights, int side,
                                 bool flipY);
+
+// Where sample i of `side` falls on a grid of `from` points a side, both
+// spanning the same ground (0-based position i x (from - 1) / (side - 1)):
+// the grid point one before it, and the Catmull-Rom weights of the four
+// points from there on (indices beyond the grid repeat its edge).
+struct ResampleTap {
+    int first;
+    std::array<double, 4> weights;
+};
+std::vector<ResampleTap> resampleTaps(int from, int side);
 
 // 16-bit words of the field: h x 257 (0..255 spans 0..65535), or with
 // `normalize` the range's lowest..highest stretched to 0..65535; rounded to

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
@@ -29,6 +30,7 @@ struct PngImage {
     bool writeSignificantBits = false;
     png_uint_32 pixelsPerUnitX = 0;  // a pHYs chunk when both are set
     png_uint_32 pixelsPerUnitY = 0;
+    bool swapBytes = false;  // 16-bit rows given least significant byte first
     std::span<png_text> texts;
     std::span<png_bytep> rows;
     std::vector<std::uint8_t>* out = nullptr;
@@ -74,6 +76,8 @@ bool writePng(const PngImage& image)
     if (!image.texts.empty())
         png_set_text(png, info, image.texts.data(), static_cast<int>(image.texts.size()));
     png_write_info(png, info);
+    if (image.swapBytes)
+        png_set_swap(png);
     png_write_image(png, image.rows.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -166,23 +170,37 @@ bool encodeGrayPng(std::span<const std::uint16_t> samples, int side, int bitDept
         significantBits > bitDepth)
         return false;
     const std::size_t bytesPerSample = bitDepth / 8;
-    std::vector<std::uint8_t> raster(samples.size() * bytesPerSample);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        if (bitDepth == 16) {
-            raster[2 * i] = static_cast<std::uint8_t>(samples[i] >> 8);  // PNG is big-endian
-            raster[2 * i + 1] = static_cast<std::uint8_t>(samples[i] & 0xFF);
-        } else {
-            raster[i] = static_cast<std::uint8_t>(samples[i] >> 8);
+    // 16-bit rows go to libpng as they are, which copies each row before it
+    // puts the bytes in PNG's order (big-endian) and never writes to them; a
+    // little-endian host's words have theirs swapped on the way. 8-bit rows
+    // are each sample's upper byte.
+    const bool direct = bitDepth == 16;
+    std::vector<std::uint8_t> raster;
+    std::vector<png_bytep> rows;
+    if (direct) {
+        auto* const base = reinterpret_cast<png_bytep>(const_cast<std::uint16_t*>(samples.data()));
+        for (std::size_t y = 0; y < n; ++y)
+            rows.push_back(base + y * n * bytesPerSample);
+    } else {
+        raster.resize(samples.size() * bytesPerSample);
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            if (bitDepth == 16) {
+                raster[2 * i] = static_cast<std::uint8_t>(samples[i] >> 8);  // PNG is big-endian
+                raster[2 * i + 1] = static_cast<std::uint8_t>(samples[i] & 0xFF);
+            } else {
+                raster[i] = static_cast<std::uint8_t>(samples[i] >> 8);
+            }
         }
+        rows = rowPointers(raster, n * bytesPerSample);
     }
     std::vector<png_text> chunks = textChunks(texts);
-    std::vector<png_bytep> rows = rowPointers(raster, n * bytesPerSample);
 
     PngImage image;
     image.width = static_cast<png_uint_32>(n);
     image.height = static_cast<png_uint_32>(n);
     image.bitDepth = bitDepth;
     image.colourType = PNG_COLOR_TYPE_GRAY;
+    image.swapBytes = direct && std::endian::native == std::endian::little;
     image.significantBits.gray = static_cast<png_byte>(significantBits);
     image.writeSignificantBits = significantBits != 0;
     image.texts = chunks;

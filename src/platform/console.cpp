@@ -12,7 +12,17 @@ void consoleLine(std::string_view text)
 
 void consoleError(std::string_view text)
 {
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    const std::string line = oneLine(text);
+    std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
+}
+
+std::string oneLine(std::string_view text)
+{
+    std::string line{text};
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            c = '?';
+    return line;
 }

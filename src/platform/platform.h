@@ -21,7 +21,7 @@
 // |          | openInput readBlock closeFile createTemporary writeBlock        |
 // |          | commitFile discardFile writablePath isStream openStream         |
 // |          | sameFile reportFileFailure endFileFailure                       |
-// | console  | consoleLine consoleError                                        |
+// | console  | consoleLine consoleError oneLine                                |
 #pragma once
 
 #include <array>
@@ -281,5 +281,9 @@ void endFileFailure();
 // One line on standard output, flushed (console phases only).
 void consoleLine(std::string_view text);
 
-// One line on standard error, flushed.
+// One line on standard error, flushed; shown as oneLine shows it.
 void consoleError(std::string_view text);
+
+// Text as a one-line message shows it: each control character (a newline
+// or an escape typed into a name would break or rewrite the line) as '?'.
+std::string oneLine(std::string_view text);

@@ -78,10 +78,19 @@ const UsageCase USAGE_CASES[] = {
     {"quarvel", QUARVEL_DESKTOP_PROGRAM, {"LAND.RAW"}, "'LAND.RAW'"},
     {"quarvel", QUARVEL_DESKTOP_PROGRAM, {"--pictures"}, "'--pictures'"},
     {"quarvel", QUARVEL_DESKTOP_PROGRAM, {"--pictures="}, "--pictures wants a folder"},
+    // An option is never taken for the folder (no folder named --help).
+    {"quarvel", QUARVEL_DESKTOP_PROGRAM, {"--pictures", "--help"}, "'--pictures' needs a value"},
+    // A control character typed into a word does not break the line.
+    {"quarvel", QUARVEL_DESKTOP_PROGRAM, {"--bad\nline"}, "'--bad?line'"},
+    {"quarvel-render", QUARVEL_RENDER, {"--water", "1\n2", "-o", "x.png"}, "'1?2'"},
     // Help after a bad argument does not hide it.
     {"quarvel", QUARVEL_DESKTOP_PROGRAM, {"-x", "--help"}, "'-x'"},
     {"quarvel-headless", QUARVEL_HEADLESS, {"--dump"}, "'--dump'"},
     {"quarvel-headless", QUARVEL_HEADLESS, {"--clock", "25:00:00.00"}, "'25:00:00.00'"},
+    {"quarvel-headless", QUARVEL_HEADLESS, {"--clock", "\x1b[2J"}, "'?[2J'"},
+    // Two dumps into one file however spelled, and a dump without a name.
+    {"quarvel-headless", QUARVEL_HEADLESS, {"--dump-screen", "x", "--dump-map", "./x"}, "the same file"},
+    {"quarvel-headless", QUARVEL_HEADLESS, {"--dump-map", ""}, "--dump-map wants a file name"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Errors, UsageHint, testing::ValuesIn(USAGE_CASES));

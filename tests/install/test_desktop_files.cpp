@@ -119,6 +119,8 @@ const CompletionCase COMPLETION_CASES[] = {
     {"quarvel-render --mode ''", "full polygon quick"},
     {"quarvel-render --mode p", "polygon"},
     {"quarvel-render --heightmap-format ''", "exr png16 png8 r16 tiff"},
+    {"quarvel-render --heightmap-d", "--heightmap-detail"},
+    {"quarvel-render --tiles ''", "2x2 4x4 8x8"},
     {"quarvel-render -o ''", "a.png b.RAW"},
     {"quarvel-render --from-raw ''", "b.RAW"},
     // A .raw height map is raw 16-bit words, in any case.
@@ -162,7 +164,8 @@ TEST_P(ZshCompletion, Lists)
 const ZshCase ZSH_CASES[] = {
     {"quarvel-render --mode ", {"quick", "polygon", "full"}, "--night"},
     {"quarvel-render --heightmap-format ", {"png16", "png8", "r16", "exr", "tiff"}, "png32"},
-    {"quarvel-render --heightmap", {"--heightmap-format", "--heightmap-size"}, "--mode"},
+    {"quarvel-render --heightmap", {"--heightmap-format", "--heightmap-size", "--heightmap-detail"}, "--mode"},
+    {"quarvel-render --tiles ", {"2x2", "4x4", "8x8"}, "--mode"},
     {"quarvel-render -o ", {"a.png", "b.RAW"}, "c.txt"},
     {"quarvel-render --from-raw ", {"b.RAW"}, "a.png"},
 };

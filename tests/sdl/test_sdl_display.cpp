@@ -198,6 +198,28 @@ TEST(SettingsFile, IsWrittenWholeIntoAFolderMadeForItAndReadBack)
     std::filesystem::remove_all(root);
 }
 
+// A change is written as a new file put in place of the old one, never into
+// it: another name of the old file (a hard link) keeps the old settings.
+TEST(SettingsFile, IsReplacedNotWrittenInPlace)
+{
+    char pattern[] = "/tmp/quarvel-settings-XXXXXX";
+    const std::string root = mkdtemp(pattern);
+    const std::string path = root + "/settings";
+    const RememberedSettings first{{Aspect::Square, Filter::Nearest, true}, {1000, 700}};
+    ASSERT_EQ(saveSettings(path, first), FILE_OK);
+    std::filesystem::create_hard_link(path, root + "/kept");
+    const RememberedSettings second{{Aspect::Monitor, Filter::Sharp, false}, {640, 480}};
+    ASSERT_EQ(saveSettings(path, second), FILE_OK);
+    RememberedSettings kept, read;
+    std::string complaint;
+    loadSettings(root + "/kept", kept, complaint);
+    loadSettings(path, read, complaint);
+    EXPECT_EQ(complaint, "");
+    EXPECT_TRUE(same(kept, first)) << "the old file is untouched";
+    EXPECT_TRUE(same(read, second));
+    std::filesystem::remove_all(root);
+}
+
 TEST(SettingsFile, AMissingFileIsNoComplaintAnUnreadableOneIs)
 {
     char pattern[] = "/tmp/quarvel-settings-XXXXXX";

@@ -58,6 +58,12 @@ const QuitCase quitCases[] = {
     {"savebeep", "term", false, true},     {"saveretry", "close", false, true},
     {"saveretry", "term", false, true},
     {"flight", "close", false, false, true},  {"flight", "term", false, false, true},
+    // A map is made in about a millisecond, too fast to close the window in:
+    // the driver has the quit arrive at the generation's first keyboard
+    // test; the same at the first keyboard test of a full-detail render,
+    // which then writes no picture.
+    {"quitingeneration", "close", true, false},
+    {"quitinrender", "close", true, false},
 };
 
 void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.scenario << "/" << c.how; }
@@ -100,23 +106,6 @@ TEST_P(QuitAnywhere, EndsAsQuitDoesWithinASecondLeavingNoFile)
         fs::create_directory(directory / "QUARVEL.RAW");
     const pid_t child = startProcess(directory, {QUARVEL_SDL_DRIVER, c.scenario, c.how}, DUMMY_DISPLAY, {});
     expectEndedAsQuit(finishProcess(child, directory, 60.0), directory, c.inOperation, c.failingSave, c.rendered);
-}
-
-// A map is made in about a millisecond, too fast to close the window in;
-// the driver has the quit arrive at the generation's first keyboard test.
-TEST(DesktopQuit, DuringAGenerationStopsItAtItsNextKeyboardTest)
-{
-    const fs::path directory = freshSdlDirectory();
-    const pid_t child = startProcess(directory, {QUARVEL_SDL_DRIVER, "quitingeneration", "close"}, DUMMY_DISPLAY, {});
-    expectEndedAsQuit(finishProcess(child, directory, 60.0), directory, true, false, false);
-}
-
-// The same at the first keyboard test of a full-detail render: no picture.
-TEST(DesktopQuit, DuringARenderStopsItAndWritesNoPicture)
-{
-    const fs::path directory = freshSdlDirectory();
-    const pid_t child = startProcess(directory, {QUARVEL_SDL_DRIVER, "quitinrender", "close"}, DUMMY_DISPLAY, {});
-    expectEndedAsQuit(finishProcess(child, directory, 60.0), directory, true, false, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, QuitAnywhere, ::testing::ValuesIn(quitCases),

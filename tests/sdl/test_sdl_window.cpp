@@ -183,6 +183,12 @@ TEST(DisplayVariables, EachBadValueIsNamedOnALineOfItsOwn)
     EXPECT_EQ(run.err,
               "quarvel: QUARVEL_ASPECT=wide is not understood; it takes 4:3, 8:5, 16:10 or square\n"
               "quarvel: QUARVEL_FILTER=blurry is not understood; it takes sharp or nearest\n");
+    // A newline in a value is shown as '?': still one line each.
+    const ProcessRun broken =
+        runAtThePanel(directory, with(DUMMY_DISPLAY, {"QUARVEL_NO_CONFIG=1", "QUARVEL_ASPECT=4:3\nx"}));
+    ASSERT_TRUE(broken.finished);
+    EXPECT_EQ(broken.err,
+              "quarvel: QUARVEL_ASPECT=4:3?x is not understood; it takes 4:3, 8:5, 16:10 or square\n");
 }
 
 class RememberedSettingsRun : public ::testing::Test {

@@ -293,6 +293,21 @@ describe('the page with a user', () => {
     rmSync(folder, { recursive: true, force: true });
   });
 
+  test('a failed save shows why in the notice line until Esc gives it up', async () => {
+    // Esc jumps to Quit; seven rows up is the Filename row. A name with '/'
+    // is no picture name: the save fails and waits for a key.
+    await page.keyboard.press('Escape');
+    for (let i = 0; i < 7; ++i)
+      await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('a/b');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => /cannot save a\/b\.RAW/.test(document.getElementById('notice').textContent),
+      { timeout: 10000, polling: 50 });
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => document.getElementById('notice').textContent === '', { timeout: 10000, polling: 50 });
+  });
+
   test('Quit ends the program, says so and offers to start again', async () => {
     await page.keyboard.press('Escape');
     await page.keyboard.press('Escape');

@@ -41,7 +41,7 @@ struct VideoFilm {
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
     FileHandle file;
-    std::vector<std::uint8_t> rgb;      // one frame as 8-bit red, green, blue
+    AVFrame* rgb = nullptr;             // one frame as 8-bit red, green, blue, padded for the scaler
     std::vector<std::uint8_t> palette;  // filmPalette()
     long frames = 0;
 };

@@ -68,6 +68,7 @@ void releaseVideo(VideoFilm& film)
     film.stream = nullptr;
     avcodec_free_context(&film.codec);
     av_frame_free(&film.frame);
+    av_frame_free(&film.rgb);
     av_packet_free(&film.packet);
     sws_freeContext(film.scaler);
     film.scaler = nullptr;
@@ -144,7 +145,20 @@ bool openVideo(VideoFilm& film, FilmKind kind, const FilmSettings& settings, std
         error = "cannot convert the frames";
         return false;
     }
-    film.rgb.resize(std::size_t{SCREEN_BYTES} * 3);
+    // The scaler reads its source in wide steps past each row's end: the
+    // source is a frame of FFmpeg's own, rows aligned and padded.
+    film.rgb = av_frame_alloc();
+    if (film.rgb == nullptr) {
+        error = "out of memory";
+        return false;
+    }
+    film.rgb->format = AV_PIX_FMT_RGB24;
+    film.rgb->width = SCREEN_WIDTH;
+    film.rgb->height = SCREEN_HEIGHT;
+    if ((status = av_frame_get_buffer(film.rgb, 0)) < 0) {
+        error = avError(status);
+        return false;
+    }
     film.palette = filmPalette();
     if ((status = avio_open(&film.format->pb, writablePath(film.file).c_str(), AVIO_FLAG_WRITE)) < 0 ||
         (status = avformat_write_header(film.format, nullptr)) < 0) {
@@ -156,16 +170,18 @@ bool openVideo(VideoFilm& film, FilmKind kind, const FilmSettings& settings, std
 
 bool addVideoFrame(VideoFilm& film, std::span<const std::uint8_t, SCREEN_BYTES> pixels, std::string& error)
 {
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        std::memcpy(&film.rgb[3 * i], &film.palette[3 * std::size_t{pixels[i]}], 3);
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+        std::uint8_t* row = film.rgb->data[0] + std::ptrdiff_t{y} * film.rgb->linesize[0];
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
+            std::memcpy(row + 3 * x, &film.palette[3 * std::size_t{pixels[y * SCREEN_WIDTH + x]}], 3);
+    }
     const int status = av_frame_make_writable(film.frame);
     if (status < 0) {
         error = avError(status);
         return false;
     }
-    const std::uint8_t* source[1] = {film.rgb.data()};
-    const int stride[1] = {3 * SCREEN_WIDTH};
-    sws_scale(film.scaler, source, stride, 0, SCREEN_HEIGHT, film.frame->data, film.frame->linesize);
+    sws_scale(film.scaler, film.rgb->data, film.rgb->linesize, 0, SCREEN_HEIGHT, film.frame->data,
+              film.frame->linesize);
     film.frame->pts = film.frames++;
     return encode(film, film.frame, error);
 }

@@ -1,8 +1,6 @@
 // flight_options.cpp -- the flight's options and their checks, the output
 // kinds, the frame name pattern and the --path file.
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "flight.h"
@@ -15,6 +13,9 @@ namespace {
 constexpr long FRAMES_LIMIT = 100000;
 constexpr int FPS_LIMIT = 120;
 constexpr int JOBS_LIMIT = 256;
+
+// A --path line longer than this is no eye position but some other file.
+constexpr std::size_t PATH_LINE_LIMIT = 4096;
 
 // X,Y[,LEVEL] of --fly-to, each within the eye's bounds.
 bool parseFlyTo(const std::string& text, FlightRequest& flight)
@@ -75,7 +76,8 @@ PatternSlot findSlot(const std::string& pattern)
 
 bool parseFlightOption(int id, const std::string& value, FlightRequest& flight)
 {
-    flight.given = true;
+    // -j also sets a detailed height map's threads, so it alone is no flight.
+    flight.given = flight.given || id != OPT_JOBS;
     long long number = 0;
     const auto integer = [&](long long low, long long high, std::string_view name) {
         if (parseInteger(value, low, high, number))
@@ -165,13 +167,18 @@ int checkFlight(const RenderRequest& request)
 {
     const FlightRequest& flight = request.flight;
     if (!flight.requested)
-        return usage("--frames, --follow-ground, --fps and -j need --fly-to or --path");
+        return usage("--frames, --follow-ground and --fps need --fly-to or --path");
     if (flight.to && !flight.pathFile.empty())
         return usage("--fly-to and --path cannot both be given");
     if (flight.frames != 0 && !flight.to)
         return usage("--frames needs --fly-to");
     if (!request.fromRaw.empty() || !request.heightMap.empty())
         return usage("a flight takes no --from-raw or --heightmap");
+    if (request.heightFormatGiven || request.heightSideGiven || request.flipY || request.normalize ||
+        request.metadata || request.unitMetresGiven)
+        return usage(
+            "a flight writes no height map: --heightmap-format, --heightmap-size, --flip-y, --normalize, "
+            "--metadata and --unit-metres need --heightmap without a flight");
     const std::string& output = request.output;
     if (output.empty() || output == "-")
         return usage("a flight wants -o FILE.gif, FILE.mp4, FILE.webm or a frame pattern such as f%04d.png");
@@ -187,33 +194,70 @@ int checkFlight(const RenderRequest& request)
     return 0;
 }
 
+namespace {
+
+// One line of a --path file: an eye, or nothing (blank or only a comment).
+// A bad line is a usage error naming it.
+int readPathLine(const std::string& file, long number, std::string line, std::vector<EyePoint>& eyes)
+{
+    line = line.substr(0, line.find('#'));
+    std::istringstream words(line);
+    std::string x, y, level, extra;
+    words >> x >> y >> level >> extra;
+    if (x.empty())
+        return 0;
+    long long vx = 0, vy = 0, vl = 0;
+    if (!extra.empty() || !parseInteger(x, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX, vx) ||
+        !parseInteger(y, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX, vy) ||
+        !parseInteger(level, FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX, vl))
+        return usage("--path " + file + " line " + std::to_string(number) +
+                     ": wants X Y LEVEL, X and Y in 5..507, LEVEL in 5..300");
+    if (eyes.size() == static_cast<std::size_t>(FRAMES_LIMIT))
+        return usage("--path " + file + " line " + std::to_string(number) + ": more than " +
+                     std::to_string(FRAMES_LIMIT) + " eyes, the most frames a flight has");
+    eyes.push_back(
+        {static_cast<std::int16_t>(vx), static_cast<std::int16_t>(vy), static_cast<std::int16_t>(vl)});
+    return 0;
+}
+
+}  // namespace
+
 int readFlightPath(const std::string& file, std::vector<EyePoint>& eyes)
 {
-    std::ifstream in(file);
-    if (!in)
-        return failure("cannot read '" + file + "': " + std::strerror(errno));
+    // Read as a stream (a FIFO, /dev/stdin), each line held only up to the
+    // limit, so that no input can make it grow without bound.
+    FileHandle input;
+    InputKind kind = InputKind::regular;
+    if (const int status = openInput(file, input, kind); status != FILE_OK)
+        return failure("cannot read '" + file + "': " + std::strerror(status));
+    std::vector<std::uint8_t> block(65536);
     std::string line;
-    long number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::string x, y, level, extra;
-        words >> x >> y >> level >> extra;
-        if (x.empty())
-            continue;  // blank or only a comment
-        long long vx = 0, vy = 0, vl = 0;
-        if (!extra.empty() || !parseInteger(x, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX, vx) ||
-            !parseInteger(y, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX, vy) ||
-            !parseInteger(level, FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX, vl))
-            return usage("--path " + file + " line " + std::to_string(number) +
-                         ": wants X Y LEVEL, X and Y in 5..507, LEVEL in 5..300");
-        eyes.push_back({static_cast<std::int16_t>(vx), static_cast<std::int16_t>(vy),
-                        static_cast<std::int16_t>(vl)});
+    long number = 1;
+    int status = 0;
+    for (;;) {
+        std::size_t moved = 0;
+        if (const int error = readBlock(input, block, moved); error != FILE_OK) {
+            status = failure("cannot read '" + file + "': " + std::strerror(error));
+            break;
+        }
+        for (std::size_t i = 0; i < moved && status == 0; ++i) {
+            if (block[i] != '\n') {
+                line += static_cast<char>(block[i]);
+                if (line.size() > PATH_LINE_LIMIT)
+                    status = usage("--path " + file + " line " + std::to_string(number) + ": longer than " +
+                                   std::to_string(PATH_LINE_LIMIT) + " bytes");
+                continue;
+            }
+            status = readPathLine(file, number++, line, eyes);
+            line.clear();
+        }
+        if (status != 0 || moved < block.size())
+            break;
     }
-    if (in.bad())
-        return failure("cannot read '" + file + "'");
-    if (eyes.empty())
-        return usage("--path " + file + " holds no eye position");
-    return 0;
+    closeFile(input);
+    if (status == 0 && !line.empty())
+        status = readPathLine(file, number, line, eyes);
+    if (status == 0 && eyes.empty())
+        status = usage("--path " + file + " holds no eye position");
+    return status;
 }

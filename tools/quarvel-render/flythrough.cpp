@@ -176,6 +176,7 @@ bool takeFrame(Worker& worker, Frame& frame)
 // written so far, for removing them when the film is abandoned.
 struct FrameFiles {
     std::vector<std::string> written;
+    std::string failed;  // the frame that could not be written, which the message names
 };
 
 // Every kind of film behind one set of calls.
@@ -221,7 +222,7 @@ bool addFrame(Scene& scene, Film& film, const RenderRequest& request,
             const std::string name =
                 frameName(film.settings.output, static_cast<long>(film.frames.written.size()) + 1);
             if (!writeFileReplacing(name, png, error)) {
-                error = "cannot write '" + name + "': " + error;
+                film.frames.failed = name;
                 return false;
             }
             film.frames.written.push_back(name);
@@ -363,5 +364,6 @@ int flyScene(Scene& scene, const RenderRequest& request)
     }
     if (error.empty())
         error = "a worker failed";
-    return failure("cannot write '" + request.output + "': " + error);
+    const std::string& failed = film.frames.failed.empty() ? request.output : film.frames.failed;
+    return failure("cannot write '" + failed + "': " + error);
 }

@@ -47,14 +47,17 @@ const char* resamplingName(int side)
 
 }  // namespace
 
-std::string metadataText(Scene& scene, const RenderRequest& request, HeightRange range)
+std::string metadataText(Scene& scene, const RenderRequest& request, HeightRange range,
+                         const DetailFacts* detail)
 {
     const HeightFormat format = heightFormatOf(request);
     const ValueScale scale = valueScale(format);
+    const double lowest = detail != nullptr ? detail->lowest : range.lowest;
+    const double highest = detail != nullptr ? detail->highest : range.highest;
     // height = heightOffset + value x heightPerValue
     const double heightPerValue =
-        request.normalize ? (range.highest - range.lowest) / scale.largest : scale.heightPerValue;
-    const double heightOffset = request.normalize ? range.lowest : 0.0;
+        request.normalize ? (highest - lowest) / scale.largest : scale.heightPerValue;
+    const double heightOffset = request.normalize ? lowest : 0.0;
 
     nlohmann::ordered_json sidecar;
     sidecar["software"] = std::string(PROGRAM) + " " + QUARVEL_VERSION;
@@ -69,15 +72,39 @@ std::string metadataText(Scene& scene, const RenderRequest& request, HeightRange
     sidecar["prepareCount"] = request.prepareCount;
     sidecar["file"] = request.heightMap;
     sidecar["format"] = heightFormatName(format);
-    sidecar["width"] = request.heightSide;
-    sidecar["height"] = request.heightSide;
+    const ImagePart part = request.tileGiven ? tilePart(request.heightSide, request.tileColumns,
+                                                        request.tileRows, request.tileX, request.tileY)
+                                             : ImagePart{0, 0, request.heightSide, request.heightSide};
+    sidecar["width"] = part.width;
+    sidecar["height"] = part.height;
     sidecar["flipY"] = request.flipY;
     sidecar["byteOrder"] = scale.byteOrder;
     sidecar["sampleType"] = scale.sampleType;
     sidecar["normalize"] = request.normalize;
-    sidecar["resampling"] = resamplingName(request.heightSide);
-    sidecar["lowestHeight"] = range.lowest;
-    sidecar["highestHeight"] = range.highest;
+    if (detail == nullptr) {
+        sidecar["resampling"] = resamplingName(request.heightSide);
+        sidecar["lowestHeight"] = range.lowest;
+        sidecar["highestHeight"] = range.highest;
+    } else {
+        const int levelSide = detailSide(detail->level);
+        sidecar["resampling"] = levelSide == request.heightSide ? "none" : "catmull-rom";
+        // The midpoint rule below the grid: its level and the draws it takes.
+        sidecar["detail"] = {{"level", detail->level},
+                             {"levelSide", levelSide},
+                             {"mapPointsExact", levelSide == request.heightSide && !request.normalize},
+                             {"draws", "splitmix64 of seed, level and place"}};
+        sidecar["lowestHeight"] = detail->lowest;
+        sidecar["highestHeight"] = detail->highest;
+    }
+    if (request.tileGiven)
+        // Where the tile lies in the whole map of mapSide samples a side.
+        sidecar["tile"] = {{"columns", request.tileColumns},
+                           {"rows", request.tileRows},
+                           {"x", request.tileX},
+                           {"y", request.tileY},
+                           {"left", part.left},
+                           {"top", part.top},
+                           {"mapSide", request.heightSide}};
     sidecar["heightPerValue"] = heightPerValue;
     sidecar["heightOffset"] = heightOffset;
     sidecar["unitMetres"] = request.unitMetres;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "flight.h"
+#include "picture/detail_export.h"
 #include "picture/height_export.h"
 #include "platform/platform.h"
 
@@ -19,6 +20,9 @@ namespace {
 // Beyond this the map is nothing but folded noise; the bound keeps every
 // intermediate height far inside the integer range the generator truncates to.
 constexpr double GRAIN_LIMIT = 100.0;
+
+// Tiles a side: engines take a few dozen at most, and each keeps two samples.
+constexpr int TILES_LIMIT = 64;
 
 // More presses than this change nothing: after 249 every height is water.
 constexpr long PREPARE_LIMIT = 255;
@@ -44,6 +48,9 @@ enum OptionId {
     OPT_HEIGHTMAP,
     OPT_HEIGHTMAP_FORMAT,
     OPT_HEIGHTMAP_SIZE,
+    OPT_HEIGHTMAP_DETAIL,
+    OPT_TILES,
+    OPT_TILE,
     OPT_FLIP_Y,
     OPT_NORMALIZE,
     OPT_METADATA,
@@ -71,6 +78,9 @@ const option LONG_OPTIONS[] = {
     {"heightmap", required_argument, nullptr, OPT_HEIGHTMAP},
     {"heightmap-format", required_argument, nullptr, OPT_HEIGHTMAP_FORMAT},
     {"heightmap-size", required_argument, nullptr, OPT_HEIGHTMAP_SIZE},
+    {"heightmap-detail", no_argument, nullptr, OPT_HEIGHTMAP_DETAIL},
+    {"tiles", required_argument, nullptr, OPT_TILES},
+    {"tile", required_argument, nullptr, OPT_TILE},
     {"flip-y", no_argument, nullptr, OPT_FLIP_Y},
     {"normalize", no_argument, nullptr, OPT_NORMALIZE},
     {"metadata", optional_argument, nullptr, OPT_METADATA},
@@ -129,6 +139,51 @@ bool parseLight(const std::string& text, LightVector& light)
         return false;
     light = {static_cast<std::int8_t>(x), static_cast<std::int8_t>(y), static_cast<std::int8_t>(e)};
     return true;
+}
+
+// Two whole numbers in [low, high] around `separator`: "4x4" of --tiles, "0,3" of --tile.
+bool parsePair(std::string_view text, char separator, long long low, long long high, int& first, int& second)
+{
+    const auto at = text.find(separator);
+    long long a = 0, b = 0;
+    if (at == std::string_view::npos || !parseInteger(text.substr(0, at), low, high, a) ||
+        !parseInteger(text.substr(at + 1), low, high, b))
+        return false;
+    first = static_cast<int>(a);
+    second = static_cast<int>(b);
+    return true;
+}
+
+// The detail's and the tiles' combinations, and -j outside a flight; 0 when they hold.
+int checkDetail(const RenderRequest& request)
+{
+    const bool detailGiven = request.heightDetail || request.tileColumns != 0 || request.tileGiven;
+    if (request.flight.requested && detailGiven)
+        return usage("a flight takes no --heightmap-detail, --tiles or --tile");
+    if (request.flight.jobs != 0 && !request.flight.requested && !request.heightDetail)
+        return usage("-j needs --fly-to, --path or --heightmap-detail");
+    if (!request.heightDetail && request.heightSide > HEIGHT_SIDE_MAX)
+        return usage("--heightmap-size above 4097 needs --heightmap-detail");
+    if (!detailGiven)
+        return 0;
+    if (request.heightMap.empty())
+        return usage("--heightmap-detail, --tiles and --tile need --heightmap");
+    if (request.heightDetail && request.heightSide < DETAIL_SIDE_MIN)
+        return usage(
+            "--heightmap-detail wants --heightmap-size 514..16385 (512 and 513 are the map's own grid)");
+    if ((request.tileColumns != 0) != request.tileGiven)
+        return usage("--tiles and --tile go together");
+    // The file formats hold square images, so the tiles are square and equal.
+    if (request.tileGiven &&
+        (request.tileColumns != request.tileRows || (request.heightSide - 1) % request.tileColumns != 0))
+        return usage("--tiles wants as many columns as rows, dividing the size less one (" +
+                     std::to_string(request.heightSide - 1) + ") evenly, not " +
+                     std::to_string(request.tileColumns) + "x" + std::to_string(request.tileRows));
+    if (request.tileGiven && (request.tileX >= request.tileColumns || request.tileY >= request.tileRows))
+        return usage("--tile " + std::to_string(request.tileX) + "," + std::to_string(request.tileY) +
+                     " is not one of --tiles " + std::to_string(request.tileColumns) + "x" +
+                     std::to_string(request.tileRows) + " (0-based)");
+    return 0;
 }
 
 // What a rejected option was, in the words GNU tools use: `flag` is the word
@@ -193,7 +248,16 @@ Output:
       --heightmap-format F  for other names: png16 (default), png8, r16, exr
                             or tiff
       --heightmap-size N    512, 513 repeating the last row and column, or
-                            64..4097 resampled (Catmull-Rom, corners kept)
+                            64..4097 resampled (Catmull-Rom, corners kept);
+                            with --heightmap-detail 514..16385
+      --heightmap-detail    the midpoint rule carried on below the map's
+                            grid: 1023, 2045, 4089, 8177 and 16353 (511 x 2^k
+                            + 1) keep every map height exactly, other sizes
+                            are resampled from the next of those up
+      --tiles CxR           with --tile: the height map cut into C x R equal
+                            square tiles (C = R, dividing the size less one)
+      --tile X,Y            write tile X,Y only (0-based, top left first),
+                            with the border it shares with its neighbours
       --flip-y              put map row 512 at the top of the height map
       --normalize           stretch the map's lowest..highest to the whole
                             range (0..65535, EXR 0..1); else h x 257 (h / 255)
@@ -213,7 +277,8 @@ Flight (a film of frames, each the picture of one render at that eye):
                             the largest within 8 frames either side averaged
                             over them; kept in 5..300
       --fps N               frames per second, 1..120 (default 30)
-  -j, --jobs N              worker threads, 1..256 (default: every core)
+  -j, --jobs N              worker threads, 1..256 (default: every core);
+                            also the threads of --heightmap-detail
   -o FILE                   FILE.gif: animated GIF under the render palette;
                             FILE.mp4 (H.264) or FILE.webm (VP9): 320 x 200, or
                             960 x 720 with --aspect; a name with %d (such as
@@ -429,10 +494,22 @@ int parseOptions(int argc, char** argv, RenderRequest& request)
                 request.heightFormatGiven = true;
                 break;
             case OPT_HEIGHTMAP_SIZE:
-                if (!integer(HEIGHT_SIDE_MIN, HEIGHT_SIDE_MAX, "--heightmap-size"))
+                if (!integer(HEIGHT_SIDE_MIN, DETAIL_SIDE_MAX, "--heightmap-size"))
                     return EXIT_USAGE;
                 request.heightSide = static_cast<int>(number);
                 request.heightSideGiven = true;
+                break;
+            case OPT_HEIGHTMAP_DETAIL:
+                request.heightDetail = true;
+                break;
+            case OPT_TILES:
+                if (!parsePair(value, 'x', 1, TILES_LIMIT, request.tileColumns, request.tileRows))
+                    return usage("--tiles wants CxR, columns and rows 1..64, not '" + value + "'");
+                break;
+            case OPT_TILE:
+                if (!parsePair(value, ',', 0, TILES_LIMIT - 1, request.tileX, request.tileY))
+                    return usage("--tile wants X,Y, 0-based, not '" + value + "'");
+                request.tileGiven = true;
                 break;
             case OPT_FLIP_Y:
                 request.flipY = true;
@@ -501,6 +578,8 @@ int checkRequest(const RenderRequest& request)
         return usage("--light cannot be given with --night (the night light is 0,1,2)");
     if (request.grain && request.interactiveGrain)
         return usage("--grain cannot be given with --interactive-grain (the grain then follows the heights)");
+    if (const int status = checkDetail(request); status != 0)
+        return status;
     if (request.flight.given)
         return checkFlight(request);
     if (request.output.empty() && request.heightMap.empty())

@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <thread>
 
 #include "metadata.h"
 #include "options.h"
+#include "picture/detail_export.h"
 #include "picture/exr_export.h"
 #include "picture/height_export.h"
 #include "picture/tiff_export.h"
@@ -128,36 +130,107 @@ std::span<const std::uint8_t, HEIGHT_MAP_BYTES> mapHeights(Scene& scene)
         reinterpret_cast<const std::uint8_t*>(scene.heightMap.data()), HEIGHT_MAP_BYTES);
 }
 
+// 16-bit words as the height map's file, r16, TIFF or PNG, `side` a side;
+// `wholeHeights`: each is h x 257 (a PNG's sBIT says 8). 0, or the failure's status.
+int encodeWords(Scene& scene, const RenderRequest& request, const std::vector<std::uint16_t>& words, int side,
+                bool wholeHeights, std::vector<std::uint8_t>& bytes)
+{
+    const HeightFormat format = heightFormatOf(request);
+    if (format == HeightFormat::r16) {
+        bytes = encodeR16(words);
+    } else if (format == HeightFormat::tiff) {
+        if (!encodeHeightTiff(words, side, heightMapOptions(scene, request), softwareText(), bytes))
+            return failure("cannot encode the height map TIFF");
+    } else {
+        const int bitDepth = format == HeightFormat::png16 ? 16 : 8;
+        const int significantBits = bitDepth == 16 && wholeHeights ? 8 : 0;
+        if (!encodeGrayPng(words, side, bitDepth, heightMapTexts(scene, request), bytes, significantBits))
+            return failure("cannot encode the height map PNG");
+    }
+    return 0;
+}
+
 // The height map's file in its format and size, with its texts; 0, or the
 // failure's status.
 int encodeHeightMap(Scene& scene, const RenderRequest& request, std::vector<std::uint8_t>& bytes)
 {
-    const std::vector<PngText> texts = heightMapTexts(scene, request);
     const auto heights = mapHeights(scene);
-    const std::vector<double> field = heightField(heights, request.heightSide, request.flipY);
+    std::vector<double> field = heightField(heights, request.heightSide, request.flipY);
     const HeightRange range = heightRange(heights);
+    int written = request.heightSide;
+    if (request.tileGiven) {
+        // The tile's samples of the whole map, row after row.
+        const ImagePart part =
+            tilePart(request.heightSide, request.tileColumns, request.tileRows, request.tileX, request.tileY);
+        std::vector<double> tile;
+        for (int y = part.top; y < part.top + part.height; ++y) {
+            const auto row = field.begin() + static_cast<std::ptrdiff_t>(y) * request.heightSide + part.left;
+            tile.insert(tile.end(), row, row + part.width);
+        }
+        field = std::move(tile);
+        written = part.width;  // tiles are square
+    }
     const HeightFormat format = heightFormatOf(request);
     if (format == HeightFormat::exr) {
-        if (!encodeHeightExr(heightFloats(field, range, request.normalize), request.heightSide, texts, bytes))
+        if (!encodeHeightExr(heightFloats(field, range, request.normalize), written,
+                             heightMapTexts(scene, request), bytes))
             return failure("cannot encode the height map EXR");
         return 0;
     }
-    const std::vector<std::uint16_t> words = heightWords(field, range, request.normalize);
-    if (format == HeightFormat::r16) {
-        bytes = encodeR16(words);
-    } else if (format == HeightFormat::tiff) {
-        if (!encodeHeightTiff(words, request.heightSide, heightMapOptions(scene, request), softwareText(),
-                              bytes))
-            return failure("cannot encode the height map TIFF");
-    } else {
-        const int bitDepth = format == HeightFormat::png16 ? 16 : 8;
-        // Whole heights x 257 carry 8 bits in 16; say so.
-        const int significantBits =
-            bitDepth == 16 && heightSideIsExact(request.heightSide) && !request.normalize ? 8 : 0;
-        if (!encodeGrayPng(words, request.heightSide, bitDepth, texts, bytes, significantBits))
-            return failure("cannot encode the height map PNG");
+    // Whole heights x 257 carry 8 bits in 16; say so.
+    const bool wholeHeights = heightSideIsExact(request.heightSide) && !request.normalize;
+    return encodeWords(scene, request, heightWords(field, range, request.normalize), written, wholeHeights,
+                       bytes);
+}
+
+// What the detail below the grid reads of the scene: the seed, the grain and
+// "P" as the map was made.
+DetailSettings detailSettings(const Scene& scene, const RenderRequest& request)
+{
+    return {static_cast<std::uint32_t>(scene.settings.seed), scene.settings.grain, request.interactiveGrain,
+            static_cast<double>(scene.settings.waterLevel) * static_cast<double>(request.prepareCount)};
+}
+
+int detailThreads(const RenderRequest& request)
+{
+    if (request.flight.jobs != 0)
+        return request.flight.jobs;
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// The detailed map's file, whole or one tile, and what the sidecar says of
+// it; 0, or the failure's status.
+int encodeDetailedMap(Scene& scene, const RenderRequest& request, GeneratedHeights generated,
+                      std::vector<std::uint8_t>& bytes, DetailFacts& facts)
+{
+    const DetailSettings settings = detailSettings(scene, request);
+    const int side = request.heightSide;
+    const int threads = detailThreads(request);
+    DetailImage image{side, request.flipY, request.normalize, {}, {0, 0, side, side}, threads};
+    if (request.tileGiven)
+        image.part = tilePart(side, request.tileColumns, request.tileRows, request.tileX, request.tileY);
+    facts.level = detailLevelFor(side);
+    // The whole map's range, the same for every tile: a pass of its own.
+    if (request.normalize || request.metadata) {
+        const DetailRange range = detailRange(generated, settings, facts.level, threads);
+        image.range = range;
+        facts.lowest = range.lowest;
+        facts.highest = range.highest;
     }
-    return 0;
+    const int written = image.part.width;  // tiles are square
+    const HeightFormat format = heightFormatOf(request);
+    if (format == HeightFormat::r16) {
+        // Straight into the file's bytes: no second copy of the samples.
+        bytes = detailR16(generated, settings, image);
+        return 0;
+    }
+    if (format == HeightFormat::exr) {
+        if (!encodeHeightExr(detailFloats(generated, settings, image), written,
+                             heightMapTexts(scene, request), bytes))
+            return failure("cannot encode the height map EXR");
+        return 0;
+    }
+    return encodeWords(scene, request, detailWords(generated, settings, image), written, false, bytes);
 }
 
 }  // namespace
@@ -188,8 +261,9 @@ int checkOutputFiles(const RenderRequest& request)
     return 0;
 }
 
-int writeSceneOutputs(Scene& scene, const RenderRequest& request)
+int writeSceneOutputs(Scene& scene, const RenderRequest& request, std::span<const std::uint8_t> generated)
 {
+    DetailFacts detail{};
     std::vector<Output> outputs;
     if (!request.output.empty()) {
         Output picture{request.output, {}};
@@ -204,12 +278,18 @@ int writeSceneOutputs(Scene& scene, const RenderRequest& request)
     }
     if (!request.heightMap.empty()) {
         Output map{request.heightMap, {}};
-        if (const int status = encodeHeightMap(scene, request, map.bytes); status != 0)
+        const int status =
+            request.heightDetail
+                ? encodeDetailedMap(scene, request, GeneratedHeights(generated.data(), HEIGHT_MAP_BYTES),
+                                    map.bytes, detail)
+                : encodeHeightMap(scene, request, map.bytes);
+        if (status != 0)
             return status;
         outputs.push_back(std::move(map));
     }
     if (request.metadata) {
-        const std::string text = metadataText(scene, request, heightRange(mapHeights(scene)));
+        const std::string text = metadataText(scene, request, heightRange(mapHeights(scene)),
+                                              request.heightDetail ? &detail : nullptr);
         outputs.push_back({metadataPathOf(request), std::vector<std::uint8_t>(text.begin(), text.end())});
     }
     return writeOutputs(outputs);
@@ -245,8 +325,8 @@ int convertRaw(const RenderRequest& request)
     if (moved != SCREEN_BYTES)
         return failure(shown + " is not a picture file: " + std::to_string(moved) + " bytes, not 64000");
     if (beyond > 0)
-        std::fprintf(stderr, "%.*s: %s holds more than 64000 bytes; the rest was ignored\n",
-                     static_cast<int>(PROGRAM.size()), PROGRAM.data(), shown.c_str());
+        consoleError(std::string(PROGRAM) + ": " + shown +
+                     " holds more than 64000 bytes; the rest was ignored");
     const std::vector<PngText> texts{{"Software", softwareText()}};
     std::vector<Output> outputs{{request.output, {}}};
     if (const int encoded =

@@ -3,6 +3,8 @@
 // into a PNG.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,8 +26,10 @@ int checkOutputFiles(const RenderRequest& request);
 
 // Write every output asked for, all or none: the screen where -o says (the
 // picture file for .raw, else a PNG), the height map where --heightmap says,
-// in its format and size, and its sidecar. Returns the exit status.
-int writeSceneOutputs(Scene& scene, const RenderRequest& request);
+// in its format and size, and its sidecar. `generated` is the map before "P",
+// which --heightmap-detail starts from. Returns the exit status.
+int writeSceneOutputs(Scene& scene, const RenderRequest& request,
+                      std::span<const std::uint8_t> generated = {});
 
 // --from-raw: the picture file given (its first 64,000 bytes; "-" standard
 // input) turned into a PNG at -o.

@@ -65,8 +65,14 @@ struct RenderRequest {
     std::string heightMap;
     HeightFormat heightFormat = HeightFormat::png16;  // as given; heightFormatOf says which is written
     bool heightFormatGiven = false;
-    int heightSide = HEIGHT_SIDE_PLAIN;  // 64..4097
+    int heightSide = HEIGHT_SIDE_PLAIN;  // 64..4097; with heightDetail 514..16385
     bool heightSideGiven = false;
+    bool heightDetail = false;  // --heightmap-detail: the midpoint rule below the map's grid
+    int tileColumns = 0;        // --tiles CxR; 0: the whole map
+    int tileRows = 0;
+    int tileX = 0;  // --tile X,Y, 0-based from the top left
+    int tileY = 0;
+    bool tileGiven = false;
     bool flipY = false;
     bool normalize = false;    // the map's lowest..highest over the format's range
     bool metadata = false;     // a JSON sidecar for the height map

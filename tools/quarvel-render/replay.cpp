@@ -38,6 +38,11 @@ std::string heightFileOptions(const RenderRequest& request)
 {
     std::string text = " --heightmap-size " + std::to_string(request.heightSide);
     text += " --heightmap-format " + std::string(heightFormatName(heightFormatOf(request)));
+    if (request.heightDetail)
+        text += " --heightmap-detail";
+    if (request.tileGiven)
+        text += " --tiles " + std::to_string(request.tileColumns) + "x" + std::to_string(request.tileRows) +
+                " --tile " + std::to_string(request.tileX) + "," + std::to_string(request.tileY);
     if (request.flipY)
         text += " --flip-y";
     if (request.normalize)

@@ -1,14 +1,14 @@
 // report.cpp -- quarvel-render's messages on standard error.
-#include <cstdio>
 #include <string>
 
+#include "platform/platform.h"
 #include "render_request.h"
 
 namespace {
 
 int report(const std::string& what, int status)
 {
-    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(PROGRAM.size()), PROGRAM.data(), what.c_str());
+    consoleError(std::string(PROGRAM) + ": " + what);
     return status;
 }
 

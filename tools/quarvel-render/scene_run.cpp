@@ -53,7 +53,7 @@ bool setUpScene(Scene& scene, const RenderRequest& request)
     return true;
 }
 
-void makeMap(Scene& scene, const RenderRequest& request)
+void makeMap(Scene& scene, const RenderRequest& request, std::vector<std::uint8_t>* generated)
 {
     if (!request.quiet) {
         // The values read, then the same as options to paste into the next run.
@@ -67,6 +67,9 @@ void makeMap(Scene& scene, const RenderRequest& request)
     // Generation, preparation and drawing continue one random sequence, as
     // in the program: the render's noise and stars follow the generator's draws.
     createMap(scene);
+    if (generated != nullptr)
+        for (const auto& row : scene.heightMap)
+            generated->insert(generated->end(), row.begin(), row.end());
     for (long k = 0; k < request.prepareCount; ++k)
         prepareData(scene);
 }
@@ -75,7 +78,10 @@ int renderScene(Scene& scene, const RenderRequest& request)
 {
     if (!setUpScene(scene, request))
         return failure("not enough memory for the map");
-    makeMap(scene, request);
+    // The detail carries on the generator's rule, so it starts from the map
+    // before "P" and lowers its own heights after.
+    std::vector<std::uint8_t> generated;
+    makeMap(scene, request, request.heightDetail ? &generated : nullptr);
     // The map does not depend on the render, so a height map alone skips it.
     if (!request.output.empty()) {
         const bool drawn = request.mode == RenderMode::quick ? drawQuickView(scene) : drawPerspective(scene);
@@ -83,5 +89,5 @@ int renderScene(Scene& scene, const RenderRequest& request)
             return failure("the render stopped before the end");
     }
 
-    return writeSceneOutputs(scene, request);
+    return writeSceneOutputs(scene, request, generated);
 }

@@ -2,6 +2,9 @@
 // defaults, the options over them, Create Map, "P" K times, the render.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "render_request.h"
 #include "scene/scene.h"
 
@@ -11,8 +14,9 @@
 bool setUpScene(Scene& scene, const RenderRequest& request);
 
 // Say the seed and grain on standard error, then Create Map and "P" K
-// times; the random state is then where a render begins.
-void makeMap(Scene& scene, const RenderRequest& request);
+// times; the random state is then where a render begins. `generated`, when
+// given, receives the map as Create Map leaves it, before "P".
+void makeMap(Scene& scene, const RenderRequest& request, std::vector<std::uint8_t>* generated = nullptr);
 
 // The whole run for a scene: set up, generate, prepare, draw, then every
 // output asked for. Returns the exit status.

@@ -80,24 +80,41 @@ void keysRanOut()
     state.quit = true;
 }
 
-// The bytes, if any: an empty span may hold a null pointer, which fwrite
-// must not be given.
-bool writeBytes(std::FILE* file, std::span<const std::uint8_t> bytes)
+// Both parts, whole; 0 or the error number.
+int writeParts(FileHandle& file, std::span<const std::uint8_t> first, std::span<const std::uint8_t> second)
 {
-    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    for (const auto part : {first, second}) {
+        std::size_t moved = 0;
+        if (const int error = writeBlock(file, part, moved); error != FILE_OK)
+            return error;
+        if (moved != part.size())
+            return EIO;
+    }
+    return FILE_OK;
 }
 
-// 0, or the error number of what failed.
+// A dump is saved as a picture is: written without a name and put in place
+// whole, so a full disk or a file-size limit leaves the old dump. A FIFO or
+// a device (/dev/stdout) is written into. 0, or the error number.
 int writeFile(const std::string& path, std::span<const std::uint8_t> first,
               std::span<const std::uint8_t> second)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return errno;
-    int error = writeBytes(file, first) && writeBytes(file, second) ? 0 : (errno != 0 ? errno : EIO);
-    if (std::fclose(file) != 0 && error == 0)
-        error = errno != 0 ? errno : EIO;
-    return error;
+    FileHandle file;
+    if (isStream(path)) {
+        int error = openStream(path, file);
+        if (error == FILE_OK)
+            error = writeParts(file, first, second);
+        closeFile(file);
+        return error;
+    }
+    int error = createTemporary(path, file);
+    if (error == FILE_OK)
+        error = writeParts(file, first, second);
+    if (error != FILE_OK) {
+        discardFile(file);
+        return error;
+    }
+    return commitFile(file);
 }
 
 }  // namespace

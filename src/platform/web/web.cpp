@@ -117,7 +117,7 @@ EM_JS(void, jsWakeSoon, (), {
 
 EM_JS(int, jsParameter, (const char* name, char* buffer, int size), {
     var value = new URLSearchParams(location.search).get(UTF8ToString(name));
-    if (value == = null)
+    if (value == null)  // "===" would be split by clang-format; get() gives a string or null
         return -1;
     if (size > 0)
         stringToUTF8(value, buffer, size);

@@ -1,0 +1,69 @@
+// detail_export.h -- height-map files with detail below the map's grid: the
+// detailed grid (terrain/height_detail.h) at an engine's side, whole or one
+// tile of it, as 16-bit words, raw r16 bytes or floats, worked out in blocks
+// on several threads.
+//
+// A side of 511 x 2^k + 1 (1023, 2045, 4089, 8177, 16353) is level k itself:
+// map point (i, j) is sample (i x 2^k, j x 2^k) and keeps h x 257 exactly.
+// Any other side is resampled from the smallest level at least as large, as
+// heightField resamples the map (Catmull-Rom, corners kept): sample i lies at
+// i x (F - 1) / (side - 1) on the level's F points, so a map point falls
+// between samples, at most half a sample from the nearest.
+//
+// Every sample is a function of the map and its place alone, so the bytes do
+// not depend on the thread count, and a tile holds exactly the samples of
+// the whole map it covers.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "terrain/height_detail.h"
+
+// The sides a detailed height map may have.
+inline constexpr int DETAIL_SIDE_MIN = 514;
+inline constexpr int DETAIL_SIDE_MAX = 16385;
+
+// The smallest level whose grid has at least `side` points a side.
+int detailLevelFor(int side);
+
+// The lowest and highest height of a level's whole grid, "P" included.
+struct DetailRange {
+    double lowest;
+    double highest;
+};
+DetailRange detailRange(GeneratedHeights generated, const DetailSettings& settings, int level, int threads);
+
+// The part of the image to write: columns left..left + width - 1, rows
+// top..top + height - 1, in image coordinates (row 0 on top).
+struct ImagePart {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+// Tile (x, y) of `columns` x `rows`, 0-based from the top left: its edges at
+// i x (side - 1) div columns (and rows), both included, so neighbours share
+// their border samples.
+ImagePart tilePart(int side, int columns, int rows, int x, int y);
+
+// What is written: the image's side, which way up, which part, in how many threads.
+struct DetailImage {
+    int side;
+    bool flipY;         // the last map row on top
+    bool normalize;     // `range` stretched over 0..65535 (floats 0..1); else h x 257 (h / 255)
+    DetailRange range;  // only with normalize
+    ImagePart part;
+    int threads;
+};
+
+// The part's samples, row after row: words as heightWords makes them, the
+// same as r16's little-endian bytes, or floats as heightFloats makes them.
+std::vector<std::uint16_t> detailWords(GeneratedHeights generated, const DetailSettings& settings,
+                                       const DetailImage& image);
+std::vector<std::uint8_t> detailR16(GeneratedHeights generated, const DetailSettings& settings,
+                                    const DetailImage& image);
+std::vector<float> detailFloats(GeneratedHeights generated, const DetailSettings& settings,
+                                const DetailImage& image);
