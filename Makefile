@@ -72,7 +72,8 @@ uninstall:
 	DESTDIR="$(DESTDIR)" scripts/uninstall.sh build/install-manifest.txt
 	rm build/install-manifest.txt
 
-# The Debian package, build/release/quarvel_<version>_<arch>.deb.
+# The Debian packages, build/release/quarvel_<version>_<arch>.deb and
+# libquarvel1_..., libquarvel-dev_... beside it.
 package: deps
 	cmake --preset release
 	cmake --build --preset release

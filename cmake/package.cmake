@@ -1,5 +1,5 @@
-# The Debian package, made by CPack: `make package` writes
-# build/release/quarvel_<version>_<arch>.deb.
+# The Debian packages, made by CPack: `make package` writes
+# build/release/quarvel_<version>_<arch>.deb, libquarvel1_... and libquarvel-dev_....
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quarvel)
