@@ -102,7 +102,8 @@ QUARVEL_API quarvel_status quarvel_scene_create(quarvel_scene** scene);
 QUARVEL_API quarvel_status quarvel_scene_free(quarvel_scene* scene);
 
 /* What the last failed call on this scene said ("" after a success); valid
- * until the next call on the scene. For a null scene a fixed text. */
+ * until the next call on the scene. For a null scene, or one that another
+ * thread is using at that moment, a fixed text saying so. */
 QUARVEL_API const char* quarvel_error_message(const quarvel_scene* scene);
 
 /* Read and set an integer setting (a quarvel_setting). A value outside the

@@ -339,9 +339,13 @@ const char* quarvel_error_message(const quarvel_scene* scene)
 {
     if (scene == nullptr)
         return quarvel_status_text(QUARVEL_ERROR_NULL);
-    // Read only while no call runs, which a caller that just got its status
-    // back from the scene's own thread ensures.
-    return scene->message.c_str();
+    // The message is read under the use flag too: while another thread's
+    // call may be writing it, the answer is that the scene is busy.
+    auto* handle = const_cast<quarvel_scene*>(scene);
+    const Use use(handle);
+    if (use.status() != QUARVEL_OK)
+        return quarvel_status_text(use.status());
+    return handle->message.c_str();
 }
 
 quarvel_status quarvel_get(quarvel_scene* scene, int setting, int64_t* value)
