@@ -1,12 +1,20 @@
-# A thin façade over the CMake presets: each target installs what is missing,
-# configures, builds and then runs.
-.PHONY: run test bench bench-web deps fuzz web install uninstall package
+# A thin façade over the CMake presets: each target installs the packages it
+# is missing (its groups of scripts/install-deps.sh), configures, builds and
+# then runs. The release preset builds everything; the targets that need less
+# say so (the next plain `cmake --preset release` builds everything again).
+.PHONY: run test bench bench-render bench-web deps fuzz web install uninstall package
 
+PROGRAMS = -DQUARVEL_TESTS=OFF -DQUARVEL_BENCH=OFF
+NO_TESTS = -DQUARVEL_TESTS=OFF
+
+# What the whole suite needs: every group but the fuzzer's.
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh program tools package test bench web browser
 
-run: deps
-	cmake --preset release
+# The desktop program (and quarvel-headless) alone.
+run:
+	@scripts/install-deps.sh program
+	cmake --preset release -DQUARVEL_TOOLS=OFF $(PROGRAMS)
 	cmake --build --preset release
 	build/release/src/quarvel
 
@@ -30,17 +38,28 @@ test: deps
 
 # The browser page: build/web/ (index.html, index.js, index.wasm), served
 # by any static server, e.g. python3 -m http.server -d build/web.
-web: deps
+web:
+	@scripts/install-deps.sh web
 	scripts/build-web.sh
 
-bench: deps
-	cmake --preset release
+bench:
+	@scripts/install-deps.sh program tools bench
+	cmake --preset release $(NO_TESTS)
 	cmake --build --preset release
 	build/release/bench/quarvel-bench
 
+# quarvel-render as a whole process: start-up, a picture, a gallery
+# (bench/render_process.py, with hyperfine's wall times).
+bench-render:
+	@scripts/install-deps.sh program tools bench
+	cmake --preset release $(NO_TESTS)
+	cmake --build --preset release
+	bench/render_process.py build/release/tools/quarvel-render
+
 # The browser build against the native program (bench/web/bench_browser.mjs).
-bench-web: deps
-	cmake --preset release
+bench-web:
+	@scripts/install-deps.sh program tools bench web browser
+	cmake --preset release $(NO_TESTS)
 	cmake --build --preset release
 	scripts/build-web.sh
 	node bench/web/bench_browser.mjs $(CURDIR)/build/web $(CURDIR)/build/release/src/quarvel-headless
@@ -51,30 +70,33 @@ bench-web: deps
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 fuzz:
-	@scripts/install-deps.sh clang-14 libclang-rt-14-dev
+	@scripts/install-deps.sh program tools test fuzz
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # Install the release build under PREFIX (DESTDIR is put in front of every
 # path, for staging); the files are listed in build/install-manifest.txt,
-# which `make uninstall` (with the same DESTDIR) removes again. The tests
+# which `make uninstall` (with the same DESTDIR) removes again, with the
+# folders the install made (build/install-folders.txt). The tests
 # install too, into folders of their own, and overwrite CMake's own manifest,
 # hence the copy.
 PREFIX ?= /usr/local
-install: deps
-	cmake --preset release
+install:
+	@scripts/install-deps.sh program tools
+	cmake --preset release $(PROGRAMS)
 	cmake --build --preset release
-	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
-	cp build/release/install_manifest.txt build/install-manifest.txt
+	DESTDIR="$(DESTDIR)" scripts/install.sh build/release "$(PREFIX)" build/install-manifest.txt \
+	  build/install-folders.txt
 
 uninstall:
-	DESTDIR="$(DESTDIR)" scripts/uninstall.sh build/install-manifest.txt
-	rm build/install-manifest.txt
+	DESTDIR="$(DESTDIR)" scripts/uninstall.sh build/install-manifest.txt build/install-folders.txt
+	rm -f build/install-manifest.txt build/install-folders.txt
 
 # The Debian packages, build/release/quarvel_<version>_<arch>.deb and
 # libquarvel1_..., libquarvel-dev_... beside it.
-package: deps
-	cmake --preset release
+package:
+	@scripts/install-deps.sh program tools package
+	cmake --preset release $(PROGRAMS)
 	cmake --build --preset release
 	cd build/release && cpack

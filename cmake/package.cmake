@@ -31,9 +31,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
-# Three packages: quarvel (the programs and their files), libquarvel1 (the
-# shared library) and libquarvel-dev (the header, the static library, the
-# pkg-config file and the CMake package), from the install's components.
+# One package per component: quarvel holds the programs and their files
+# (the Unspecified component), libquarvel1 the shared library, libquarvel-dev
+# the header, the static library, the pkg-config file and the CMake package,
+# and python3-quarvel the Python module, when it is built.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL Unspecified library development)
 set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME quarvel)
@@ -54,4 +55,18 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 # (CPack still writes postinst and postrm scripts calling ldconfig, which
 # lintian warns of; the trigger is what Debian asks for.)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/deb/triggers)
+if(TARGET quarvel_python)
+  list(APPEND CPACK_COMPONENTS_ALL python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-quarvel)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  # The libraries the module links come from dpkg-shlibdeps; the interpreter
+  # it was built for and NumPy from here.
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "${QUARVEL_PYTHON_DEPENDS}")
+  # CPack puts the project's summary line above it.
+  set(CPACK_DEBIAN_PYTHON_DESCRIPTION "This package holds quarvel, Quarvel for Python 3: a Scene with every
+setting of quarvel-render as a keyword, its 512 x 512 height map and its
+320 x 200 pictures as NumPy arrays, PNG and picture files with the same
+bytes as quarvel-render writes, flights, and threads that render many
+scenes at once.")
+endif()
 include(CPack)

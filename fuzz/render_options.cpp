@@ -68,7 +68,10 @@ const char* const WORDS[] = {"--seed",
                              "1,1",
                              "-j",
                              "4097",
-                             "16385"};
+                             "16385",
+                             "--random-state",
+                             "90,80",
+                             "0,255,"};
 
 std::string requestText(const RenderRequest& r)
 {
@@ -78,7 +81,8 @@ std::string requestText(const RenderRequest& r)
            std::to_string(r.aspect) + std::to_string(r.help) + std::to_string(r.version) +
            std::to_string(r.flipY) + std::to_string(r.heightSide) + std::to_string(r.heightDetail) +
            std::to_string(r.tileColumns) + "x" + std::to_string(r.tileRows) + std::to_string(r.tileX) + "," +
-           std::to_string(r.tileY);
+           std::to_string(r.tileY) + std::to_string(r.randomState.value_or(7)) + (r.randomState ? "r" : "") +
+           std::string(r.waterLevels.begin(), r.waterLevels.end());
 }
 
 int parse(const std::vector<std::string>& words, RenderRequest& request)

@@ -4,7 +4,7 @@
 Prints one line per arrow between rooms (folders of src/ and tools/) with the
 number of includes behind it, then checks that every arrow points down:
 
-    main, tools, api  ->  shell  ->  picture  ->  render, terrain  ->  scene  ->  platform
+    main, tools, api, python  ->  shell  ->  picture  ->  render, terrain  ->  scene  ->  platform
 
 A room may include itself and any room below it, never one above or beside it
 (terrain and render do not include each other). Device libraries (SDL,
@@ -28,6 +28,7 @@ RANKS = {
     "main": 5,
     "tools": 5,
     "api": 5,
+    "python": 5,
 }
 DEVICE_HEADERS = re.compile(r"^(SDL|emscripten)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

@@ -322,13 +322,15 @@ TEST(FlightGif, DelaysKeepTheRateInWholeHundredths)
 
 namespace {
 
-// ffprobe's frame count, size and rate of the first video stream.
+// ffprobe's codec, size, pixel and display aspect, rate and frame count of
+// the first video stream.
 std::string probe(const fs::path& file)
 {
+    const std::string entries =
+        "stream=codec_name,width,height,sample_aspect_ratio,display_aspect_ratio,r_frame_rate,nb_read_frames";
     const auto run = runProgram(file.parent_path(), "/usr/bin/ffprobe",
                                 {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                                 "stream=codec_name,width,height,r_frame_rate,nb_read_frames", "-of",
-                                 "csv=p=0", file.filename().string()});
+                                 entries, "-of", "csv=p=0", file.filename().string()});
     EXPECT_EQ(run.status, 0) << run.err;
     std::string out = run.out;
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
@@ -339,7 +341,7 @@ std::string probe(const fs::path& file)
 struct VideoCase {
     const char* name;
     std::vector<std::string> options;
-    const char* probed;  // codec, width, height, rate, frames
+    const char* probed;  // codec, width, height, pixel and display aspect, rate, frames
 };
 
 void PrintTo(const VideoCase& video, std::ostream* out)
@@ -348,10 +350,12 @@ void PrintTo(const VideoCase& video, std::ostream* out)
 }
 
 const VideoCase VIDEOS[] = {
-    {"mp4", {"-o", "film.mp4"}, "h264,320,200,30/1,21"},
-    {"mp4_aspect_24", {"-o", "film.mp4", "--aspect", "--fps", "24"}, "h264,960,720,24/1,21"},
-    {"webm", {"-o", "film.webm"}, "vp9,320,200,30/1,21"},
-    {"webm_aspect_60", {"-o", "film.webm", "--aspect", "--fps", "60"}, "vp9,960,720,60/1,21"},
+    // The screen's own pixels were 5 wide to 6 high on the 4:3 monitor;
+    // --aspect scales to that shape in square pixels.
+    {"mp4", {"-o", "film.mp4"}, "h264,320,200,5:6,4:3,30/1,21"},
+    {"mp4_aspect_24", {"-o", "film.mp4", "--aspect", "--fps", "24"}, "h264,960,720,1:1,4:3,24/1,21"},
+    {"webm", {"-o", "film.webm"}, "vp9,320,200,5:6,4:3,30/1,21"},
+    {"webm_aspect_60", {"-o", "film.webm", "--aspect", "--fps", "60"}, "vp9,960,720,1:1,4:3,60/1,21"},
 };
 
 class FlightVideo : public testing::TestWithParam<VideoCase> {};
@@ -377,6 +381,29 @@ INSTANTIATE_TEST_SUITE_P(Formats, FlightVideo, testing::ValuesIn(VIDEOS),
                          [](const testing::TestParamInfo<VideoCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Every film format, made twice from the same options, is the same bytes:
+// no date, library version or random identifier in any of them.
+TEST(FlightFilms, TwoRunsGiveTheSameBytes)
+{
+    for (const char* output : {"film.gif", "film.mp4", "film.webm", "f%d.png"}) {
+        std::vector<std::vector<std::uint8_t>> runs;
+        for (int run = 0; run < 2; ++run) {
+            const fs::path directory = freshDirectory();
+            const auto made = runRender(
+                directory, with(SEED, {"--mode", "quick", "--fly-to", "256,30", "-j", "2", "-o", output}));
+            ASSERT_EQ(made.status, 0) << output << ": " << made.err;
+            std::vector<std::uint8_t> bytes;
+            for (const std::string& name : filesIn(directory)) {
+                const auto file = readBytes(directory / name);
+                bytes.insert(bytes.end(), name.begin(), name.end());
+                bytes.insert(bytes.end(), file.begin(), file.end());
+            }
+            runs.push_back(std::move(bytes));
+        }
+        EXPECT_EQ(runs[0], runs[1]) << output << " differs between two runs";
+    }
+}
 
 // ------------------------------------------------------------ failures
 

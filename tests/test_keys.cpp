@@ -57,6 +57,7 @@ const NamedKeyCase namedKeyCases[] = {
     {"KeyE", 0, "\xC3\xA9", {}, WindowAction::None},
     {"Enter", MOD_LEFT_ALT, nullptr, {}, WindowAction::ToggleFullscreen},
     {"F11", 0, nullptr, {}, WindowAction::ToggleFullscreen},
+    {"F11", MOD_SHIFT, nullptr, {}, WindowAction::ShowRemake},
     {"F12", 0, nullptr, {}, WindowAction::ToggleAspect},
     {"F12", MOD_SHIFT, nullptr, {}, WindowAction::ToggleFilter},
 };

@@ -439,6 +439,32 @@ TEST(RenderToolScene, PrintedSeedAndGrainMakeThePictureAgain)
     EXPECT_EQ(readBytes(directory / "clock.raw"), readBytes(directory / "again.raw"));
 }
 
+// A seed given alone takes the grain the random source's first real makes
+// from the seed as its state, so it repeats; the seed line shows it exactly,
+// the Scene text records it, and given as --grain it makes the same bytes.
+TEST(RenderToolScene, ASeedAloneTakesTheGrainOfTheSeed)
+{
+    const fs::path directory = freshDirectory();
+    for (const std::uint32_t seed : {0u, 7u, 4294967295u}) {
+        std::uint32_t state = seed;
+        const std::string grain = realText(randomReal(state) * 3.0 + 0.5);
+        const std::string options = "--seed " + std::to_string(seed) + " --grain " + grain;
+        const auto alone =
+            runRender(directory, {"--seed", std::to_string(seed), "--mode", "quick", "-o", "a.png"});
+        ASSERT_EQ(alone.status, 0) << alone.err;
+        EXPECT_EQ(alone.err, "quarvel-render: seed " + std::to_string(seed) + ", grain " + grain + " (" +
+                                 options + ")\n");
+        const auto decoded = decodePng(readBytes(directory / "a.png"));
+        ASSERT_TRUE(decoded.ok);
+        EXPECT_EQ(decoded.texts.at("Grain"), grain);
+        EXPECT_EQ(decoded.texts.at("Scene").rfind(options + " ", 0), 0u) << decoded.texts.at("Scene");
+        const auto given = runRender(
+            directory, {"--seed", std::to_string(seed), "--grain", grain, "--mode", "quick", "-o", "b.png"});
+        ASSERT_EQ(given.status, 0) << given.err;
+        EXPECT_EQ(readBytes(directory / "a.png"), readBytes(directory / "b.png")) << "seed " << seed;
+    }
+}
+
 // The map the tool exports is the one the program holds after Create Map and
 // "P": compared with quarvel-headless's map dump.
 TEST(RenderToolScene, HeightMapEqualsTheProgramsMap)

@@ -4,7 +4,10 @@
 // the page's compressed transfer, the time from load to the panel and the
 // main thread's share of a core while the panel waits.
 //
-//   node bench/web/bench_browser.mjs BUILD_WEB QUARVEL_HEADLESS [RUNS]
+//   node bench/web/bench_browser.mjs BUILD_WEB QUARVEL_HEADLESS [RUNS [EARLIER_BUILD_WEB]]
+//
+// With an earlier build (say a copy of build/web from before a change), the
+// two are measured side by side in the same run.
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -12,7 +15,7 @@ import { join } from 'node:path';
 
 import { launch, scriptedUrl, serve } from '../../tests/web/browser.mjs';
 
-const [web, headless, runsText] = process.argv.slice(2);
+const [web, headless, runsText, earlier] = process.argv.slice(2);
 const RUNS = Number(runsText || 7);
 const CLOCK = '00:00:00.00';
 
@@ -62,35 +65,49 @@ async function browserTime(page, base, keys) {
   return best(times);
 }
 
-const server = await serve(web);
+const builds = [{ name: 'browser', web }];
+if (earlier)
+  builds.unshift({ name: 'earlier', web: earlier });
+for (const build of builds)
+  build.server = await serve(build.web);
 const browser = await launch();
 const page = await browser.newPage();
 
-console.log('| operation (each) | native ms | browser ms | browser / native |');
-console.log('|---|---:|---:|---:|');
+const heads = builds.map((build) => ` ${build.name} ms | ${build.name} / native |`).join('');
+console.log(`| operation (each) | native ms |${heads}`);
+console.log(`|---|---:|${builds.map(() => '---:|---:|').join('')}`);
 for (const [name, withIt, without, count] of figures) {
   const native = (nativeTime(withIt) - nativeTime(without)) / count;
-  const inBrowser = ((await browserTime(page, server.url, withIt)) - (await browserTime(page, server.url, without))) / count;
-  console.log(`| ${name} | ${native.toFixed(1)} | ${inBrowser.toFixed(1)} | ${(inBrowser / native).toFixed(2)} |`);
+  let row = `| ${name} | ${native.toFixed(1)} |`;
+  for (const build of builds) {
+    const url = build.server.url;
+    const inBrowser = ((await browserTime(page, url, withIt)) - (await browserTime(page, url, without))) / count;
+    row += ` ${inBrowser.toFixed(1)} | ${(inBrowser / native).toFixed(2)} |`;
+  }
+  console.log(row);
 }
 
-// The page as a user opens it: what crosses the wire, and when the panel shows.
-const shown = [];
-let transfer = 0;
-for (let i = 0; i < RUNS; ++i) {
-  const fresh = await browser.newPage();
-  server.bytes = 0;
-  await fresh.goto(`${server.url}index.html`);
-  await fresh.waitForFunction(() => quarvelPage.shownAt !== null, { timeout: 30000, polling: 10 });
-  shown.push(await fresh.evaluate(() => quarvelPage.shownAt));
-  transfer = server.bytes;
-  if (i < RUNS - 1)
-    await fresh.close();
-  else
-    page.idlePage = fresh;
+// The page as a user opens it for the first time (a fresh context: no
+// cache, no service worker): what crosses the wire, and when the panel shows.
+console.log('');
+for (const build of builds) {
+  const shown = [];
+  let transfer = 0;
+  for (let i = 0; i < RUNS; ++i) {
+    const fresh = await (await browser.createBrowserContext()).newPage();
+    build.server.bytes = 0;
+    await fresh.goto(`${build.server.url}index.html`);
+    await fresh.waitForFunction(() => quarvelPage.shownAt !== null, { timeout: 30000, polling: 10 });
+    shown.push(await fresh.evaluate(() => quarvelPage.shownAt));
+    transfer = build.server.bytes;
+    if (i < RUNS - 1 || build.web !== web)
+      await fresh.browserContext().close();
+    else
+      page.idlePage = fresh;
+  }
+  console.log(`${build.name}: page transfer, gzip -9: ${(transfer / 1024).toFixed(1)} KiB; ` +
+    `load to panel: ${median(shown).toFixed(0)} ms (median of ${RUNS})`);
 }
-console.log(`\npage transfer, gzip -9: ${(transfer / 1024).toFixed(1)} KiB`);
-console.log(`load to panel: ${median(shown).toFixed(0)} ms (median of ${RUNS})`);
 
 // The panel waiting for a key: the main thread's busy time over 10 s.
 const idle = page.idlePage;
@@ -105,4 +122,5 @@ const share = (await busy()) - before;
 console.log(`waiting at the panel: ${((100 * share) / ((Date.now() - start) / 1000)).toFixed(2)} % of one core`);
 
 await browser.close();
-await server.close();
+for (const build of builds)
+  await build.server.close();

@@ -32,7 +32,7 @@ _quarvel_render()
         --heightmap)
             _filedir '@(png|r16|raw|exr|tif|tiff)'
             return ;;
-        --seed | --grain | --water | --prepare | --light | --eye-x | --eye-y | --eye-level | --jitter | \
+        --seed | --grain | --water | --prepare | --light | --eye-x | --eye-y | --eye-level | --jitter | --random-state | \
             --unit-metres | --fly-to | --frames | --follow-ground | --fps | -j | --jobs | --tile)
             return ;;
     esac

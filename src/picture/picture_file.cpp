@@ -129,7 +129,7 @@ bool storePicture(std::string_view name, std::span<const std::uint8_t, SCREEN_BY
     return isPictureName(name) && writePicture(picturePath(name), bytes) == FILE_OK;
 }
 
-void loadPicture(Scene& scene)
+bool loadPicture(Scene& scene)
 {
     const std::string path = picturePath(scene.settings.fileName);
     FileHandle file;
@@ -154,6 +154,8 @@ void loadPicture(Scene& scene)
         } else {
             loadRenderPalette(scene);
             readWholeKey();
+            return true;
         }
     }
+    return false;
 }

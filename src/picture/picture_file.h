@@ -34,5 +34,6 @@ bool storePicture(std::string_view name, std::span<const std::uint8_t, SCREEN_BY
 
 // Read fileName + ".RAW" into the screen and show it under the render palette
 // until a key is pressed. A missing or short file beeps once and returns at
-// once. The caller draws the panel again afterwards.
-void loadPicture(Scene& scene);
+// once. The caller draws the panel again afterwards. Returns true when the
+// picture was shown.
+bool loadPicture(Scene& scene);

@@ -150,7 +150,7 @@ WindowAction keyDown(KeyUsage usage, std::uint16_t modifiers, KeyboardState& sta
             pushKey(state, {KEY_ENTER, 0});
             return WindowAction::None;
         case USAGE_F11:
-            return WindowAction::ToggleFullscreen;
+            return (modifiers & MOD_SHIFT) != 0 ? WindowAction::ShowRemake : WindowAction::ToggleFullscreen;
         case USAGE_F12:
             return (modifiers & MOD_SHIFT) != 0 ? WindowAction::ToggleFilter : WindowAction::ToggleAspect;
         case USAGE_ESCAPE:

@@ -39,7 +39,7 @@ struct KeyboardState {
 };
 
 // What a key asks of the window rather than of the program.
-enum class WindowAction { None, ToggleFullscreen, ToggleAspect, ToggleFilter };
+enum class WindowAction { None, ToggleFullscreen, ToggleAspect, ToggleFilter, ShowRemake };
 
 // Append a key; false (and nothing stored) when the buffer is full.
 bool pushKey(KeyboardState& keyboard, QueuedKey key);

@@ -11,7 +11,7 @@
 // | group    | operations                                                      |
 // |----------|-----------------------------------------------------------------|
 // | display  | detectVga setGraphicsMode restoreTextMode loadPalette screenMemory |
-// |          | presentFrame setTitleNote                                       |
+// |          | presentFrame setTitleNote offerRemake                           |
 // | text     | gotoCell writeText writeChar writeInteger writeReal readLine    |
 // | keyboard | keyPressed keyFreeFor readKey discardKeys idle quitRequested   |
 // | speaker  | beep                                                            |
@@ -73,6 +73,13 @@ void presentFrame();
 // A short note after the program's name in the window title ("" for none),
 // such as the eye position while flying. Headless keeps it for its tests.
 void setTitleNote(std::string_view note);
+
+// What the window's remake key (Shift+F11) says of the last picture: the
+// quarvel-render command that makes it again byte for byte, or, when
+// `command` is empty, `reason`: why it cannot be made. The desktop writes
+// it on standard error and puts a command on the clipboard; the page shows
+// it and copies it. Headless only keeps it (window_notices.h).
+void offerRemake(std::string_view command, std::string_view reason);
 
 // ------------------------------------------------------------------- text
 

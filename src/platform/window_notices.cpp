@@ -17,3 +17,16 @@ void endFileFailure()
 {
     WindowNotices.failing = false;
 }
+
+void offerRemake(std::string_view command, std::string_view reason)
+{
+    WindowNotices.remakeCommand.assign(command);
+    WindowNotices.remakeReason.assign(reason);
+}
+
+std::string remakeLine()
+{
+    if (!WindowNotices.remakeCommand.empty())
+        return WindowNotices.remakeCommand;
+    return "quarvel: cannot remake this picture: " + WindowNotices.remakeReason;
+}

@@ -22,6 +22,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
+
 #include "render/shading.h"
 
 namespace {
@@ -104,9 +108,7 @@ void marchBlock(Scene& scene, int first, int row, std::uint8_t leaveRow,
                 int lightElevation)
 {
     constexpr std::uint8_t MOST_BLOCKED = 14;  // lightLevel 16 falls to 2 and no further
-    std::uint8_t ray[LANES];
     std::uint8_t blocked[LANES];
-    std::uint8_t marching[LANES];
     std::uint8_t lastStep[LANES];
     const std::uint8_t* ground = &scene.lightGround[at(first, row)];
     const std::uint8_t* ahead = &scene.lightAhead[at(first, row)];
@@ -114,14 +116,42 @@ void marchBlock(Scene& scene, int first, int row, std::uint8_t leaveRow,
     // the compiler knows of where the scene's grids lie.
     std::uint8_t leave[LANES];
     std::memcpy(leave, &leaveColumn[static_cast<std::size_t>(first)], LANES);
+    for (int j = 0; j < LANES; ++j)
+        lastStep[j] = std::min(leave[j], leaveRow);
+    const std::ptrdiff_t stride = -std::ptrdiff_t{lightY} * STRIDE - lightX;
+    const auto climb = static_cast<std::uint8_t>(lightElevation);
+#ifdef __wasm_simd128__
+    // The same lanes as one WebAssembly vector, which clang does not make of
+    // the loop below by itself. Flags are 0 or 0xFF: a hit subtracts -1.
+    v128_t ray = wasm_v128_load(ground);
+    v128_t blocks = wasm_i8x16_splat(0);
+    v128_t marching = wasm_i8x16_splat(-1);
+    const v128_t lastSteps = wasm_v128_load(lastStep);
+    const v128_t climbs = wasm_u8x16_splat(climb);
+    const v128_t mostBlocked = wasm_u8x16_splat(MOST_BLOCKED);
+    for (int k = 1; k <= 255; ++k) {
+        ground += stride;
+        ahead += stride;
+        ray = wasm_u8x16_add_sat(ray, climbs);  // held at 255
+        const v128_t hit = wasm_u8x16_gt(wasm_v128_load(ground), ray);
+        blocks = wasm_i8x16_sub(blocks, wasm_v128_and(hit, marching));
+        const v128_t atLastStep = wasm_i8x16_eq(wasm_u8x16_splat(static_cast<std::uint8_t>(k)), lastSteps);
+        const v128_t clear = wasm_u8x16_le(wasm_v128_load(ahead), ray);
+        const v128_t stops =
+            wasm_v128_or(wasm_v128_or(atLastStep, clear), wasm_u8x16_ge(blocks, mostBlocked));
+        marching = wasm_v128_andnot(marching, stops);
+        if (!wasm_v128_any_true(marching))
+            break;
+    }
+    wasm_v128_store(blocked, blocks);
+#else
+    std::uint8_t ray[LANES];
+    std::uint8_t marching[LANES];
     std::memcpy(ray, ground, LANES);
     for (int j = 0; j < LANES; ++j) {
         blocked[j] = 0;
         marching[j] = 1;
-        lastStep[j] = std::min(leave[j], leaveRow);
     }
-    const std::ptrdiff_t stride = -std::ptrdiff_t{lightY} * STRIDE - lightX;
-    const auto climb = static_cast<std::uint8_t>(lightElevation);
     for (int k = 1; k <= 255; ++k) {
         ground += stride;
         ahead += stride;
@@ -142,6 +172,7 @@ void marchBlock(Scene& scene, int first, int row, std::uint8_t leaveRow,
         if ((half[0] | half[1]) == 0)
             break;
     }
+#endif
     auto& levels = scene.lightField[static_cast<std::size_t>(row - 1)];
     for (int j = 0; j < LANES; ++j)
         levels[static_cast<std::size_t>(first + j - 1)] =

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "render/divide.h"
@@ -69,6 +70,30 @@ std::uint8_t shadeLit(Scene& scene, int column, int row, int lightLevel, std::in
     if (night)
         landValue = divideByDistance(landValue * 100, distance);
     return static_cast<std::uint8_t>(landValue / 4 + 46);  // 46..109
+}
+
+// Fill count (1..320) bytes of a screen row with one colour. Most of the
+// view's rectangles are a few pixels wide, where a call to memset (a
+// function of its own in WebAssembly) costs more than the fill: up to 16
+// bytes are two stores that may overlap.
+inline void fillSpan(std::uint8_t* line, std::int32_t count, std::uint8_t colour)
+{
+    const auto store = [line, count, colour]<typename Word>(Word) {
+        Word pattern;
+        std::memset(&pattern, colour, sizeof pattern);
+        std::memcpy(line, &pattern, sizeof pattern);
+        std::memcpy(line + count - sizeof pattern, &pattern, sizeof pattern);
+    };
+    if (count > 16)
+        std::memset(line, colour, static_cast<std::size_t>(count));
+    else if (count >= 8)
+        store(std::uint64_t{});
+    else if (count >= 4)
+        store(std::uint32_t{});
+    else if (count >= 2)
+        store(std::uint16_t{});
+    else
+        line[0] = colour;
 }
 
 }  // namespace
@@ -167,10 +192,8 @@ bool drawQuickView(Scene& scene)
             const std::int32_t y1 = std::min<std::int32_t>(yB, SCREEN_HEIGHT - 1);
             if (x0 > x1)
                 continue;
-            for (std::int32_t y = y0; y <= y1; ++y) {
-                const auto line = scene.screen.begin() + y * SCREEN_WIDTH;
-                std::fill(line + x0, line + x1 + 1, colour);
-            }
+            for (std::int32_t y = y0; y <= y1; ++y)
+                fillSpan(&scene.screen[static_cast<std::size_t>(y * SCREEN_WIDTH + x0)], x1 - x0 + 1, colour);
         }
     }
     return true;

@@ -68,7 +68,7 @@ void showEyeInTitle(Scene& scene)
 }
 
 // One flight, from the held picture to Enter, Esc or the user's quit.
-void fly(Scene& scene, std::uint32_t startState)
+void fly(Scene& scene, std::uint32_t startState, RemakeRecord& remake)
 {
     // Esc puts these back; nothing is saved while flying, so the picture
     // file is as it was.
@@ -91,10 +91,12 @@ void fly(Scene& scene, std::uint32_t startState)
             scene.settings = settings;
             scene.randomState = state;
             scene.screen = picture;
+            remakeEyeMoved(remake, scene.settings);
             break;
         }
         if (moveEye(scene, extended, key)) {
             drawFlightFrame(scene, startState);
+            remakeEyeMoved(remake, scene.settings);
             presentFrame();
             showEyeInTitle(scene);
         }
@@ -104,7 +106,7 @@ void fly(Scene& scene, std::uint32_t startState)
 
 }  // namespace
 
-void holdPicture(Scene& scene, std::uint32_t startState)
+void holdPicture(Scene& scene, std::uint32_t startState, RemakeRecord& remake)
 {
     for (;;) {
         const std::uint8_t key = readKey();
@@ -114,7 +116,7 @@ void holdPicture(Scene& scene, std::uint32_t startState)
         }
         if ((key != 'F' && key != 'f') || quitRequested())
             return;
-        fly(scene, startState);
+        fly(scene, startState, remake);
         if (quitRequested())
             return;
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "scene/scene.h"
+#include "shell/remake.h"
 
 // Keep the finished picture on the screen until a key ends the hold; the
 // whole key is read, the scan code of an extended one included. F (either
@@ -12,4 +13,5 @@
 // state the held render began with; Enter keeps the view (settings, saved
 // picture, random state) and goes on holding it, Esc puts back everything
 // as it was before the flight and goes on holding the picture of then.
-void holdPicture(Scene& scene, std::uint32_t startState);
+// Each frame's eye goes into `remake`.
+void holdPicture(Scene& scene, std::uint32_t startState, RemakeRecord& remake);

@@ -10,6 +10,7 @@
 #include "scene/scene.h"
 #include "shell/control_panel.h"
 #include "shell/live_flight.h"
+#include "shell/remake.h"
 #include "shell/render_scene.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
@@ -51,6 +52,7 @@ constexpr int FILE_NAME_LENGTH = 8;
 struct MenuState {
     std::uint8_t menuRow;  // the cursor's text row, 2..20
     std::uint8_t lastKey;  // the last code read, NO_KEY before any this pass
+    RemakeRecord remake;   // how the last picture was made, for the remake key
 };
 
 // Reset on every entry to menuLoop.
@@ -219,7 +221,8 @@ void decreaseRow(Scene& scene)
 // Show the named picture, then the panel again: the panel is the menu's.
 void showPicture(Scene& scene)
 {
-    loadPicture(scene);
+    if (loadPicture(scene))
+        remakePictureLoaded(menu.remake);
     drawControlPanel(scene);
     drawMapThumbnail(scene);
 }
@@ -246,10 +249,12 @@ void selectRender(Scene& scene)
 {
     // A flight draws every frame from the state this render begins with.
     const std::uint32_t startState = scene.randomState;
+    remakeRenderBegins(menu.remake, scene.settings, startState);
     const bool done = scene.settings.detailedRender ? renderPerspective(scene) : renderQuickView(scene);
+    remakeRenderEnds(menu.remake, done);
     // A render stopped by a key does not wait; a finished one is held.
     if (done)
-        holdPicture(scene, startState);
+        holdPicture(scene, startState, menu.remake);
     drawControlPanel(scene);
     drawMapThumbnail(scene);
     discardKeys();  // keys typed during the render are thrown away
@@ -335,6 +340,9 @@ bool selectRow(Scene& scene, bool& mapCreated)
         case 17:
             // A key that stopped the generation stays waiting for the next pass.
             createMap(scene);
+            remakeMapCreated(menu.remake, s,
+                             std::span(reinterpret_cast<const std::uint8_t*>(scene.heightMap.data()),
+                                       sizeof scene.heightMap));
             drawMapThumbnail(scene);
             mapCreated = true;
             break;
@@ -354,7 +362,9 @@ bool selectRow(Scene& scene, bool& mapCreated)
 
 void menuLoop(Scene& scene)
 {
-    menu = {FIRST_ROW, NO_KEY};
+    menu.menuRow = FIRST_ROW;
+    menu.lastKey = NO_KEY;
+    remakeReset(menu.remake);
     bool mapCreated = false;
     for (;;) {
         if (quitRequested())
@@ -375,6 +385,7 @@ void menuLoop(Scene& scene)
                     showPicture(scene);
                 } else if (key == 'P') {
                     prepareData(scene);
+                    remakePrepared(menu.remake, scene.settings.waterLevel);
                     drawMapThumbnail(scene);
                 } else if (key == KEY_ENTER || key == KEY_SPACE) {
                     select = true;

@@ -82,8 +82,9 @@ constexpr auto MEANS = [] {
 //   rounded once as before;
 // - the fold 249 - (v - 250) is exactly 499 - v, and the clamps and the
 //   fold come to the least of trunc(v) and trunc(499 - v), raised to 1,
-//   selected without a branch on the noise. Grains within +-100 keep v
-//   far inside the range of an int.
+//   selected without a branch on the noise. Truncation never reverses an
+//   order, so that is the least of v and 499 - v, raised to 1, truncated:
+//   one conversion (which WebAssembly makes at a cost) in place of two.
 // The rounding order is the map: the product t, rounded, then the sum v,
 // rounded. A fused multiply-add would round once and now and then change a
 // height, so the build forbids contraction (-ffp-contract=off, CMakeLists.txt).
@@ -92,10 +93,9 @@ inline std::uint8_t displacedHeight(int hA, int hB, int length, std::uint32_t ra
     const auto centred = static_cast<std::int64_t>(static_cast<std::int32_t>(random ^ 0x80000000u));
     const double t = static_cast<double>(centred * length) * grainPerState;
     const double v = MEANS[static_cast<std::size_t>(hA + hB)] + t;
-    const int height = std::min(static_cast<int>(v), static_cast<int>(499.0 - v));
     // A raw value beyond 498 folds below 1; it is raised to 1 so that no
     // stored height is 0, which would read as a point not yet set.
-    return static_cast<std::uint8_t>(std::max(height, 1));
+    return static_cast<std::uint8_t>(std::max(std::min(v, 499.0 - v), 1.0));
 }
 
 // A full generation's course: the squares, their order and which of their

@@ -14,6 +14,10 @@ const std::vector<InstalledFile> INSTALLED_FILES = {
     {"bin/quarvel", 0755},
     {"bin/quarvel-headless", 0755},
     {"bin/quarvel-render", 0755},
+    {QUARVEL_MODULE_DIR "/exr.so", 0644},
+    {QUARVEL_MODULE_DIR "/ffmpeg.so", 0644},
+    {QUARVEL_MODULE_DIR "/gif.so", 0644},
+    {QUARVEL_MODULE_DIR "/tiff.so", 0644},
     {"share/applications/quarvel.desktop", 0644},
     {"share/bash-completion/completions/quarvel-render", 0644},
     {"share/doc/quarvel/changelog.gz", 0644},
@@ -48,6 +52,15 @@ const std::vector<InstalledFile> LIBRARY_FILES = {
     {"share/doc/libquarvel-dev/copyright", 0644},
     {"share/doc/libquarvel1/changelog.gz", 0644},
     {"share/doc/libquarvel1/copyright", 0644},
+};
+
+const std::vector<InstalledFile> PYTHON_FILES = {
+#ifdef QUARVEL_PYTHON_CORE
+    {QUARVEL_PYTHON_SITE "/quarvel/__init__.py", 0644},
+    {QUARVEL_PYTHON_SITE "/quarvel/" QUARVEL_PYTHON_CORE, 0644},
+    {"share/doc/python3-quarvel/changelog.gz", 0644},
+    {"share/doc/python3-quarvel/copyright", 0644},
+#endif
 };
 
 const std::vector<BuiltProgram> BUILT_PROGRAMS = {

@@ -26,6 +26,8 @@ extern const std::vector<InstalledFile> INSTALLED_FILES;
 // header, the static library, the pkg-config file and the CMake package,
 // under the libdir the build was configured with (lib for /usr/local).
 extern const std::vector<InstalledFile> LIBRARY_FILES;
+// The Python module's, when it is built (under a prefix other than /usr).
+extern const std::vector<InstalledFile> PYTHON_FILES;
 
 // The three programs as they are built.
 struct BuiltProgram {

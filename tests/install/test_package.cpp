@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "install_support.h"
+#include "module_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -66,6 +67,11 @@ TEST_F(Package, ControlFields)
     const std::string depends = field("Depends");
     for (const char* library : {"libc6 (>= ", "libstdc++6 (>= ", "libsdl2-2.0-0 (>= ", "libpng16-16 (>= "})
         EXPECT_NE(depends.find(library), std::string::npos) << depends;
+    // And from quarvel-render's encoder modules, which it opens itself.
+    std::istringstream modulePackages(QUARVEL_FFMPEG_PACKAGES " " QUARVEL_GIF_PACKAGES " " QUARVEL_EXR_PACKAGES
+                                      " " QUARVEL_TIFF_PACKAGES);
+    for (std::string package; modulePackages >> package;)
+        EXPECT_NE(depends.find(package + " (>= "), std::string::npos) << package << " in " << depends;
 }
 
 TEST_F(Package, HoldsTheInstalledFilesUnderUsrOwnedByRoot)
@@ -136,6 +142,39 @@ TEST_F(Package, LintianFindsNoErrorOrWarning)
     for (std::string line; std::getline(lines, line);)
         EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
     EXPECT_NE(run.status, 2) << run.err;  // lintian itself failed
+}
+
+// python3-quarvel: the module where Debian's python3 finds it, depending on
+// python3 and NumPy, lintian-clean too.
+TEST_F(Package, PythonModuleIsAPackageOfItsOwn)
+{
+#ifndef QUARVEL_PYTHON_CORE
+    GTEST_SKIP() << "the Python module is not built (no pybind11 or NumPy for Debian's python3)";
+#else
+    const fs::path python =
+        deb.parent_path() / ("python3-quarvel_" QUARVEL_VERSION "_" + architecture + ".deb");
+    const auto fieldOf = [&](const char* name) {
+        return runTool(freshDirectory(), "dpkg-deb", {"-f", python.string(), name}).out;
+    };
+    EXPECT_EQ(fieldOf("Package"), "python3-quarvel\n");
+    EXPECT_EQ(fieldOf("Section"), "python\n");
+    const std::string depends = fieldOf("Depends");
+    for (const char* needed : {"python3 (>= 3.", "python3 (<< 3.", "python3-numpy", "libpng16-16 (>= "})
+        EXPECT_NE(depends.find(needed), std::string::npos) << depends;
+    const std::string contents = runTool(freshDirectory(), "dpkg-deb", {"--contents", python.string()}).out;
+    for (const std::string& file :
+         {std::string("./usr/lib/python3/dist-packages/quarvel/__init__.py"),
+          std::string("./usr/lib/python3/dist-packages/quarvel/" QUARVEL_PYTHON_CORE),
+          std::string("./usr/share/doc/python3-quarvel/copyright")})
+        EXPECT_NE(contents.find(file + "\n"), std::string::npos) << file << " in\n" << contents;
+    if (!findTool("lintian").empty()) {
+        const HeadlessRun run =
+            runTool(freshDirectory(), "lintian", {"--no-tag-display-limit", python.string()});
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
+    }
+#endif
 }
 
 }  // namespace

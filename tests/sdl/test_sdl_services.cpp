@@ -99,6 +99,30 @@ TEST_F(DesktopWindow, TheWindowsKeysNeverReachTheProgram)
     EXPECT_FALSE(keyPressed());
 }
 
+// Shift+F11 writes what the program last offered on standard error: the
+// command that makes the picture again, or why there is none.
+TEST_F(DesktopWindow, TheRemakeKeyWritesTheCommandOrWhyNot)
+{
+    struct Case {
+        const char* command;
+        const char* reason;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"quarvel-render --seed 1 -o QUARVEL.png", "", "quarvel-render --seed 1 -o QUARVEL.png\n"},
+        {"", "the picture was opened from a file",
+         "quarvel: cannot remake this picture: the picture was opened from a file\n"},
+    };
+    for (const Case& c : cases) {
+        offerRemake(c.command, c.reason);
+        testing::internal::CaptureStderr();
+        pushKeyDown(SDL_SCANCODE_F11, KMOD_LSHIFT);
+        idle();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_FALSE(keyPressed()) << "the window's key never reaches the program";
+    }
+}
+
 TEST_F(DesktopWindow, TypingBeyondFifteenKeysIsLost)
 {
     for (int i = 0; i < 20; ++i)

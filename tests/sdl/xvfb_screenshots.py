@@ -62,6 +62,16 @@ x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
+# A window listed by XQueryTree may be gone by the time it is asked for its
+# name (SDL makes and drops helper windows at start-up); Xlib's default
+# handler would end the whole script for that BadWindow, so errors are
+# ignored and the call just finds nothing.
+X_ERROR_HANDLER_TYPE = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+X_ERROR_HANDLER = X_ERROR_HANDLER_TYPE(lambda display, event: 0)
+x11.XSetErrorHandler.argtypes = [X_ERROR_HANDLER_TYPE]
+x11.XSetErrorHandler.restype = ctypes.c_void_p
+x11.XSetErrorHandler(X_ERROR_HANDLER)
+
 
 def find_window(display):
     """The program's top-level window, or 0."""

@@ -3,7 +3,7 @@
 // fresh profile, and the page's scripted runs.
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
@@ -13,7 +13,10 @@ import puppeteer from 'puppeteer-core';
 
 export const CHROMIUM = process.env.QUARVEL_CHROMIUM || '/usr/bin/chromium';
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const TYPES = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png',
+};
 
 // A static server of `root` on 127.0.0.1 only, gzip-compressing as a
 // production server would; counts the compressed bytes it sent.
@@ -37,7 +40,10 @@ export async function serve(root) {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   served.url = `http://127.0.0.1:${server.address().port}/`;
-  served.close = () => new Promise((resolve) => server.close(resolve));
+  served.close = () => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
   return served;
 }
 
@@ -93,13 +99,19 @@ export function referenceScenes(folder) {
   });
 }
 
-// The native quarvel-headless's screen sum for the same run.
+// The native quarvel-headless's status, screen sum and pictures (lines
+// `NAME.RAW <sha256>`, sorted by name, as the page reports them) for the
+// same run.
 export function nativeScreenSum(headless, clock, keys) {
   const directory = mkdtempSync(join(tmpdir(), 'quarvel-native-'));
   try {
-    const run = spawnSync(headless, ['--clock', clock, '--dump-screen', 'screen.bin'], { cwd: directory, input: keys });
+    mkdirSync(join(directory, 'pictures'));
+    const run = spawnSync(headless, ['--clock', clock, '--dump-screen', '../screen.bin'],
+      { cwd: join(directory, 'pictures'), input: keys });
     const screen = readFileSync(join(directory, 'screen.bin')).subarray(0, 64000);
-    return { status: run.status, sum: createHashHex(screen) };
+    const pictures = readdirSync(join(directory, 'pictures')).sort()
+      .map((name) => `${name} ${createHashHex(readFileSync(join(directory, 'pictures', name)))}`);
+    return { status: run.status, sum: createHashHex(screen), pictures };
   } finally {
     rmSync(directory, { recursive: true, force: true });
   }

@@ -7,6 +7,7 @@
 //                                   QUARVEL_ACCEPTANCE in the environment)
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -16,6 +17,7 @@ import { launch, nativeScreenSum, referenceScenes, scriptedRun, scriptedUrl, ser
 const WEB = process.env.QUARVEL_WEB;
 const HEADLESS = process.env.QUARVEL_HEADLESS;
 const ACCEPTANCE = process.env.QUARVEL_ACCEPTANCE;
+const RENDER = process.env.QUARVEL_RENDER;
 
 let server;
 let browser;
@@ -105,6 +107,18 @@ describe('scripted runs', () => {
     await page.close();
   });
 
+  test('a picture whose name begins with a dot is reported as the native program writes it', async () => {
+    // Filename row, Enter, Enter: the name typed is empty, the picture .RAW.
+    const keys = Buffer.from('004800480048004800480048004800480d0d', 'hex');
+    const page = await openPage();
+    const lines = await scriptedRun(page, server.url, '16:26:29.56', keys);
+    const native = nativeScreenSum(HEADLESS, '16:26:29.56', keys);
+    assert.ok(native.pictures.some((line) => line.startsWith('.RAW ')), `native: ${native.pictures}`);
+    assert.deepEqual(lines.filter((line) => /\.RAW /.test(line)), native.pictures);
+    assert.equal(lines.at(-2), `screen ${native.sum}`);
+    await page.close();
+  });
+
   test('malformed parameters are refused with status 2 and the program does not run', async () => {
     const page = await openPage();
     await page.goto(`${server.url}index.html?clock=24:00:00.00&keys=0d`);
@@ -153,6 +167,8 @@ describe('the page with a user', () => {
   test('loads with the console phase on the page and no console errors', async () => {
     const text = await page.$eval('#console', (e) => e.textContent);
     assert.match(text, /^Quarvel v\d+\.\d+\nLoading\.\.\.\n/);
+    // The title names the version from the start, as during and after a flight.
+    assert.match(await page.title(), /^Quarvel v\d+\.\d+$/);
     assert.deepEqual(page.errors, []);
   });
 
@@ -172,13 +188,17 @@ describe('the page with a user', () => {
     assert.equal(mismatches, 0);
   });
 
-  test('a failed load beeps 500 Hz for half a second, then the panel is back', async () => {
+  test('a failed load beeps 500 Hz for half a second, then the panel is back; its notice stays 2 s', async () => {
     // No picture is stored yet: L fails and beeps.
     await page.keyboard.press('l');
     await page.waitForFunction(() => window.tones.length > 0, { timeout: 5000, polling: 10 });
+    const shownAt = Date.now();
     assert.deepEqual(await page.evaluate(() => window.tones), [{ hertz: 500, seconds: 0.5 }]);
     // The panel is drawn again once the beep is over.
     await screenChangedFrom(page, await screen(page));
+    assert.match(await page.$eval('#notice', (e) => e.textContent), /no picture QUARVEL\.RAW/);
+    await page.waitForFunction(() => document.getElementById('notice').textContent === '', { timeout: 10000, polling: 50 });
+    assert.ok(Date.now() - shownAt >= 1500, 'the notice stays as long as the desktop\'s banner');
   });
 
   test('F11 takes the page to fullscreen and back, and the program sees no key', async () => {
@@ -212,6 +232,26 @@ describe('the page with a user', () => {
     assert.ok(picture.some((v) => v !== 0));
     await page.keyboard.press('x');
     await screenChangedFrom(page, picture);
+  });
+
+  test('Shift+F11 shows the quarvel-render command that makes the picture again', async () => {
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('F11');
+    await page.keyboard.up('Shift');
+    await page.waitForFunction(() => document.getElementById('notice').textContent.startsWith('quarvel-render '),
+      { timeout: 10000 });
+    const words = (await page.$eval('#notice', (e) => e.textContent)).split(' ');
+    assert.deepEqual(words.slice(-2), ['-o', 'QUARVEL.png']);
+    // The same render as the picture file, to compare byte for byte.
+    const folder = mkdtempSync(join(tmpdir(), 'quarvel-remake-'));
+    try {
+      execFileSync(RENDER, [...words.slice(1, -2), '-q', '-o', 'remade.raw'], { cwd: folder });
+      const stored = Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/pictures/QUARVEL.RAW'))));
+      assert.ok(readFileSync(join(folder, 'remade.raw')).equals(stored));
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+    await page.evaluate(() => quarvelPage.notice(''));
   });
 
   test('a flight from the picture moves with the arrow keys and Esc gives the picture back', async () => {
@@ -254,12 +294,51 @@ describe('the page with a user', () => {
     const short = join(folder, 'SHORT.RAW');
     writeFileSync(short, Buffer.alloc(63999, 7));
     const before = await screen(page);
+    // A long notice at 800 pixels wide leaves the picture where it was.
+    await page.setViewport({ width: 800, height: 600 });
+    const canvasBox = () => page.$eval('#screen', (e) => JSON.stringify(e.getBoundingClientRect()));
+    const box = await canvasBox();
     const input = await page.$('#open');
     await input.uploadFile(short);
     await page.waitForFunction(() => document.getElementById('notice').textContent !== '', { timeout: 10000 });
     assert.match(await page.$eval('#notice', (e) => e.textContent), /63999 bytes.*Nothing was changed/);
+    assert.equal(await canvasBox(), box, 'the notice moves the picture');
+    await page.setViewport({ width: 1024, height: 800 });
     assert.ok(!(await page.evaluate(() => FS.readdir('/pictures'))).includes('SHORT.RAW'));
     assert.ok(same(await screen(page), before));
+    rmSync(folder, { recursive: true, force: true });
+  });
+
+  test('a .RAW dropped on the page opens as the Open button does; a short one is refused', async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'quarvel-drop-'));
+    const session = await page.createCDPSession();
+    const cases = [
+      { file: 'DROPPED.raw', bytes: Buffer.alloc(64000).map((_, i) => (i * 13) & 255), stored: 'DROPPED.RAW' },
+      { file: 'TINY.RAW', bytes: Buffer.alloc(100, 9), notice: /TINY\.RAW is not a picture: it has 100 bytes.*Nothing was changed/ },
+    ];
+    for (const drop of cases) {
+      const path = join(folder, drop.file);
+      writeFileSync(path, drop.bytes);
+      const before = await screen(page);
+      // A real drag of a file from the desktop, over the canvas.
+      const data = { items: [], files: [path], dragOperationsMask: 1 };
+      for (const type of ['dragEnter', 'dragOver', 'drop'])
+        await session.send('Input.dispatchDragEvent', { type, x: 300, y: 200, data });
+      if (drop.stored) {
+        await page.waitForFunction((expected) => {
+          const now = HEAPU8.subarray(Module._webScreenAddress(), Module._webScreenAddress() + 64000);
+          return now.every((v, i) => v === expected[i]);
+        }, { timeout: 10000, polling: 50 }, Array.from(drop.bytes));
+        assert.ok((await page.evaluate(() => FS.readdir('/pictures'))).includes(drop.stored));
+        await page.keyboard.press('x');
+        await screenChangedFrom(page, Array.from(drop.bytes));
+      } else {
+        await page.waitForFunction(() => document.getElementById('notice').textContent !== '', { timeout: 10000 });
+        assert.match(await page.$eval('#notice', (e) => e.textContent), drop.notice);
+        assert.ok(same(await screen(page), before));
+      }
+    }
+    await session.detach();
     rmSync(folder, { recursive: true, force: true });
   });
 
@@ -313,6 +392,298 @@ describe('the page with a user', () => {
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => document.getElementById('ended').classList.contains('shown'), { timeout: 10000 });
     assert.match(await page.$eval('#console', (e) => e.textContent), /Thanks for using QUARVEL/);
+    // Only "Start again" is left, a button like the others were.
+    assert.equal(await page.$eval('#bar', (e) => e.getBoundingClientRect().height), 0);
+    assert.equal(await page.$eval('#again', (e) => getComputedStyle(e).backgroundColor), 'rgb(34, 34, 34)');
     assert.deepEqual(page.errors, []);
+  });
+});
+
+// IndexedDB that never answers until the test lets it: its requests are held
+// (window.answerStorage() sends them on); with `never`, they are dropped.
+function holdStorage(never) {
+  const real = window.indexedDB;
+  const held = [];
+  let answered = false;
+  const open = (name, version) => {
+    if (answered)
+      return real.open(name, version);
+    const request = {};
+    held.push({ name, version, request });
+    return request;
+  };
+  Object.defineProperty(window, 'indexedDB', { value: { open }, configurable: true });
+  window.answerStorage = () => {
+    if (never)
+      return;
+    answered = true;
+    for (const { name, version, request } of held) {
+      const sent = real.open(name, version);
+      sent.onupgradeneeded = (event) => request.onupgradeneeded?.(event);
+      sent.onsuccess = (event) => {
+        request.result = sent.result;
+        request.onsuccess?.(event);
+      };
+      sent.onerror = (event) => request.onerror?.(event);
+    }
+  };
+}
+
+describe('storage that does not answer', () => {
+  // Each test in a browser context of its own: its own IndexedDB.
+  const folder = mkdtempSync(join(tmpdir(), 'quarvel-storage-'));
+  after(() => rmSync(folder, { recursive: true, force: true }));
+
+  async function pageIn(context, never) {
+    const page = await context.newPage();
+    await page.setViewport({ width: 1024, height: 800 });
+    if (never !== undefined)
+      await page.evaluateOnNewDocument(holdStorage, never);
+    await page.goto(`${server.url}index.html`);
+    await panelShown(page);
+    return page;
+  }
+
+  async function open(page, name, bytes) {
+    const path = join(folder, name);
+    writeFileSync(path, bytes);
+    await (await page.$('#open')).uploadFile(path);
+    await page.waitForFunction((file) => FS.readdir('/pictures').includes(file), { timeout: 10000 },
+      name.replace(/\.raw$/i, '.RAW'));
+  }
+
+  const picture = (value) => Buffer.alloc(64000, value);
+  // A page opened in `context` once its storage holds these pictures (name:
+  // the value of their bytes); the writing through takes a moment.
+  async function storedInDatabase(context, pictures) {
+    for (let waited = 0; ; waited += 100) {
+      const page = await pageIn(context);
+      const found = await page.evaluate((names) => names.map((name) =>
+        FS.readdir('/pictures').includes(name) ? FS.readFile(`/pictures/${name}`)[0] : null), Object.keys(pictures));
+      if (found.every((value, i) => value === Object.values(pictures)[i]))
+        return page;
+      assert.ok(waited < 10000, `stored: ${found}`);
+      await page.close();
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+  const stored = (page, name) => page.evaluate((file) => Array.from(FS.readFile(`/pictures/${file}`).subarray(0, 4)), name);
+
+  test('the panel comes without it, with a notice that pictures last only until the page closes', async (t) => {
+    const context = await browser.createBrowserContext();
+    const page = await pageIn(context, true);
+    t.diagnostic(`time to the panel: ${(await page.evaluate(() => quarvelPage.shownAt)).toFixed(0)} ms`);
+    assert.match(await page.$eval('#notice', (e) => e.textContent), /storage does not answer: pictures are kept only until the page is closed/);
+    await open(page, 'HELD.raw', picture(5));
+    assert.deepEqual(await stored(page, 'HELD.RAW'), [5, 5, 5, 5]);
+    await context.close();
+  });
+
+  test('storage that answers late is taken up, keeping the pictures saved meanwhile', async () => {
+    const context = await browser.createBrowserContext();
+    // Stored before: OLD and SAME.
+    let page = await pageIn(context);
+    await open(page, 'OLD.raw', picture(1));
+    await open(page, 'SAME.raw', picture(2));
+    await page.close();
+    await (await storedInDatabase(context, { 'OLD.RAW': 1, 'SAME.RAW': 2 })).close();
+    page = await pageIn(context, false);
+    assert.match(await page.$eval('#notice', (e) => e.textContent), /storage does not answer/);
+    // Saved meanwhile: SAME again and NEW.
+    await open(page, 'SAME.raw', picture(3));
+    await open(page, 'NEW.raw', picture(4));
+    await page.evaluate(() => window.answerStorage());
+    await page.waitForFunction(() => /storage answered/.test(document.getElementById('notice').textContent), { timeout: 10000 });
+    const expected = { 'OLD.RAW': 1, 'SAME.RAW': 3, 'NEW.RAW': 4 };
+    for (const [name, value] of Object.entries(expected))
+      assert.deepEqual(await stored(page, name), [value, value, value, value], name);
+    // ... and written through: a page opened afterwards finds them.
+    await storedInDatabase(context, expected);
+    await context.close();
+  });
+});
+
+describe('offline', () => {
+  test('installable: the manifest names its icons and a service worker controls the page', async () => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.goto(`${server.url}index.html`);
+    await panelShown(page);
+    const manifest = await page.evaluate(async () =>
+      (await fetch(document.querySelector('link[rel=manifest]').href)).json());
+    assert.equal(manifest.display, 'standalone');
+    for (const icon of manifest.icons) {
+      const size = await page.evaluate(async (src) => {
+        const image = await createImageBitmap(await (await fetch(src)).blob());
+        return `${image.width}x${image.height}`;
+      }, icon.src);
+      assert.equal(size, icon.sizes, icon.src);
+    }
+    assert.ok(manifest.icons.some((icon) => icon.sizes === '512x512'));
+    await context.close();
+  });
+
+  test('a second load with the server stopped still reaches the panel', async () => {
+    const context = await browser.createBrowserContext();
+    const own = await serve(WEB);
+    const page = await context.newPage();
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(String(error)));
+    await page.goto(`${own.url}index.html`);
+    await panelShown(page);
+    // The worker has its files once it is active.
+    await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration())?.active?.state === 'activated',
+      { timeout: 30000, polling: 100 });
+    await own.close();
+    await page.reload();
+    await panelShown(page);
+    assert.match(await page.$eval('#console', (e) => e.textContent), /^Quarvel v\d+\.\d+\nLoading\.\.\.\n/);
+    assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null));
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+});
+
+describe('touch controls', () => {
+  // A page of its own context with this viewport, its clock held still so
+  // that two pages make the same map.
+  async function touchPage(width, height, touch) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({ width, height, hasTouch: touch, isMobile: touch });
+    await page.evaluateOnNewDocument(() => {
+      const now = Date.UTC(2026, 5, 1, 12, 34, 56, 780);
+      Date.now = () => now;
+    });
+    await page.goto(`${server.url}index.html`);
+    await panelShown(page);
+    return page;
+  }
+
+  // A digest of screen memory (FNV-1a), cheaper to fetch than its bytes.
+  const screenDigest = (page) => page.evaluate(() => {
+    const bytes = HEAPU8.subarray(Module._webScreenAddress(), Module._webScreenAddress() + 64000);
+    let digest = 2166136261;
+    for (const byte of bytes)
+      digest = Math.imul(digest ^ byte, 16777619);
+    return digest >>> 0;
+  });
+
+  // The screen's digest once it has held still for a while.
+  async function settled(page) {
+    let last = await screenDigest(page);
+    for (let still = 0; still < 4; ++still) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      const now = await screenDigest(page);
+      if (now !== last)
+        still = -1;
+      last = now;
+    }
+    return last;
+  }
+
+  test('each control gives the screens its key gives: map, render, every flight step, Esc, L', async () => {
+    const keys = await touchPage(844, 390, true);
+    const touch = await touchPage(844, 390, true);
+    assert.ok(await touch.evaluate(() => document.body.classList.contains('touching')), 'shown on a touch screen');
+    // [key, the control typing it, whether the screen changes]
+    const steps = [
+      ['ArrowUp', '#pad .up', true], ['ArrowUp', '#pad .up', true], ['ArrowUp', '#pad .up', true],
+      ['ArrowUp', '#pad .up', true], ['Enter', '[data-code=Enter]', true], ['p', '[data-code=KeyP]', false],
+      ['ArrowDown', '#pad .down', true], ['Enter', '[data-code=Enter]', true], ['f', '[data-code=KeyF]', false],
+      ['ArrowUp', '#pad .up', true], ['ArrowDown', '#pad .down', true], ['ArrowLeft', '#pad .left', true],
+      ['ArrowRight', '#pad .right', true], ['PageUp', '[data-code=PageUp]', true],
+      ['PageDown', '[data-code=PageDown]', true], ['ArrowLeft', '#keys [data-code=ArrowLeft]', true],
+      ['ArrowRight', '#keys [data-code=ArrowRight]', true], ['Escape', '[data-code=Escape]', false],
+      ['Enter', '[data-code=Enter]', true], ['l', '[data-code=KeyL]', true], ['Escape', '[data-code=Escape]', true],
+    ];
+    let before = await settled(keys);
+    for (const [key, control, changes] of steps) {
+      await keys.keyboard.press(key);
+      const box = await (await touch.$(control)).boundingBox();
+      await touch.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+      const [byKey, byTouch] = await Promise.all([settled(keys), settled(touch)]);
+      if (changes)
+        assert.notEqual(byKey, before, `${key}: the screen changes`);
+      assert.equal(byTouch, byKey, `${control} gives what ${key} gives`);
+      before = byKey;
+    }
+    await keys.browserContext().close();
+    await touch.browserContext().close();
+  });
+
+  test('at 390 x 844, 844 x 390 and 1280 x 960 the whole picture shows at 4:3, no control over it', async () => {
+    for (const [width, height, touch] of [[390, 844, true], [844, 390, true], [1280, 960, false]]) {
+      const size = `${width} x ${height}`;
+      const page = await touchPage(width, height, touch);
+      // Without a touch screen the controls come on request.
+      if (!touch)
+        await page.click('#touch');
+      await settled(page);
+      const layout = await page.evaluate(() => {
+        const box = (element) => {
+          const r = element.getBoundingClientRect();
+          return { x: r.left, y: r.top, w: r.width, h: r.height };
+        };
+        return {
+          canvas: box(document.getElementById('screen')),
+          controls: Array.from(document.querySelectorAll('.touch button'), box),
+          backing: [document.getElementById('screen').width, document.getElementById('screen').height],
+        };
+      });
+      const { canvas } = layout;
+      const scale = Math.min(canvas.w / 4, canvas.h / 3);
+      const picture = { x: canvas.x + (canvas.w - 4 * scale) / 2, y: canvas.y + (canvas.h - 3 * scale) / 2, w: 4 * scale, h: 3 * scale };
+      const inside = (r) => r.x >= -0.5 && r.y >= -0.5 && r.x + r.w <= width + 0.5 && r.y + r.h <= height + 0.5;
+      const overlap = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+      assert.ok(inside(canvas), `${size}: the canvas in view`);
+      assert.ok(picture.w >= Math.min(width, 320), `${size}: the picture ${picture.w} wide`);
+      assert.equal(layout.controls.length, 13);
+      for (const control of layout.controls) {
+        assert.ok(inside(control) && control.w > 0, `${size}: a control in view`);
+        assert.ok(!overlap(control, canvas), `${size}: a control over the picture`);
+      }
+      assert.deepEqual(layout.backing, [Math.round(canvas.w), Math.round(canvas.h)], `${size}: the canvas sharp`);
+      // The screenshot shows the canvas as drawn: nothing covers it.
+      const shot = await page.screenshot({ encoding: 'base64' });
+      const wrong = await page.evaluate(async (png, r) => {
+        const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
+        const copy = new OffscreenCanvas(image.width, image.height).getContext('2d');
+        copy.drawImage(image, 0, 0);
+        const seen = copy.getImageData(Math.round(r.x), Math.round(r.y), Math.round(r.w), Math.round(r.h)).data;
+        const drawn = document.getElementById('screen').getContext('2d').getImageData(0, 0, Math.round(r.w), Math.round(r.h)).data;
+        let count = 0;
+        for (let i = 0; i < drawn.length; i += 4) {
+          if (Math.abs(seen[i] - drawn[i]) + Math.abs(seen[i + 1] - drawn[i + 1]) + Math.abs(seen[i + 2] - drawn[i + 2]) > 24)
+            ++count;
+        }
+        return count / (drawn.length / 4);
+      }, shot, canvas);
+      assert.ok(wrong < 0.001, `${size}: ${(wrong * 100).toFixed(2)} % of the canvas differs on the screen`);
+      await page.browserContext().close();
+    }
+  });
+
+  test('a held control repeats until it is let go', async () => {
+    const page = await touchPage(844, 390, true);
+    // Create Map, a quick view, a flight.
+    for (const key of ['ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'Enter', 'ArrowDown', 'Enter'])
+      await page.keyboard.press(key);
+    await settled(page);
+    await page.keyboard.press('f');
+    const box = await (await page.$('[data-code=PageUp]')).boundingBox();
+    const title = () => page.title();
+    await page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
+    await page.waitForFunction(() => / - /.test(document.title), { timeout: 10000 });
+    const first = await title();
+    // Held: the eye climbs step after step.
+    await page.waitForFunction((start) => document.title !== start && / - /.test(document.title), { timeout: 10000 }, first);
+    await page.touchscreen.touchEnd();
+    const held = await settled(page);
+    const after = await title();
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.equal(await screenDigest(page), held, 'still once let go');
+    assert.equal(await title(), after);
+    await page.browserContext().close();
   });
 });

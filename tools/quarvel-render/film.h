@@ -1,8 +1,8 @@
-// film.h -- the files a flight writes: an animated GIF through giflib, an
-// MP4 (H.264) or WebM (VP9) through FFmpeg's libraries, or one indexed PNG
-// per frame. Each is written under a temporary name (every PNG under its
-// own) and only a finished film is renamed into place; an abandoned one
-// leaves nothing behind.
+// film.h -- the films a flight writes: an animated GIF through giflib, an
+// MP4 (H.264) or WebM (VP9) through FFmpeg's libraries. Each is built into
+// an encoder module of its own (encoder_module.h) and writes into a file the
+// program opened under a temporary name; the program renames a finished
+// film into place and removes an abandoned one.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,6 @@ struct SwsContext;
 // after the first stored as the rectangle that changed, looping forever.
 struct GifFilm {
     GifFileType* gif = nullptr;
-    FileHandle file;
     std::vector<std::uint8_t> previous;  // the last frame's indices
     long frames = 0;
     int fps = 30;
@@ -40,17 +39,20 @@ struct VideoFilm {
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
-    FileHandle file;
     AVFrame* rgb = nullptr;             // one frame as 8-bit red, green, blue, padded for the scaler
-    std::vector<std::uint8_t> palette;  // filmPalette()
+    std::vector<std::uint8_t> palette;  // FilmSettings::palette
     long frames = 0;
+    std::string webmScreen;  // a 320 x 200 WebM's file, whose display size is mended at the end
 };
 
 // What every kind of film is told when it opens.
 struct FilmSettings {
-    std::string output;
+    FilmKind kind = FilmKind::gif;
+    int descriptor = -1;  // the film's file, open for writing
+    std::string path;     // a name by which a library opens that file
     int fps = 30;
     bool aspect = false;
+    std::vector<std::uint8_t> palette;  // filmPalette()
 };
 
 // The video's frame size: the picture's own, or the 4:3 look with --aspect.
@@ -69,5 +71,6 @@ bool addVideoFrame(VideoFilm& film, std::span<const std::uint8_t, SCREEN_BYTES> 
 bool finishVideo(VideoFilm& film, std::string& error);
 void abandonVideo(VideoFilm& film);
 
-// The render palette widened to 8-bit red, green, blue: what every film shows.
+// The render palette widened to 8-bit red, green, blue: what every film
+// shows. The program's; a module is given it in its settings.
 std::vector<std::uint8_t> filmPalette();

@@ -71,12 +71,8 @@ int delayOf(long frame, int fps)
 bool openGif(GifFilm& film, const FilmSettings& settings, std::string& error)
 {
     film.fps = settings.fps;
-    if (const int status = createTemporary(settings.output, film.file); status != FILE_OK) {
-        error = std::strerror(status);
-        return false;
-    }
-    // giflib closes what it is given; our descriptor stays for the commit.
-    const int descriptor = dup(film.file.descriptor);
+    // giflib closes what it is given; the program's descriptor stays for the commit.
+    const int descriptor = dup(settings.descriptor);
     int code = 0;
     film.gif = descriptor >= 0 ? EGifOpenFileHandle(descriptor, &code) : nullptr;
     if (film.gif == nullptr) {
@@ -85,7 +81,7 @@ bool openGif(GifFilm& film, const FilmSettings& settings, std::string& error)
         error = descriptor >= 0 ? gifError(code) : std::strerror(errno);
         return false;
     }
-    const std::vector<std::uint8_t> palette = filmPalette();
+    const std::vector<std::uint8_t>& palette = settings.palette;
     ColorMapObject* colours = GifMakeMapObject(256, nullptr);
     if (colours == nullptr) {
         error = "out of memory";
@@ -141,10 +137,6 @@ bool finishGif(GifFilm& film, std::string& error)
         error = gifError(code);
         return false;
     }
-    if (const int commit = commitFile(film.file); commit != FILE_OK) {
-        error = std::strerror(commit);
-        return false;
-    }
     return true;
 }
 
@@ -155,5 +147,4 @@ void abandonGif(GifFilm& film)
         EGifCloseFile(film.gif, &code);
         film.gif = nullptr;
     }
-    discardFile(film.file);
 }

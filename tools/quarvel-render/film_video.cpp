@@ -1,8 +1,8 @@
 // film_video.cpp -- the flight as a video: libx264 into MP4 or libvpx's VP9
 // into WebM through FFmpeg's libraries. Each frame is widened through the
 // render palette and converted to YUV 4:2:0 by swscale: at the picture's own
-// 320 x 200 point for point, or at 960 x 720 with --aspect, scaled smoothly
-// to the 4:3 look.
+// 320 x 200 point for point, tagged with the screen's 5:6 pixels, or at
+// 960 x 720 with --aspect, scaled smoothly to the 4:3 look in square pixels.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -10,6 +10,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "film.h"
@@ -58,6 +62,28 @@ bool encode(VideoFilm& film, AVFrame* frame, std::string& error)
     return false;
 }
 
+// The WebM muxer gives the display size in pixels with the film's own
+// height, 267 x 200 for 5:6 pixels; 320 x 240 is the 4:3 it means, and
+// both numbers take as many bytes, so they are put in its place.
+bool mendWebmDisplaySize(const std::string& path)
+{
+    // DisplayWidth 267 then DisplayHeight 200, as EBML elements.
+    constexpr std::uint8_t MUXED[] = {0x54, 0xB0, 0x82, 0x01, 0x0B, 0x54, 0xBA, 0x81, 0xC8};
+    constexpr std::uint8_t MEANT[] = {0x54, 0xB0, 0x82, 0x01, 0x40, 0x54, 0xBA, 0x81, 0xF0};
+    // The film's file is open for writing only; it is opened again to read.
+    const int descriptor = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    std::uint8_t head[4096];
+    const ssize_t got = pread(descriptor, head, sizeof head, 0);
+    const std::uint8_t* begin = head;
+    const std::uint8_t* end = head + std::max<ssize_t>(got, 0);
+    const std::uint8_t* at = std::search(begin, end, std::begin(MUXED), std::end(MUXED));
+    const bool mended = at != end && pwrite(descriptor, MEANT, sizeof MEANT, at - begin) ==
+                                         static_cast<ssize_t>(sizeof MEANT);
+    return close(descriptor) == 0 && mended;
+}
+
 // Free what the libraries hold; the file stays.
 void releaseVideo(VideoFilm& film)
 {
@@ -81,13 +107,9 @@ bool openVideo(VideoFilm& film, FilmKind kind, const FilmSettings& settings, std
     av_log_set_level(AV_LOG_ERROR);  // the encoders' chatter stays off standard error
     const int width = settings.aspect ? VIDEO_ASPECT_WIDTH : SCREEN_WIDTH;
     const int height = settings.aspect ? VIDEO_ASPECT_HEIGHT : SCREEN_HEIGHT;
-    if (const int status = createTemporary(settings.output, film.file); status != FILE_OK) {
-        error = std::strerror(status);
-        return false;
-    }
     // The temporary name has no extension: the container is named.
     int status = avformat_alloc_output_context2(&film.format, nullptr, kind == FilmKind::mp4 ? "mp4" : "webm",
-                                                writablePath(film.file).c_str());
+                                                settings.path.c_str());
     if (status < 0) {
         error = avError(status);
         return false;
@@ -120,6 +142,13 @@ bool openVideo(VideoFilm& film, FilmKind kind, const FilmSettings& settings, std
     codec.color_primaries = AVCOL_PRI_SMPTE170M;
     codec.color_trc = AVCOL_TRC_SMPTE170M;
     codec.thread_count = 0;  // as many as the encoder likes
+    // The screen's pixels were 5 wide to 6 high on the 4:3 monitor; the
+    // --aspect film is already scaled to that shape.
+    codec.sample_aspect_ratio = settings.aspect ? AVRational{1, 1} : AVRational{5, 6};
+    // The same flight gives the same bytes: no library versions, dates or
+    // random identifiers in the file.
+    codec.flags |= AV_CODEC_FLAG_BITEXACT;
+    film.format->flags |= AVFMT_FLAG_BITEXACT;
     if ((film.format->oformat->flags & AVFMT_GLOBALHEADER) != 0)
         codec.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     status = avcodec_open2(film.codec, encoder, &options);
@@ -130,6 +159,9 @@ bool openVideo(VideoFilm& film, FilmKind kind, const FilmSettings& settings, std
     }
     avcodec_parameters_from_context(film.stream->codecpar, film.codec);
     film.stream->time_base = codec.time_base;
+    film.stream->sample_aspect_ratio = codec.sample_aspect_ratio;
+    if (kind == FilmKind::webm && !settings.aspect)
+        film.webmScreen = settings.path;
     film.stream->avg_frame_rate = codec.framerate;
 
     film.frame->format = AV_PIX_FMT_YUV420P;
@@ -159,8 +191,8 @@ bool openVideo(VideoFilm& film, FilmKind kind, const FilmSettings& settings, std
         error = avError(status);
         return false;
     }
-    film.palette = filmPalette();
-    if ((status = avio_open(&film.format->pb, writablePath(film.file).c_str(), AVIO_FLAG_WRITE)) < 0 ||
+    film.palette = settings.palette;
+    if ((status = avio_open(&film.format->pb, settings.path.c_str(), AVIO_FLAG_WRITE)) < 0 ||
         (status = avformat_write_header(film.format, nullptr)) < 0) {
         error = avError(status);
         return false;
@@ -197,16 +229,15 @@ bool finishVideo(VideoFilm& film, std::string& error)
         error = avError(status);
         return false;
     }
-    releaseVideo(film);
-    if (const int commit = commitFile(film.file); commit != FILE_OK) {
-        error = std::strerror(commit);
+    if (!film.webmScreen.empty() && !mendWebmDisplaySize(film.webmScreen)) {
+        error = "cannot tag the WebM's display size";
         return false;
     }
+    releaseVideo(film);
     return true;
 }
 
 void abandonVideo(VideoFilm& film)
 {
     releaseVideo(film);
-    discardFile(film.file);
 }

@@ -26,6 +26,7 @@
 
 #include "film.h"
 #include "flight.h"
+#include "module_loader.h"
 #include "outputs.h"
 #include "picture/png_export.h"
 #include "render/flight.h"
@@ -178,89 +179,103 @@ struct FrameFiles {
     std::string failed;  // the frame that could not be written, which the message names
 };
 
-// Every kind of film behind one set of calls.
+// Every kind of film behind one set of calls: GIF and video through their
+// modules, into a file the program opened; PNG frames by the program itself.
 struct Film {
     FilmKind kind = FilmKind::gif;
-    FilmSettings settings;
-    GifFilm gif;
-    VideoFilm video;
+    std::string output;
+    int fps = 30;
+    bool aspect = false;
+    const QuarvelFilmModule* module = nullptr;
+    void* encoder = nullptr;  // the module's film, while it is open
+    FileHandle file;
     FrameFiles frames;
 };
 
 bool openFilm(Film& film, std::string& error)
 {
-    switch (film.kind) {
-        case FilmKind::gif:
-            return openGif(film.gif, film.settings, error);
-        case FilmKind::mp4:
-        case FilmKind::webm:
-            return openVideo(film.video, film.kind, film.settings, error);
-        case FilmKind::pngFrames:
-            return true;
+    if (film.kind == FilmKind::pngFrames)
+        return true;
+    film.module = filmModule(film.kind, error);
+    if (film.module == nullptr)
+        return false;
+    if (const int status = createTemporary(film.output, film.file); status != FILE_OK) {
+        error = std::strerror(status);
+        return false;
     }
-    return false;
+    const std::string path = writablePath(film.file);
+    const std::vector<std::uint8_t> palette = filmPalette();
+    const QuarvelFilmSettings settings{film.kind == FilmKind::mp4    ? QUARVEL_FILM_MP4
+                                       : film.kind == FilmKind::webm ? QUARVEL_FILM_WEBM
+                                                                     : QUARVEL_FILM_GIF,
+                                       film.file.descriptor,
+                                       path.c_str(),
+                                       film.fps,
+                                       film.aspect ? 1 : 0,
+                                       palette.data()};
+    QuarvelMessage message{};
+    film.encoder = film.module->open(&settings, &message);
+    if (film.encoder == nullptr)
+        error = message.text;
+    return film.encoder != nullptr;
 }
 
 bool addFrame(Scene& scene, Film& film, const RenderRequest& request,
               std::span<const std::uint8_t, SCREEN_BYTES> pixels, std::string& error)
 {
-    switch (film.kind) {
-        case FilmKind::gif:
-            return addGifFrame(film.gif, pixels, error);
-        case FilmKind::mp4:
-        case FilmKind::webm:
-            return addVideoFrame(film.video, pixels, error);
-        case FilmKind::pngFrames: {
-            // The texts name this frame's eye, as the single picture's do.
-            std::vector<std::uint8_t> png;
-            if (!encodePicturePng(pixels, buildRenderPalette(paletteKind), request.aspect,
-                                  sceneTexts(scene, request), png)) {
-                error = "cannot encode the PNG";
-                return false;
-            }
-            const std::string name =
-                frameName(film.settings.output, static_cast<long>(film.frames.written.size()) + 1);
-            if (!writeFileReplacing(name, png, error)) {
-                film.frames.failed = name;
-                return false;
-            }
-            film.frames.written.push_back(name);
+    if (film.kind != FilmKind::pngFrames) {
+        QuarvelMessage message{};
+        if (film.module->addFrame(film.encoder, pixels.data(), &message) != 0)
             return true;
-        }
+        error = message.text;
+        return false;
     }
-    return false;
+    // The texts name this frame's eye, as the single picture's do.
+    std::vector<std::uint8_t> png;
+    if (!encodePicturePng(pixels, buildRenderPalette(paletteKind), request.aspect, sceneTexts(scene, request),
+                          png)) {
+        error = "cannot encode the PNG";
+        return false;
+    }
+    const std::string name = frameName(film.output, static_cast<long>(film.frames.written.size()) + 1);
+    if (!writeFileReplacing(name, png, error)) {
+        film.frames.failed = name;
+        return false;
+    }
+    film.frames.written.push_back(name);
+    return true;
 }
 
 bool finishFilm(Film& film, std::string& error)
 {
-    switch (film.kind) {
-        case FilmKind::gif:
-            return finishGif(film.gif, error);
-        case FilmKind::mp4:
-        case FilmKind::webm:
-            return finishVideo(film.video, error);
-        case FilmKind::pngFrames:
-            return true;
+    if (film.kind == FilmKind::pngFrames)
+        return true;
+    QuarvelMessage message{};
+    const bool finished = film.module->finish(film.encoder, &message) != 0;
+    film.encoder = nullptr;  // freed either way
+    if (!finished) {
+        error = message.text;
+        return false;
     }
-    return false;
+    if (const int commit = commitFile(film.file); commit != FILE_OK) {
+        error = std::strerror(commit);
+        return false;
+    }
+    return true;
 }
 
 void abandonFilm(Film& film)
 {
-    switch (film.kind) {
-        case FilmKind::gif:
-            abandonGif(film.gif);
-            break;
-        case FilmKind::mp4:
-        case FilmKind::webm:
-            abandonVideo(film.video);
-            break;
-        case FilmKind::pngFrames:
-            for (const std::string& name : film.frames.written)
-                std::remove(name.c_str());
-            film.frames.written.clear();
-            break;
+    if (film.kind == FilmKind::pngFrames) {
+        for (const std::string& name : film.frames.written)
+            std::remove(name.c_str());
+        film.frames.written.clear();
+        return;
     }
+    if (film.encoder != nullptr)
+        film.module->abandon(film.encoder);
+    film.encoder = nullptr;
+    discardFile(film.file);
 }
 
 // "frame 120 of 500, 410 frames/s" over itself, on a terminal only.
@@ -346,7 +361,9 @@ int flyScene(Scene& scene, const RenderRequest& request)
     startWorkers(crew, scene, jobs, eyes, startState);
     Film film;
     film.kind = filmKindOf(request.output);
-    film.settings = {request.output, flight.fps, request.aspect};
+    film.output = request.output;
+    film.fps = flight.fps;
+    film.aspect = request.aspect;
     std::string error;
     bool ok = openFilm(film, error) && collectFrames(scene, crew, eyes, request, film, error);
     ok = ok && stopSignal == 0;

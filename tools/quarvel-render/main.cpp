@@ -33,6 +33,8 @@ int main(int argc, char** argv)
         return status;
     if (const int status = checkOutputFiles(request); status != 0)
         return status;
+    if (const int status = openEncoders(request); status != 0)
+        return status;
     // A scene with no device: no key stops it, nothing is shown.
     const std::unique_ptr<Scene> scene = makeScene(false);
     if (request.flight.requested)

@@ -68,7 +68,11 @@ std::string metadataText(Scene& scene, const RenderRequest& request, HeightRange
     else
         sidecar["grain"] = scene.settings.grain;
     sidecar["interactiveGrain"] = request.interactiveGrain;
-    sidecar["waterLevel"] = scene.settings.waterLevel;
+    // Presses at several levels list them in turn.
+    if (request.waterLevels.empty())
+        sidecar["waterLevel"] = scene.settings.waterLevel;
+    else
+        sidecar["waterLevel"] = request.waterLevels;
     sidecar["prepareCount"] = request.prepareCount;
     sidecar["file"] = request.heightMap;
     sidecar["format"] = heightFormatName(format);

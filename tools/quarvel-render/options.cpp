@@ -44,6 +44,7 @@ enum OptionId {
     OPT_EYE_Y,
     OPT_EYE_LEVEL,
     OPT_JITTER,
+    OPT_RANDOM_STATE,
     OPT_ASPECT,
     OPT_HEIGHTMAP,
     OPT_HEIGHTMAP_FORMAT,
@@ -73,6 +74,7 @@ const option LONG_OPTIONS[] = {
     {"eye-y", required_argument, nullptr, OPT_EYE_Y},
     {"eye-level", required_argument, nullptr, OPT_EYE_LEVEL},
     {"jitter", required_argument, nullptr, OPT_JITTER},
+    {"random-state", required_argument, nullptr, OPT_RANDOM_STATE},
     {"output", required_argument, nullptr, 'o'},
     {"aspect", no_argument, nullptr, OPT_ASPECT},
     {"heightmap", required_argument, nullptr, OPT_HEIGHTMAP},
@@ -139,6 +141,22 @@ bool parseLight(const std::string& text, LightVector& light)
         return false;
     light = {static_cast<std::int8_t>(x), static_cast<std::int8_t>(y), static_cast<std::int8_t>(e)};
     return true;
+}
+
+// "N" or "N1,N2,...": water levels 0..255, one a "P", at most PREPARE_LIMIT.
+bool parseWaterLevels(std::string_view text, std::vector<std::uint8_t>& levels)
+{
+    levels.clear();
+    for (;;) {
+        const std::size_t comma = text.find(',');
+        long long level = 0;
+        if (!parseInteger(text.substr(0, comma), 0, 255, level) || levels.size() == PREPARE_LIMIT)
+            return false;
+        levels.push_back(static_cast<std::uint8_t>(level));
+        if (comma == std::string_view::npos)
+            return true;
+        text.remove_prefix(comma + 1);
+    }
 }
 
 // Two whole numbers in [low, high] around `separator`: "4x4" of --tiles, "0,3" of --tile.
@@ -221,12 +239,14 @@ Render a Quarvel landscape without a window: the same picture, byte for byte,
 that the interactive program saves after Create Map, "P" K times and Render
 LandScape with the same settings.
 
-Scene (unset seed and grain come from the clock, as at start-up; the values
-used are printed on standard error):
+Scene (unset seed and grain come from the clock, as at start-up; a seed
+alone takes a grain made from it; the values used are printed on standard
+error):
       --seed N              generator state, 0..4294967295
       --grain X             roughness, a real in -100..100 (the panel: 0.5..3.5)
       --interactive-grain   the grain follows the heights as the map grows
-      --water N             water level, 0..255 (default 90)
+      --water N             water level, 0..255 (default 90); N1,N2,... one
+                            "P" at each level in turn
       --prepare K           apply the water level K times, 0..255 (default 1)
       --mode MODE           quick, polygon or full (default full)
       --night               night: stars, light 0,1,2
@@ -235,6 +255,8 @@ used are printed on standard error):
       --eye-y N             eye row, 5..507 (default 20)
       --eye-level N         eye height above the sea, 5..300 (default 50)
       --jitter N            shade noise, 0..15 (default 2)
+      --random-state N      the random state the render begins from,
+                            0..4294967295 (default: where the map left it)
 
 Output:
   -o, --output FILE         FILE.png: indexed PNG under the render palette;
@@ -374,6 +396,7 @@ int parseOptions(int argc, char** argv, RenderRequest& request)
     opterr = 0;  // our own messages
     optind = 0;  // start afresh, also after a parse that stopped inside a group of short options
     int id = 0;
+    bool prepareGiven = false;
     while ((id = getopt_long(argc, argv, ":o:qhj:", LONG_OPTIONS, nullptr)) != -1) {
         const std::string value = optarg != nullptr ? optarg : "";
         const std::string flag = argv[optind - 1];
@@ -405,15 +428,20 @@ int parseOptions(int argc, char** argv, RenderRequest& request)
                 request.sceneGiven = true;
                 break;
             case OPT_WATER:
-                if (!integer(0, 255, "--water"))
-                    return EXIT_USAGE;
-                request.waterLevel = static_cast<std::uint8_t>(number);
+                if (!parseWaterLevels(value, request.waterLevels))
+                    return usage(
+                        "--water wants a whole number 0..255, or up to 255 of them with commas, not '" +
+                        value + "'");
+                request.waterLevel = request.waterLevels.front();
+                if (request.waterLevels.size() == 1)
+                    request.waterLevels.clear();
                 request.sceneGiven = true;
                 break;
             case OPT_PREPARE:
                 if (!integer(0, PREPARE_LIMIT, "--prepare"))
                     return EXIT_USAGE;
                 request.prepareCount = static_cast<long>(number);
+                prepareGiven = true;
                 request.sceneGiven = true;
                 break;
             case OPT_MODE:
@@ -462,6 +490,12 @@ int parseOptions(int argc, char** argv, RenderRequest& request)
                 if (!integer(0, 15, "--jitter"))
                     return EXIT_USAGE;
                 request.jitter = static_cast<std::uint8_t>(number);
+                request.sceneGiven = true;
+                break;
+            case OPT_RANDOM_STATE:
+                if (!integer(0, 4294967295LL, "--random-state"))
+                    return EXIT_USAGE;
+                request.randomState = static_cast<std::uint32_t>(number);
                 request.sceneGiven = true;
                 break;
             case 'o':
@@ -568,6 +602,14 @@ int parseOptions(int argc, char** argv, RenderRequest& request)
     }
     if (optind < argc)
         return usage("unexpected argument '" + std::string(argv[optind]) + "'");
+    // A list of levels says how many presses there are.
+    if (!request.waterLevels.empty()) {
+        const auto levels = static_cast<long>(request.waterLevels.size());
+        if (prepareGiven && request.prepareCount != levels)
+            return usage("--prepare " + std::to_string(request.prepareCount) + " disagrees with the " +
+                         std::to_string(levels) + " levels of --water");
+        request.prepareCount = levels;
+    }
     return 0;
 }
 

@@ -13,12 +13,12 @@
 #include <span>
 #include <thread>
 
+#include "flight.h"
 #include "metadata.h"
+#include "module_loader.h"
 #include "options.h"
 #include "picture/detail_export.h"
-#include "picture/exr_export.h"
 #include "picture/height_export.h"
-#include "picture/tiff_export.h"
 #include "platform/platform.h"
 #include "render/render_palette.h"
 #include "replay.h"
@@ -119,7 +119,7 @@ std::vector<PngText> textsWithScene(const Scene& scene, const RenderRequest& req
         {"Software", softwareText()},
         {"Seed", std::to_string(static_cast<std::uint32_t>(scene.settings.seed))},
         {"Grain", request.interactiveGrain ? "interactive" : realText(scene.settings.grain)},
-        {"Water level", std::to_string(scene.settings.waterLevel)},
+        {"Water level", waterText(scene, request)},
         {"Scene", std::move(options)},
     };
 }
@@ -128,6 +128,31 @@ std::span<const std::uint8_t, HEIGHT_MAP_BYTES> mapHeights(Scene& scene)
 {
     return std::span<const std::uint8_t, HEIGHT_MAP_BYTES>(
         reinterpret_cast<const std::uint8_t*>(scene.heightMap.data()), HEIGHT_MAP_BYTES);
+}
+
+// The height map through its format's module (EXR: floats, TIFF: words),
+// `side` a side; 0, or the failure's status.
+int encodeInModule(const RenderRequest& request, const void* samples, int side, const std::vector<PngText>& texts,
+                   std::vector<std::uint8_t>& bytes)
+{
+    const HeightFormat format = heightFormatOf(request);
+    std::string error;
+    const QuarvelHeightModule* module = heightModule(format, error);
+    if (module == nullptr)
+        return failure("cannot write '" + request.heightMap + "': " + error);
+    std::vector<QuarvelText> cTexts;
+    for (const PngText& text : texts)
+        cTexts.push_back({text.keyword.c_str(), text.text.c_str()});
+    const QuarvelHeightMap map{samples, side, cTexts.data(), cTexts.size()};
+    QuarvelSink sink{&bytes, [](void* context, const std::uint8_t* data, std::size_t size) {
+                         auto& out = *static_cast<std::vector<std::uint8_t>*>(context);
+                         out.insert(out.end(), data, data + size);
+                     }};
+    bytes.clear();
+    if (module->encode(&map, &sink) == 0)
+        return failure(format == HeightFormat::exr ? "cannot encode the height map EXR"
+                                                   : "cannot encode the height map TIFF");
+    return 0;
 }
 
 // 16-bit words as the height map's file, r16, TIFF or PNG, `side` a side;
@@ -139,8 +164,7 @@ int encodeWords(Scene& scene, const RenderRequest& request, const std::vector<st
     if (format == HeightFormat::r16) {
         bytes = encodeR16(words);
     } else if (format == HeightFormat::tiff) {
-        if (!encodeHeightTiff(words, side, heightMapOptions(scene, request), softwareText(), bytes))
-            return failure("cannot encode the height map TIFF");
+        return encodeInModule(request, words.data(), side, heightMapTexts(scene, request), bytes);
     } else {
         const int bitDepth = format == HeightFormat::png16 ? 16 : 8;
         const int significantBits = bitDepth == 16 && wholeHeights ? 8 : 0;
@@ -172,10 +196,8 @@ int encodeHeightMap(Scene& scene, const RenderRequest& request, std::vector<std:
     }
     const HeightFormat format = heightFormatOf(request);
     if (format == HeightFormat::exr) {
-        if (!encodeHeightExr(heightFloats(field, range, request.normalize), written,
-                             heightMapTexts(scene, request), bytes))
-            return failure("cannot encode the height map EXR");
-        return 0;
+        const std::vector<float> floats = heightFloats(field, range, request.normalize);
+        return encodeInModule(request, floats.data(), written, heightMapTexts(scene, request), bytes);
     }
     // Whole heights x 257 carry 8 bits in 16; say so.
     const bool wholeHeights = heightSideIsExact(request.heightSide) && !request.normalize;
@@ -225,10 +247,8 @@ int encodeDetailedMap(Scene& scene, const RenderRequest& request, GeneratedHeigh
         return 0;
     }
     if (format == HeightFormat::exr) {
-        if (!encodeHeightExr(detailFloats(generated, settings, image), written,
-                             heightMapTexts(scene, request), bytes))
-            return failure("cannot encode the height map EXR");
-        return 0;
+        const std::vector<float> floats = detailFloats(generated, settings, image);
+        return encodeInModule(request, floats.data(), written, heightMapTexts(scene, request), bytes);
     }
     return encodeWords(scene, request, detailWords(generated, settings, image), written, false, bytes);
 }
@@ -243,6 +263,18 @@ std::vector<PngText> sceneTexts(Scene& scene, const RenderRequest& request)
 std::vector<PngText> heightMapTexts(Scene& scene, const RenderRequest& request)
 {
     return textsWithScene(scene, request, heightMapOptions(scene, request));
+}
+
+int openEncoders(const RenderRequest& request)
+{
+    std::string error;
+    if (request.flight.requested && filmKindOf(request.output) != FilmKind::pngFrames &&
+        filmModule(filmKindOf(request.output), error) == nullptr)
+        return failure("cannot write '" + request.output + "': " + error);
+    if (!request.heightMap.empty() && encodedInModule(heightFormatOf(request)) &&
+        heightModule(heightFormatOf(request), error) == nullptr)
+        return failure("cannot write '" + request.heightMap + "': " + error);
+    return 0;
 }
 
 int checkOutputFiles(const RenderRequest& request)

@@ -24,6 +24,11 @@ std::vector<PngText> heightMapTexts(Scene& scene, const RenderRequest& request);
 // ...); 0 when not.
 int checkOutputFiles(const RenderRequest& request);
 
+// Open the encoder modules the outputs need (a film's, an EXR or TIFF height
+// map's) before any work, so that a missing one fails at once: 0, or the
+// exit status after a message saying what to install.
+int openEncoders(const RenderRequest& request);
+
 // Write every output asked for, all or none: the screen where -o says (the
 // picture file for .raw, else a PNG), the height map where --heightmap says,
 // in its format and size, and its sidecar. `generated` is the map before "P",

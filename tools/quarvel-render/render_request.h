@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "picture/png_export.h"
 
@@ -51,6 +52,8 @@ struct RenderRequest {
     bool interactiveGrain = false;
     std::uint8_t waterLevel = 90;
     long prepareCount = 1;
+    std::vector<std::uint8_t> waterLevels;     // --water L1,L2,...: one "P" at each, in turn
+    std::optional<std::uint32_t> randomState;  // --random-state N: where the render's draws begin
     RenderMode mode = RenderMode::full;
     bool night = false;
     std::optional<LightVector> light;

@@ -11,8 +11,8 @@ namespace {
 // The map's options: what createMap and prepareData read.
 std::string mapOptions(Scene& scene, const RenderRequest& request)
 {
-    return seedOptions(scene, request) + " --water " + std::to_string(scene.settings.waterLevel) +
-           " --prepare " + std::to_string(request.prepareCount);
+    return seedOptions(scene, request) + " --water " + waterText(scene, request) + " --prepare " +
+           std::to_string(request.prepareCount);
 }
 
 // The render's options over the map's.
@@ -30,6 +30,8 @@ std::string renderOptions(Scene& scene, const RenderRequest& request)
     text += " --eye-y " + std::to_string(scene.settings.eyeY);
     text += " --eye-level " + std::to_string(scene.settings.eyeLevel);
     text += " --jitter " + std::to_string(scene.settings.jitter);
+    if (request.randomState)
+        text += " --random-state " + std::to_string(*request.randomState);
     return text;
 }
 
@@ -59,6 +61,18 @@ std::string seedOptions(Scene& scene, const RenderRequest& request)
                                      : " --grain " + realText(scene.settings.grain));
 }
 
+std::string waterText(const Scene& scene, const RenderRequest& request)
+{
+    if (request.waterLevels.empty())
+        return std::to_string(scene.settings.waterLevel);
+    std::string text = std::to_string(request.waterLevels.front());
+    for (std::size_t i = 1; i < request.waterLevels.size(); ++i) {
+        text += ',';
+        text += std::to_string(request.waterLevels[i]);
+    }
+    return text;
+}
+
 std::string pictureOptions(Scene& scene, const RenderRequest& request)
 {
     return mapOptions(scene, request) + renderOptions(scene, request) + (request.aspect ? " --aspect" : "");
@@ -81,17 +95,4 @@ std::string commandLine(Scene& scene, const RenderRequest& request)
         text += " --metadata=" + shellWord(metadataPathOf(request)) + " --unit-metres " +
                 realText(request.unitMetres);
     return text;
-}
-
-std::string shellWord(std::string_view word)
-{
-    const bool safe = !word.empty() && word.find_first_not_of(
-                                           "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                           "0123456789_-+=.,/:@%") == std::string_view::npos;
-    if (safe)
-        return std::string(word);
-    std::string quoted = "'";
-    for (const char c : word)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
 }

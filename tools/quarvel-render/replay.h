@@ -7,9 +7,13 @@
 
 #include "render_request.h"
 #include "scene/scene.h"
+#include "shell/remake.h"  // shellWord
 
 // The seed and grain used: "--seed N --grain X" or "--seed N --interactive-grain".
 std::string seedOptions(Scene& scene, const RenderRequest& request);
+
+// The water level, or the levels of the presses in turn: "90" or "90,100".
+std::string waterText(const Scene& scene, const RenderRequest& request);
 
 // Everything that makes the picture: the map's options, the render's and --aspect.
 std::string pictureOptions(Scene& scene, const RenderRequest& request);
@@ -20,6 +24,3 @@ std::string heightMapOptions(Scene& scene, const RenderRequest& request);
 
 // The whole command that writes the same files again, names included.
 std::string commandLine(Scene& scene, const RenderRequest& request);
-
-// A word as a POSIX shell reads it back: bare when safe, else single-quoted.
-std::string shellWord(std::string_view word);

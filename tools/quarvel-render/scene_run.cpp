@@ -15,6 +15,13 @@
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
 
+double grainOfSeed(std::uint32_t seed)
+{
+    // The first real the random source draws with the seed as its state, as
+    // the panel's Grain row makes a grain of it.
+    return static_cast<double>(seed * RANDOM_MULTIPLIER + 1) / 4294967296.0 * 3.0 + 0.5;
+}
+
 bool setUpScene(Scene& scene, const RenderRequest& request)
 {
     headlessReset();
@@ -27,6 +34,8 @@ bool setUpScene(Scene& scene, const RenderRequest& request)
         scene.settings.seed = static_cast<std::int32_t>(*request.seed);  // all 32 bits go to the state
     if (request.grain)
         scene.settings.grain = *request.grain;
+    else if (request.seed && !request.interactiveGrain)
+        scene.settings.grain = grainOfSeed(*request.seed);
     scene.settings.interactiveGrain = request.interactiveGrain;
     scene.settings.waterLevel = request.waterLevel;
     scene.settings.detailedRender = request.mode != RenderMode::quick;
@@ -70,8 +79,15 @@ void makeMap(Scene& scene, const RenderRequest& request, std::vector<std::uint8_
     if (generated != nullptr)
         for (const auto& row : scene.heightMap)
             generated->insert(generated->end(), row.begin(), row.end());
-    for (long k = 0; k < request.prepareCount; ++k)
+    for (long k = 0; k < request.prepareCount; ++k) {
+        if (!request.waterLevels.empty())
+            scene.settings.waterLevel = request.waterLevels[static_cast<std::size_t>(k)];
         prepareData(scene);
+    }
+    // A render made in the window may begin wherever the panel's draws left
+    // the sequence.
+    if (request.randomState)
+        scene.randomState = *request.randomState;
 }
 
 int renderScene(Scene& scene, const RenderRequest& request)

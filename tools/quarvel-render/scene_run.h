@@ -8,6 +8,11 @@
 #include "render_request.h"
 #include "scene/scene.h"
 
+// The grain a seed given without one takes: the seed as the random state,
+// one step, the new state / 2^32 x 3 + 0.5 (0.5 up to 3.5), as the Grain
+// row draws it. It depends on the seed alone, so --seed N repeats.
+double grainOfSeed(std::uint32_t seed);
+
 // Start-up as the program makes it: buffers, the clock read once, defaults
 // (the seed and then the grain drawn from it); then the options over them.
 // False when the buffers cannot be had.

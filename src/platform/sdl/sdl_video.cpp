@@ -34,9 +34,6 @@ constexpr std::int64_t FRAME_NANOSECONDS = 16'666'667;
 constexpr std::int64_t PRESENT_COST_FACTOR = 19;
 // No texture side beyond this, whatever the renderer claims.
 constexpr int TEXTURE_LIMIT = 16384;
-// A banner stays up at least this long, so a failed load (which does not
-// wait) can be read.
-constexpr std::int64_t BANNER_MINIMUM_NANOSECONDS = 2'000'000'000;
 // The banner's colours: white text on dark red.
 constexpr std::uint32_t BANNER_BACKGROUND = 0xFF900000u;
 constexpr std::uint32_t BANNER_TEXT = 0xFFFFFFFFu;
@@ -558,7 +555,7 @@ void followFailure(std::int64_t now)
         video.bannerSince = now;
         video.redraw = true;
     } else if (video.bannerLineCount > 0 && !WindowNotices.failing &&
-               now - video.bannerSince >= BANNER_MINIMUM_NANOSECONDS) {
+               now - video.bannerSince >= FAILURE_NOTICE_MINIMUM_NANOSECONDS) {
         dropBanner();
         SDL_SetWindowTitle(video.window, windowTitle("").c_str());
         video.redraw = true;
@@ -669,6 +666,13 @@ void videoAction(WindowAction action)
             video.options.filter = video.options.filter == Filter::Sharp ? Filter::Nearest : Filter::Sharp;
             kept.filter = video.options.filter;
             break;
+        case WindowAction::ShowRemake:
+            // Where there is no clipboard (the dummy driver, no X11 selection)
+            // the line on standard error is all.
+            consoleError(remakeLine());
+            if (!WindowNotices.remakeCommand.empty())
+                SDL_SetClipboardText(WindowNotices.remakeCommand.c_str());
+            return;
     }
     settingsChanged();
     video.redraw = true;

@@ -14,8 +14,28 @@ var quarvelPage = (function () {
   var sharpContext = sharp.getContext('2d');
   var audio = null;
   var scripted = /[?&](clock|keys)=/.test(location.search);
+  // How long the page waits for IndexedDB before it starts without it.
+  var STORAGE_PATIENCE_MILLISECONDS = 700;
+  var storageWaiting = false;
+  // While it waits: the pictures saved, by name, to be kept when it answers.
+  var meanwhile = {};
+  function keepMeanwhile() {
+    FS.readdir('/pictures').forEach(function (name) {
+      var path = '/pictures/' + name;
+      if (name !== '.' && name !== '..' && FS.isFile(FS.stat(path).mode))
+        meanwhile[name] = FS.readFile(path);
+    });
+  }
 
-  function notice(text) { document.getElementById('notice').textContent = text; }
+  // While the browser's storage does not answer, the notice line says so
+  // whenever it has nothing else to say.
+  var storageNotice = '';
+  // A notice longer than its line shows whole as the line's tooltip.
+  function notice(text) {
+    var line = document.getElementById('notice');
+    line.textContent = text || storageNotice;
+    line.title = line.textContent;
+  }
 
   function offerBlob(blob, name) {
     var link = document.createElement('a');
@@ -50,11 +70,9 @@ var quarvelPage = (function () {
       focusScreen();
     });
   });
-  document.getElementById('open').addEventListener('change', function (event) {
-    var file = event.target.files[0];
-    event.target.value = '';
-    if (!file)
-      return;
+  // A .RAW from the user's computer, by the Open button or dropped on the
+  // page: stored under its name and shown as L shows it.
+  function openFile(file) {
     notice('');
     file.arrayBuffer().then(function (buffer) {
       var bytes = new Uint8Array(buffer);
@@ -67,8 +85,104 @@ var quarvelPage = (function () {
       Module._free(name);
       focusScreen();
     });
+  }
+  document.getElementById('open').addEventListener('change', function (event) {
+    var file = event.target.files[0];
+    event.target.value = '';
+    if (file)
+      openFile(file);
+  });
+  function carriesFiles(event) {
+    return event.dataTransfer && Array.prototype.indexOf.call(event.dataTransfer.types, 'Files') >= 0;
+  }
+  document.addEventListener('dragover', function (event) {
+    if (!carriesFiles(event))
+      return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  });
+  document.addEventListener('drop', function (event) {
+    if (!carriesFiles(event))
+      return;
+    event.preventDefault();
+    if (event.dataTransfer.files.length > 0 && Module.calledRun)
+      openFile(event.dataTransfer.files[0]);
   });
   document.getElementById('again').addEventListener('click', function () { location.reload(); });
+
+  // The on-screen controls: each types what its key would, through the same
+  // key table. Shown on touch screens, and on request (remembered).
+  var TOUCH_SETTING = 'quarvel-touch-keys';
+  function touchWanted() {
+    var asked = null;
+    try {
+      asked = localStorage.getItem(TOUCH_SETTING);
+    } catch (e) {}
+    if (asked !== null)
+      return asked === '1';
+    return navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches;
+  }
+  function showTouch(on) {
+    document.body.classList.toggle('touching', on);
+    resized();
+  }
+  showTouch(touchWanted());
+  document.getElementById('touch').addEventListener('click', function () {
+    var on = !document.body.classList.contains('touching');
+    try {
+      localStorage.setItem(TOUCH_SETTING, on ? '1' : '0');
+    } catch (e) {}
+    showTouch(on);
+    focusScreen();
+  });
+  // A held control repeats as a held key does, by time: after a pause, then
+  // steadily, each time the program has taken the key before (so that
+  // nothing runs on after the thumb lifts).
+  var REPEAT_DELAY_MILLISECONDS = 350;
+  var REPEAT_MILLISECONDS = 50;
+  function press(button) {
+    if (Module.calledRun)
+      Module.ccall('webPressKey', null, ['string', 'string'], [button.dataset.code, button.dataset.key || '']);
+  }
+  Array.prototype.forEach.call(document.querySelectorAll('.touch button'), function (button) {
+    var timer = 0;
+    function release() {
+      clearTimeout(timer);
+      clearInterval(timer);
+      timer = 0;
+      button.classList.remove('held');
+    }
+    button.addEventListener('pointerdown', function (event) {
+      event.preventDefault();
+      release();
+      button.setPointerCapture(event.pointerId);
+      button.classList.add('held');
+      press(button);
+      if (button.dataset.repeat !== undefined) {
+        timer = setTimeout(function () {
+          timer = setInterval(function () {
+            if (Module._webKeysWaiting() === 0)
+              press(button);
+          }, REPEAT_MILLISECONDS);
+        }, REPEAT_DELAY_MILLISECONDS);
+      }
+    });
+    ['pointerup', 'pointercancel', 'lostpointercapture'].forEach(function (name) {
+      button.addEventListener(name, release);
+    });
+    button.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+  });
+
+  // Offline after the first visit (sw.js), registered a moment after the
+  // panel is up, so that its fetches do not delay it; a scripted run leaves
+  // that to the user's own visits.
+  var WORKER_DELAY_MILLISECONDS = 1000;
+  function registerWorker() {
+    if ('serviceWorker' in navigator && !scripted) {
+      setTimeout(function () { navigator.serviceWorker.register('sw.js').catch(function () {}); },
+        WORKER_DELAY_MILLISECONDS);
+    }
+  }
 
   var page = {
     scripted: scripted,
@@ -79,8 +193,10 @@ var quarvelPage = (function () {
     print: function (line) { consoleText.textContent += line + '\n'; },
     hasCanvas: function () { return context !== null && sourceContext !== null; },
     graphics: function (on) {
-      if (on && page.shownAt === null)
+      if (on && page.shownAt === null) {
         page.shownAt = performance.now();
+        registerWorker();
+      }
       stage.classList.toggle('shown', on);
       consoleText.style.display = on ? 'none' : '';
       if (on)
@@ -152,6 +268,10 @@ var quarvelPage = (function () {
       tone.stop(audio.currentTime + milliseconds / 1000);
     },
     syncStorage: function () {
+      if (storageWaiting) {
+        keepMeanwhile();
+        return;
+      }
       FS.syncfs(false, function (error) {
         if (error)
           notice('The picture could not be written to the browser\'s storage.');
@@ -160,8 +280,9 @@ var quarvelPage = (function () {
     // A scripted run's result: the pictures in its storage, the screen and
     // the status, then the title that says it is complete.
     report: function (status, screen, error) {
+      // Every picture, also one whose name begins with a dot (".RAW").
       var names = FS.readdir('.').filter(function (name) {
-        return name[0] !== '.' && FS.isFile(FS.stat(name).mode);
+        return name !== '.' && name !== '..' && FS.isFile(FS.stat(name).mode);
       }).sort();
       var files = names.map(function (name) { return FS.readFile(name); });
       // The browser hashes only for a secure origin (https, localhost, a file).
@@ -187,7 +308,10 @@ var quarvelPage = (function () {
         document.title = 'quarvel: done';
       });
     },
-    ended: function () { document.getElementById('ended').classList.add('shown'); },
+    ended: function () {
+      document.getElementById('ended').classList.add('shown');
+      document.body.classList.add('ended');
+    },
     offerPng: function (rgba, width, height, name) {
       var image = document.createElement('canvas');
       image.width = width;
@@ -197,18 +321,57 @@ var quarvelPage = (function () {
     },
     offerFile: function (bytes, name) { offerBlob(new Blob([bytes], { type: 'application/octet-stream' }), name); },
     notice: notice,
+    // The remake key: the command (or why there is none) in the notice
+    // line, and the command on the clipboard where the browser allows it.
+    showRemake: function (line, command) {
+      notice(line);
+      if (command && navigator.clipboard)
+        navigator.clipboard.writeText(command).catch(function () {});
+    },
     // The storage before the program starts: the user's pictures from
-    // IndexedDB, or nothing at all for a scripted run.
+    // IndexedDB, or nothing at all for a scripted run. Where IndexedDB does
+    // not answer (blocked storage, some private windows and embedded views)
+    // the program starts without it after a moment, and takes it up if it
+    // answers later.
     prepareStorage: function () {
       if (scripted)
         return;
       FS.mkdir('/pictures');
       FS.mount(IDBFS, {}, '/pictures');
       addRunDependency('pictures');
+      var started = false;
+      function start() {
+        if (!started) {
+          started = true;
+          removeRunDependency('pictures');
+        }
+      }
+      var patience = setTimeout(function () {
+        storageWaiting = true;
+        storageNotice = 'The browser\'s storage does not answer: pictures are kept only until the page is closed ' +
+          '(the download buttons still work).';
+        notice('');
+        start();
+      }, STORAGE_PATIENCE_MILLISECONDS);
       FS.syncfs(true, function (error) {
-        if (error)
-          notice('The browser\'s storage cannot be read: pictures last only until the page closes.');
-        removeRunDependency('pictures');
+        clearTimeout(patience);
+        var late = storageWaiting;
+        storageWaiting = false;
+        if (error) {
+          storageNotice = 'The browser\'s storage cannot be read: pictures last only until the page closes.';
+          notice('');
+        } else if (late) {
+          // The stored pictures are in; those saved meanwhile win over
+          // stored ones of the same name, and are written through.
+          Object.keys(meanwhile).forEach(function (name) {
+            FS.writeFile('/pictures/' + name, meanwhile[name]);
+          });
+          meanwhile = {};
+          storageNotice = '';
+          notice('The browser\'s storage answered: pictures are kept there again.');
+          page.syncStorage();
+        }
+        start();
       });
     },
   };

@@ -70,6 +70,7 @@ struct WebState {
     // The file failure the page's notice line shows, if any.
     std::uint64_t shownFailures = 0;
     bool failureShown = false;
+    double failureSince = 0;  // when it was shown, in milliseconds
 };
 WebState web;
 
@@ -144,6 +145,9 @@ EM_JS(void, jsOfferFile, (const void* bytes, int size, const char* name),
       { quarvelPage.offerFile(HEAPU8.slice(bytes, bytes + size), UTF8ToString(name)); });
 EM_JS(void, jsNotice, (const char* text), { quarvelPage.notice(UTF8ToString(text)); });
 EM_JS(void, jsTitle, (const char* text), { document.title = UTF8ToString(text); });
+EM_JS(void, jsShowRemake, (const char* line, const char* command), {
+    quarvelPage.showRemake(UTF8ToString(line), UTF8ToString(command));
+});
 
 // ----------------------------------------------------------------- display
 
@@ -177,16 +181,21 @@ void present()
     web.redraw = false;
 }
 
-// A file failure the program waits on shows in the notice line until it is
-// over, as the desktop shows it in a banner.
+// A file failure shows in the notice line while the program waits on it,
+// and at least as long as the desktop's banner stays.
 void showFailure()
 {
-    const bool failing = WindowNotices.failing;
-    if (failing == web.failureShown && WindowNotices.failures == web.shownFailures)
-        return;
-    jsNotice(failing ? WindowNotices.failure.c_str() : "");
-    web.failureShown = failing;
-    web.shownFailures = WindowNotices.failures;
+    const double now = emscripten_get_now();
+    if (WindowNotices.failures != web.shownFailures) {
+        jsNotice(WindowNotices.failure.c_str());
+        web.failureShown = true;
+        web.shownFailures = WindowNotices.failures;
+        web.failureSince = now;
+    } else if (web.failureShown && !WindowNotices.failing &&
+               (now - web.failureSince) * 1e6 >= FAILURE_NOTICE_MINIMUM_NANOSECONDS) {
+        jsNotice("");
+        web.failureShown = false;
+    }
 }
 
 // Show the screen if it changed; `waiting` lifts the frame-rate ceiling, as
@@ -220,11 +229,35 @@ void windowAction(WindowAction action)
         case WindowAction::ToggleFilter:
             web.filter = web.filter == Filter::Sharp ? Filter::Nearest : Filter::Sharp;
             break;
+        case WindowAction::ShowRemake:
+            jsShowRemake(remakeLine().c_str(), WindowNotices.remakeCommand.c_str());
+            return;
     }
     web.redraw = true;
 }
 
 // ---------------------------------------------------------------- keyboard
+
+// A key going down, named as the browser names it (`code` "ArrowUp",
+// "KeyL"; `text` the character it types, if any), from the keyboard or an
+// on-screen control. True when the program or the window took it.
+bool pressKey(std::string_view code, std::string_view text, std::uint16_t modifiers)
+{
+    // The key's character, when it types one; a keypad key types its digit
+    // only with Num Lock on.
+    const bool typesText = !text.empty() && (text.size() == 1 || static_cast<unsigned char>(text[0]) >= 0xC0) &&
+                           text.size() <= 4 && text.find_first_of("\t\r\n") == std::string_view::npos;
+    if (typesText)
+        modifiers |= MOD_NUM_LOCK;
+    const KeyUsage usage = usageFromCode(code);
+    const int before = web.keyboard.count;
+    const WindowAction action = keyDown(usage, modifiers, web.keyboard);
+    if (typesText && action == WindowAction::None && web.keyboard.count == before)
+        keyText(text, web.keyboard);
+    windowAction(action);
+    jsWakeSoon();
+    return action != WindowAction::None || web.keyboard.count != before || usage != 0;
+}
 
 // The key events of the page; a scripted run types only its script.
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*)
@@ -242,23 +275,8 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*)
     // Browsers on Windows report AltGr as Ctrl + Alt.
     if (event->altKey)
         modifiers |= event->ctrlKey ? MOD_ALTGR : MOD_LEFT_ALT;
-    // The key's character, when it types one; a keypad key types its digit
-    // only with Num Lock on.
-    const std::string_view text{event->key};
-    const bool typesText = !text.empty() &&
-                           (text.size() == 1 || static_cast<unsigned char>(text[0]) >= 0xC0) &&
-                           text.size() <= 4 && text.find_first_of("\t\r\n") == std::string_view::npos;
-    if (typesText)
-        modifiers |= MOD_NUM_LOCK;
-    const KeyUsage usage = usageFromCode(event->code);
-    const int before = web.keyboard.count;
-    const WindowAction action = keyDown(usage, modifiers, web.keyboard);
-    if (typesText && action == WindowAction::None && web.keyboard.count == before)
-        keyText(text, web.keyboard);
-    windowAction(action);
-    jsWakeSoon();
     // The browser keeps what we did not take (Ctrl+R, Ctrl+W, ...).
-    return action != WindowAction::None || web.keyboard.count != before || usage != 0 ? EM_TRUE : EM_FALSE;
+    return pressKey(event->code, event->key, modifiers) ? EM_TRUE : EM_FALSE;
 }
 
 bool keyWaiting()
@@ -417,6 +435,21 @@ void webPicturesChanged()
 {
     if (!web.scripted)
         jsSyncStorage();
+}
+
+// For the page's on-screen controls: a key as the keyboard's key of that
+// code would type it, without modifiers.
+extern "C" EMSCRIPTEN_KEEPALIVE void webPressKey(const char* code, const char* text)
+{
+    jsAudioUnlock();
+    if (!web.scripted)
+        pressKey(code, text, 0);
+}
+
+// For the page's held controls: keys typed and not yet taken by the program.
+extern "C" EMSCRIPTEN_KEEPALIVE int webKeysWaiting()
+{
+    return web.keyboard.count + (web.keyboard.scanPending ? 1 : 0);
 }
 
 // For the page: the window was resized or went fullscreen.
