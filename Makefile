@@ -2,7 +2,7 @@
 # is missing (its groups of scripts/install-deps.sh), configures, builds and
 # then runs. The release preset builds everything; the targets that need less
 # say so (the next plain `cmake --preset release` builds everything again).
-.PHONY: run test bench bench-render bench-web deps fuzz web install uninstall package
+.PHONY: run test bench bench-render bench-heightmaps bench-web deps fuzz web install uninstall package
 
 PROGRAMS = -DQUARVEL_TESTS=OFF -DQUARVEL_BENCH=OFF
 NO_TESTS = -DQUARVEL_TESTS=OFF
@@ -55,6 +55,14 @@ bench-render:
 	cmake --preset release $(NO_TESTS)
 	cmake --build --preset release
 	bench/render_process.py build/release/tools/quarvel-render
+
+# Detailed height maps in each format: peak memory and time of the whole
+# process (bench/heightmap_memory.py, with /usr/bin/time).
+bench-heightmaps:
+	@scripts/install-deps.sh program tools bench
+	cmake --preset release $(NO_TESTS)
+	cmake --build --preset release
+	bench/heightmap_memory.py build/release/tools/quarvel-render
 
 # The browser build against the native program (bench/web/bench_browser.mjs).
 bench-web:

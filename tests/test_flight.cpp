@@ -134,6 +134,31 @@ TEST_P(FlightModes, EscPutsEverythingBack)
     EXPECT_EQ(twice.screen, at25.picture);
 }
 
+// Out and back by taps at several headings, sliding and fast moves among
+// them, gives the start byte for byte: headings are whole turn steps and a
+// move's step is the same whole number of cell parts both ways.
+TEST_P(FlightModes, OutAndBackByTapsAtAnyHeadingGivesTheStart)
+{
+    const std::string held = heldRender(GetParam().modeSteps);
+    const Result start = runKeys(held);
+    struct Trip {
+        std::string out;
+        std::string back;
+    };
+    const Trip trips[] = {
+        {repeatKey(RIGHT, 7) + repeatKey(UP, 4) + "...", ",,," + repeatKey(DOWN, 4) + repeatKey(LEFT, 7)},
+        {repeatKey(LEFT, 3) + "F" + repeatKey(UP, 2) + "F" + UP + PAGE_UP,
+         PAGE_DOWN + DOWN + "F" + repeatKey(DOWN, 2) + "F" + repeatKey(RIGHT, 3)},
+        {repeatKey(LEFT, 40), repeatKey(RIGHT, 40)},
+    };
+    for (const Trip& trip : trips) {
+        const Result away = runKeys(held + FLY + trip.out);
+        EXPECT_NE(away.screen, start.screen) << "the flight moved or turned the view";
+        const Result home = runKeys(held + FLY + trip.out + trip.back);
+        EXPECT_EQ(home.screen, start.screen);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, FlightModes, testing::ValuesIn(MODES),
                          [](const testing::TestParamInfo<ModeCase>& info) {
                              return std::string(info.param.name);
@@ -142,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, FlightModes, testing::ValuesIn(MODES),
 namespace {
 
 // An eye at one of its six bounds, set on the panel (from row 5 and back to
-// it), the flight's keys that push past the bound and the key one step in.
+// it), the flight's keys that push past the bound and the key one step in
+// (at heading 0 "." slides towards increasing columns, "," back).
 struct BoundCase {
     const char* name;
     std::string eye;
@@ -158,8 +184,8 @@ void PrintTo(const BoundCase& bound, std::ostream* out)
 // Row 14 is the eye's column, 15 its row (either wraps past its ends), 6
 // its level.
 const BoundCase BOUNDS[] = {
-    {"column_507", repeatKey(DOWN, 9) + repeatKey(LEFT, 51) + repeatKey(UP, 9), RIGHT, LEFT},
-    {"column_5", repeatKey(DOWN, 9) + repeatKey(ENTER, 51) + repeatKey(UP, 9), LEFT, RIGHT},
+    {"column_507", repeatKey(DOWN, 9) + repeatKey(LEFT, 51) + repeatKey(UP, 9), ".", ","},
+    {"column_5", repeatKey(DOWN, 9) + repeatKey(ENTER, 51) + repeatKey(UP, 9), ",", "."},
     {"row_507", repeatKey(DOWN, 10) + repeatKey(LEFT, 4) + repeatKey(UP, 10), UP, DOWN},
     {"row_5", repeatKey(DOWN, 10) + repeatKey(LEFT, 3) + repeatKey(UP, 10), DOWN, UP},
     {"level_300", DOWN + repeatKey(ENTER, 250) + UP, PAGE_UP + "+", "-"},
@@ -183,6 +209,17 @@ TEST_P(FlightBounds, MovesPastABoundDoNothing)
     // One step in and back out again is the start once more.
     const Result inAndOut = runKeys(held + FLY + bound.in + bound.push + bound.push);
     EXPECT_EQ(inAndOut.screen, start.screen);
+}
+
+TEST(FlightBounds, TurnedMovesPastABoundDoNothing)
+{
+    // Column 507, turned a quarter left: the map lies ahead, and back is
+    // towards column 512, where a move does nothing, fast or not.
+    const std::string held = heldRender(0, repeatKey(DOWN, 9) + repeatKey(LEFT, 51) + repeatKey(UP, 9));
+    const std::string quarter = repeatKey(LEFT, 18);
+    const Result turned = runKeys(held + FLY + quarter);
+    EXPECT_EQ(runKeys(held + FLY + quarter + DOWN + "F" + DOWN).screen, turned.screen);
+    EXPECT_NE(runKeys(held + FLY + quarter + UP).screen, turned.screen) << "forward, into the map, moves";
 }
 
 INSTANTIATE_TEST_SUITE_P(Eye, FlightBounds, testing::ValuesIn(BOUNDS),
@@ -243,7 +280,7 @@ TEST_F(FlightInProcess, TitleShowsTheEyeWhileFlying)
 {
     headlessLockstep(true);
     std::thread program([] {
-        headlessSetKeys(heldRender(1) + FLY + UP + PAGE_UP + RIGHT);
+        headlessSetKeys(heldRender(1) + FLY + UP + PAGE_UP + RIGHT + "F");
         menuLoop(scene);
         headlessProgramFinished();
     });
@@ -255,7 +292,8 @@ TEST_F(FlightInProcess, TitleShowsTheEyeWhileFlying)
     }
     program.join();
     headlessLockstep(false);
-    EXPECT_EQ(note, "flying: eye X 257, Y 21, level 55");
+    // The level as the panel shows it: the water level 90 and the eye's 55.
+    EXPECT_EQ(note, "flying: eye X 256, Y 21, level 145, heading 5, fast");
     EXPECT_EQ(headlessTitleNote(), "") << "the plain title after the flight";
 }
 

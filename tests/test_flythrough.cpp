@@ -210,13 +210,82 @@ TEST(FlightLine, OneFramePerRowOrColumnFromTheSceneEyeToThePoint)
     EXPECT_EQ(middle.pixels, singleRender(other, still, {258, 20, 50}));
 }
 
+// ------------------------------------------------------- the free camera
+
+// A 500-frame flight over 380 rows moves the eye by 0.76 of a row a frame:
+// every frame is a view of its own, none repeats its neighbour.
+TEST(FreeFlight, FiveHundredFramesOverThreeHundredEightyRowsAreDistinct)
+{
+    const fs::path directory = freshDirectory();
+    const auto run = runRender(directory, with(SEED, {"--eye-y", "20", "--fly-to", "256,400", "--frames",
+                                                      "500", "--quiet", "-o", "film.gif"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    int loops = 0;
+    const std::vector<Pixels> frames = decodeGif(directory / "film.gif", loops);
+    ASSERT_EQ(frames.size(), 500u);
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        ASSERT_NE(frames[i], frames[i - 1]) << "frame " << i + 1;
+}
+
+// A turning, climbing flight between fractional eyes: each frame is worked
+// out from its index, so the first and the last are exactly the single
+// pictures at the ends, as is a --path line's fractional eye and heading.
+TEST(FreeFlight, TheEndsOfATurningFlightAreTheSingleRenders)
+{
+    const fs::path directory = freshDirectory();
+    const auto scene = with(SEED, {"--mode", "polygon", "--jitter", "0"});
+    const auto single = [&](const std::vector<std::string>& eye) {
+        const auto run = runRender(directory, with(with(scene, eye), {"-o", "single.raw", "--quiet"}));
+        EXPECT_EQ(run.status, 0) << run.err;
+        return readBytes(directory / "single.raw");
+    };
+    const std::vector<std::string> start{"--eye-x",     "250.5", "--eye-y",   "30.25",
+                                         "--eye-level", "60.5",  "--heading", "-20"};
+    auto run =
+        runRender(directory, with(with(scene, start), {"--fly-to", "300.75,200.5,90", "--turn-to", "75.5",
+                                                       "--frames", "9", "--quiet", "-o", "f%d.png"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(decodePng(readBytes(directory / "f1.png")).pixels, single(start));
+    const Pixels end =
+        single({"--eye-x", "300.75", "--eye-y", "200.5", "--eye-level", "90", "--heading", "75.5"});
+    EXPECT_EQ(decodePng(readBytes(directory / "f9.png")).pixels, end);
+    EXPECT_NE(decodePng(readBytes(directory / "f8.png")).pixels, end);
+
+    std::ofstream(directory / "path.txt") << "300.75 200.5 90 435.5  # a turn and a quarter on\n";
+    run = runRender(directory, with(scene, {"--path", "path.txt", "--quiet", "-o", "p%d.png"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(decodePng(readBytes(directory / "p1.png")).pixels, end);
+}
+
+// Heading 0 (or a whole turn) from whole numbers is today's picture, file
+// for file: the replay text names no heading then.
+TEST(FreeFlight, HeadingZeroFromWholeNumbersIsThePictureAlongTheRows)
+{
+    const fs::path directory = freshDirectory();
+    const auto scene = with(SEED, {"--mode", "full", "--eye-x", "200", "--eye-y", "40", "--eye-level", "70"});
+    ASSERT_EQ(runRender(directory, with(scene, {"-o", "plain.png", "--quiet"})).status, 0);
+    ASSERT_EQ(runRender(directory, with(scene, {"--heading", "360", "-o", "turned.png", "--quiet"})).status,
+              0);
+    ASSERT_EQ(
+        runRender(directory, with(scene, {"--eye-x", "200.0", "--heading", "0", "-o", "zero.png", "--quiet"}))
+            .status,
+        0);
+    EXPECT_EQ(readBytes(directory / "plain.png"), readBytes(directory / "turned.png"));
+    EXPECT_EQ(readBytes(directory / "plain.png"), readBytes(directory / "zero.png"));
+    const auto usage = runRender(directory, with(SEED, {"--turn-to", "90", "-o", "x.png"}));
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_NE(usage.err.find("--turn-to"), std::string::npos) << usage.err;
+}
+
 TEST(FlightPath, ABadLineIsAUsageErrorNamingIt)
 {
     const std::pair<std::string, const char*> bad[] = {
         {"# start\n256 20 50\n\n10 20\n", "line 4"},
         {"256 20 50\n600 20 50\n", "line 2"},
         {"256 20 4\n", "line 1"},
-        {"256 20 50 7\n", "line 1"},
+        {"256 20 50 7 1\n", "line 1"},
+        {"256 20 50 east\n", "line 1"},
+        {"256 20.5 300.01\n", "line 1"},
         {"x 20 50\n", "line 1"},
         {"# nothing\n\n", "no eye"},
         // A line longer than a few KiB, though it holds an eye.
@@ -497,27 +566,51 @@ TEST(FollowGround, GlidesAboveTheGroundAheadWithinTheBounds)
     for (int column = 1; column <= MAP_COLS; ++column)
         mapHeight(scene, column, 200) = 250;
     FlightRequest flight;
-    flight.to = EyePoint{256, 300, 0};
-    std::vector<EyePoint> eyes = straightFlight({256, 20, 50}, flight);
+    constexpr int CELL = CAMERA_CELL;
+    flight.to = EyePoint{256 * CELL, 300 * CELL, 0};
+    std::vector<EyePoint> eyes = straightFlight({256 * CELL, 20 * CELL, 50 * CELL}, flight);
     ASSERT_EQ(eyes.size(), 281u);
     constexpr int CLEARANCE = 20;
     followGround(scene, eyes, CLEARANCE);
     int steepest = 0;
     for (std::size_t i = 0; i < eyes.size(); ++i) {
         const EyePoint& eye = eyes[i];
+        ASSERT_EQ(eye.x % CELL + eye.y % CELL + eye.level % CELL, 0) << "whole cells and levels";
+        const int x = eye.x / CELL;
+        const int y = eye.y / CELL;
+        const int level = eye.level / CELL;
         int ground = 0;
-        for (int row = eye.y + 1; row <= std::min(eye.y + GROUND_ROWS, 512); ++row)
-            for (int column = eye.x - GROUND_COLUMNS; column <= eye.x + GROUND_COLUMNS; ++column)
+        for (int row = y + 1; row <= std::min(y + GROUND_ROWS, 512); ++row)
+            for (int column = x - GROUND_COLUMNS; column <= x + GROUND_COLUMNS; ++column)
                 ground = std::max<int>(ground, mapHeight(scene, column, row));
-        EXPECT_GE(eye.level, std::min(ground + CLEARANCE, 300)) << "frame " << i;
-        EXPECT_LE(eye.level, 300);
-        EXPECT_GE(eye.level, 5);
+        EXPECT_GE(level, std::min(ground + CLEARANCE, 300)) << "frame " << i;
+        EXPECT_LE(level, 300);
+        EXPECT_GE(level, 5);
         if (i > 0)
-            steepest = std::max(steepest, std::abs(eye.level - eyes[i - 1].level));
+            steepest = std::max(steepest, std::abs(level - eyes[i - 1].level / CELL));
     }
-    EXPECT_EQ(eyes.front().level, CLEARANCE) << "flat ground far from the hill";
-    EXPECT_EQ(eyes.back().level, CLEARANCE);
+    EXPECT_EQ(eyes.front().level, CLEARANCE * CELL) << "flat ground far from the hill";
+    EXPECT_EQ(eyes.back().level, CLEARANCE * CELL);
     EXPECT_LE(steepest, 300 / (GLIDE_FRAMES + 1)) << "a glide, not a jump";
+    for (auto& row : scene.heightMap)
+        row.fill(0);
+}
+
+// The ground ahead follows the heading: a wall 14 columns east of the eye
+// lifts a flight looking east, not one looking west or along the rows.
+TEST(FollowGround, LooksAlongTheHeading)
+{
+    for (auto& row : scene.heightMap)
+        row.fill(0);
+    for (int row = 1; row <= MAP_ROWS; ++row)
+        mapHeight(scene, 270, row) = 200;
+    constexpr int CELL = CAMERA_CELL;
+    for (const auto& [degrees, level] :
+         {std::pair{90, 210}, std::pair{270, 10}, std::pair{0, 10}, std::pair{60, 210}}) {
+        std::vector<EyePoint> eyes{{256 * CELL + CELL / 3, 256 * CELL, 50 * CELL, degrees * 100}};
+        followGround(scene, eyes, 10);
+        EXPECT_EQ(eyes[0].level, level * CELL) << degrees;
+    }
     for (auto& row : scene.heightMap)
         row.fill(0);
 }

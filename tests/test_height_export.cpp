@@ -174,9 +174,13 @@ TEST(HeightExport, ExrReadsBackAsHeightsOver255)
         heightFloats(heightField(asMap(heights), 512, true), heightRange(asMap(heights)), false);
     std::vector<std::uint8_t> exr;
     ASSERT_TRUE(encodeHeightExr(floats, 512, std::vector<PngText>{{"Scene", "--seed 1"}}, exr));
-    std::vector<std::uint8_t> again;
-    ASSERT_TRUE(encodeHeightExr(floats, 512, std::vector<PngText>{{"Scene", "--seed 1"}}, again));
-    EXPECT_EQ(exr, again);
+    // The same bytes again, and with the lines compressed on several threads.
+    for (const int threads : {1, 6}) {
+        std::vector<std::uint8_t> again;
+        ASSERT_TRUE(encodeHeightExr(floats, 512, std::vector<PngText>{{"Scene", "--seed 1"}},
+                                    memorySink(again), threads));
+        EXPECT_EQ(exr, again) << threads << " threads";
+    }
 
     Imf::StdISStream stream;
     stream.str(std::string(exr.begin(), exr.end()));

@@ -59,10 +59,15 @@ const RemakeScene SCENES[] = {
     {"panel_draws_and_two_levels", DOWN + ENTER + ENTER + DOWN + DOWN + ENTER + ENTER + repeatKey(DOWN, 12) +
                                        ENTER + "P" + repeatKey(UP, 13) + LEFT + "P" + UP + UP + ENTER +
                                        repeatKey(DOWN, 16) + ENTER},
-    // Polygon mode at night, flown four rows on and two columns right, kept.
+    // Polygon mode at night, flown four rows on and turned 10 degrees right, kept.
     {"kept_flight_at_night", repeatKey(DOWN, 3) + ENTER + repeatKey(DOWN, 3) + ENTER + repeatKey(DOWN, 9) +
                                  ENTER + "P" + DOWN + ENTER + FLY + repeatKey(UP, 4) + repeatKey(RIGHT, 2) +
                                  ENTER},
+    // Full detail by day, turned 35 degrees, three cells on along the turn
+    // and one slid sideways (an eye between map points), kept.
+    {"kept_turned_flight_between_points", repeatKey(DOWN, 3) + ENTER + ENTER + repeatKey(DOWN, 12) + ENTER +
+                                              "P" + DOWN + ENTER + FLY + repeatKey(RIGHT, 7) + repeatKey(UP, 3) +
+                                              "." + ENTER},
     // The interactive method, quick view, the eye moved, no "P".
     {"interactive_grain_unprepared",
      DOWN + ENTER + repeatKey(DOWN, 11) + ENTER + ENTER + repeatKey(DOWN, 3) + ENTER + DOWN + ENTER},

@@ -229,6 +229,28 @@ TEST(RenderToolFiles, FifoAndDeviceOutputsAreWrittenInto)
     EXPECT_TRUE(fs::exists(directory / "h.png"));
 }
 
+// A height map's encoder writes straight into its file, or for a FIFO into
+// memory first (TIFF and EXR go back over their offsets): the same bytes
+// either way, in every encoded format.
+TEST(RenderToolFiles, HeightMapsIntoAFifoAreTheFilesBytes)
+{
+    for (const char* format : {"png16", "tiff", "exr"}) {
+        const fs::path directory = freshDirectory();
+        const auto map = [&](const char* name) {
+            return with(QUICK_SCENE, {"--heightmap", name, "--heightmap-format", format, "--heightmap-size",
+                                      "1025", "--heightmap-detail"});
+        };
+        ASSERT_EQ(runRender(directory, map("h.map")).status, 0) << format;
+        ASSERT_EQ(mkfifo((directory / "fifo").c_str(), 0600), 0);
+        Bytes received;
+        std::thread reader([&] { received = readFifo(directory / "fifo"); });
+        const HeadlessRun run = runRender(directory, map("fifo"));
+        reader.join();
+        EXPECT_EQ(run.status, 0) << format << run.err;
+        EXPECT_EQ(received, readBytes(directory / "h.map")) << format;
+    }
+}
+
 // --from-raw reads the first 64,000 bytes as "L" shows them; a longer file
 // or pipe is taken with a note that the rest was ignored; a shorter one is
 // refused with its count, from a file, a pipe and standard input alike.
@@ -296,10 +318,30 @@ TEST(RenderToolFiles, FromRawTakesTheFirstPictureOfAnyInput)
 }
 
 // Under a file-size limit below the output the tool says why and exits 1,
-// leaving nothing, whether SIGXFSZ was ignored by its parent or not.
+// leaving nothing, whether SIGXFSZ was ignored by its parent or not; a height
+// map's encoder that meets it halfway through its file does the same, the
+// picture written before it gone too.
 TEST(RenderToolFiles, FileSizeLimitIsAFailedWrite)
 {
-    for (const bool ignored : {false, true}) {
+    struct Case {
+        bool ignored;
+        std::vector<std::string> outputs;
+        const char* failed;
+    };
+    const auto map = [](const char* name) {
+        return std::vector<std::string>{"-o",   "x.png",      "--heightmap", name, "--heightmap-size",
+                                        "1025", "--metadata", "--quiet"};
+    };
+    const Case cases[] = {
+        {false, {"-o", "x.raw"}, "x.raw"}, {true, {"-o", "x.raw"}, "x.raw"}, {true, map("h.png"), "h.png"},
+        {true, map("h.tif"), "h.tif"},     {false, map("h.exr"), "h.exr"},
+    };
+    for (const Case& c : cases) {
+        const bool ignored = c.ignored;
+        std::vector<const char*> arguments{QUARVEL_RENDER, "--seed", "3", "--mode", "quick"};
+        for (const std::string& word : c.outputs)
+            arguments.push_back(word.c_str());
+        arguments.push_back(nullptr);
         const fs::path directory = freshDirectory();
         const pid_t child = fork();
         if (child == 0) {
@@ -310,16 +352,19 @@ TEST(RenderToolFiles, FileSizeLimitIsAFailedWrite)
             setrlimit(RLIMIT_FSIZE, &limit);
             if (chdir(directory.c_str()) != 0 || !freopen(".stderr", "wb", stderr))
                 _exit(127);
-            execl(QUARVEL_RENDER, QUARVEL_RENDER, "--seed", "3", "--mode", "quick", "-o", "x.raw", nullptr);
+            execv(QUARVEL_RENDER, const_cast<char* const*>(arguments.data()));
             _exit(127);
         }
         int status = 0;
         waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.failed << ": wait status " << status;
         const Bytes err = readBytes(directory / ".stderr");
-        EXPECT_NE(std::string(err.begin(), err.end()).find("File too large"), std::string::npos);
+        EXPECT_NE(std::string(err.begin(), err.end())
+                      .find("cannot write '" + std::string(c.failed) + "': File too large"),
+                  std::string::npos)
+            << std::string(err.begin(), err.end());
         fs::remove(directory / ".stderr");
-        EXPECT_TRUE(namesIn(directory).empty());
+        EXPECT_TRUE(namesIn(directory).empty()) << c.failed;
     }
 }
 

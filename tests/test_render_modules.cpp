@@ -28,7 +28,7 @@ const std::array<Family, 4> FAMILIES{{
     {"ffmpeg", {"quarvel/ffmpeg.so", "libavcodec.so", "libavformat.so", "libswscale.so", "libavutil.so"}},
     {"gif", {"quarvel/gif.so", "libgif.so"}},
     {"exr", {"quarvel/exr.so", "libOpenEXR-", "libIex-", "libImath-"}},
-    {"tiff", {"quarvel/tiff.so", "libtiff.so", "libtiffxx.so"}},
+    {"tiff", {"quarvel/tiff.so", "libtiff.so"}},
 }};
 
 const std::vector<std::string> SCENE{"--seed", "7", "--grain", "2", "--quiet"};

@@ -32,8 +32,9 @@ _quarvel_render()
         --heightmap)
             _filedir '@(png|r16|raw|exr|tif|tiff)'
             return ;;
-        --seed | --grain | --water | --prepare | --light | --eye-x | --eye-y | --eye-level | --jitter | --random-state | \
-            --unit-metres | --fly-to | --frames | --follow-ground | --fps | -j | --jobs | --tile)
+        --seed | --grain | --water | --prepare | --light | --eye-x | --eye-y | --eye-level | --heading | --jitter | \
+            --random-state | --unit-metres | --fly-to | --turn-to | --frames | --follow-ground | --fps | -j | --jobs | \
+            --tile)
             return ;;
     esac
 

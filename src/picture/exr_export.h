@@ -15,3 +15,8 @@ inline constexpr const char* EXR_HEIGHT_CHANNEL = "Y";
 // the same samples give the same bytes. False when the encoder fails.
 bool encodeHeightExr(std::span<const float> samples, int side, std::span<const PngText> texts,
                      std::vector<std::uint8_t>& exr);
+// The same EXR into a sink, as it is made, its lines compressed on `threads`
+// threads (the same bytes for any count); false also when the sink refuses
+// bytes.
+bool encodeHeightExr(std::span<const float> samples, int side, std::span<const PngText> texts,
+                     const ByteSink& sink, int threads = 1);

@@ -2,11 +2,12 @@
 //
 // libpng reports errors by longjmp back to the setjmp in writePng. That
 // function therefore holds nothing but trivially destructible locals, and
-// every C++ object it uses (rows, palette, texts, the output vector) is built
+// every C++ object it uses (rows, palette, texts, the output) is built
 // by its caller before it runs and outlives it.
 #include "picture/png_export.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -31,9 +32,15 @@ struct PngImage {
     png_uint_32 pixelsPerUnitX = 0;  // a pHYs chunk when both are set
     png_uint_32 pixelsPerUnitY = 0;
     bool swapBytes = false;  // 16-bit rows given least significant byte first
+    PngDeflate deflate = PngDeflate::usual;
     std::span<png_text> texts;
     std::span<png_bytep> rows;
-    std::vector<std::uint8_t>* out = nullptr;
+};
+
+// Where libpng's bytes go, one after the other.
+struct PngOutput {
+    ByteSink sink;
+    std::uint64_t written = 0;
 };
 
 // zlib's usual level, fixed here so the bytes never follow a library
@@ -41,15 +48,17 @@ struct PngImage {
 // for 2 % less.
 constexpr int COMPRESSION_LEVEL = 6;
 
-void appendBytes(png_structp png, png_bytep data, png_size_t length)
+void putBytes(png_structp png, png_bytep data, png_size_t length)
 {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
+    auto* out = static_cast<PngOutput*>(png_get_io_ptr(png));
+    if (!out->sink.write(out->sink.context, out->written, data, length))
+        png_error(png, "cannot write");
+    out->written += length;
 }
 
 void flushNothing(png_structp) {}
 
-bool writePng(const PngImage& image)
+bool writePng(const PngImage& image, PngOutput& out)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr)
@@ -63,8 +72,10 @@ bool writePng(const PngImage& image)
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_set_write_fn(png, image.out, appendBytes, flushNothing);
+    png_set_write_fn(png, &out, putBytes, flushNothing);
     png_set_compression_level(png, COMPRESSION_LEVEL);
+    if (image.deflate == PngDeflate::runs)
+        png_set_compression_strategy(png, Z_RLE);
     png_set_IHDR(png, info, image.width, image.height, image.bitDepth, image.colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (image.colourType == PNG_COLOR_TYPE_PALETTE)
@@ -151,9 +162,9 @@ bool encodePicturePng(std::span<const std::uint8_t, SCREEN_BYTES> pixels,
     }
     image.texts = chunks;
     image.rows = rows;
-    image.out = &png;
     png.clear();
-    return writePng(image);
+    PngOutput output{memorySink(png)};
+    return writePng(image, output);
 }
 
 std::vector<std::uint16_t> heightSamples(std::span<const std::uint8_t, HEIGHT_MAP_BYTES> heights, int side,
@@ -164,6 +175,14 @@ std::vector<std::uint16_t> heightSamples(std::span<const std::uint8_t, HEIGHT_MA
 
 bool encodeGrayPng(std::span<const std::uint16_t> samples, int side, int bitDepth,
                    std::span<const PngText> texts, std::vector<std::uint8_t>& png, int significantBits)
+{
+    png.clear();
+    return encodeGrayPng(samples, side, bitDepth, texts, memorySink(png), significantBits);
+}
+
+bool encodeGrayPng(std::span<const std::uint16_t> samples, int side, int bitDepth,
+                   std::span<const PngText> texts, const ByteSink& sink, int significantBits,
+                   PngDeflate deflate)
 {
     const std::size_t n = static_cast<std::size_t>(side);
     if (side <= 0 || samples.size() != n * n || (bitDepth != 8 && bitDepth != 16) || significantBits < 0 ||
@@ -203,11 +222,11 @@ bool encodeGrayPng(std::span<const std::uint16_t> samples, int side, int bitDept
     image.swapBytes = direct && std::endian::native == std::endian::little;
     image.significantBits.gray = static_cast<png_byte>(significantBits);
     image.writeSignificantBits = significantBits != 0;
+    image.deflate = deflate;
     image.texts = chunks;
     image.rows = rows;
-    image.out = &png;
-    png.clear();
-    return writePng(image);
+    PngOutput out{sink};
+    return writePng(image, out);
 }
 
 std::vector<std::uint8_t> encodeR16(std::span<const std::uint16_t> samples)

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "picture/byte_sink.h"
 #include "platform/platform.h"
 
 // The aspect-corrected picture: each screen pixel becomes 5 x 6 pixels, so
@@ -57,6 +58,16 @@ std::vector<std::uint16_t> heightSamples(std::span<const std::uint8_t, HEIGHT_MA
 bool encodeGrayPng(std::span<const std::uint16_t> samples, int side, int bitDepth,
                    std::span<const PngText> texts, std::vector<std::uint8_t>& png, int significantBits = 0);
 
+// How zlib looks for repeats in a grayscale PNG: its usual search (the 512
+// map's files, whose bytes stay as they always were), or runs only, which
+// in a detailed map's noisy rows finds as much in a quarter of the time.
+enum class PngDeflate { usual, runs };
+
+// The same PNG into a sink, as it is made; false also when the sink refuses bytes.
+bool encodeGrayPng(std::span<const std::uint16_t> samples, int side, int bitDepth,
+                   std::span<const PngText> texts, const ByteSink& sink, int significantBits = 0,
+                   PngDeflate deflate = PngDeflate::usual);
+
 // The samples as raw 16-bit little-endian words, row by row: exactly
 // 2 x samples.size() bytes, no header.
 std::vector<std::uint8_t> encodeR16(std::span<const std::uint16_t> samples);
@@ -65,4 +76,3 @@ std::vector<std::uint8_t> encodeR16(std::span<const std::uint16_t> samples);
 // flushed and renamed over the target. On failure `error` says why and no
 // file is left behind.
 bool writeFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error);
-

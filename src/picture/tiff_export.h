@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "picture/byte_sink.h"
+
 // A `side` x `side` TIFF of 16-bit unsigned gray samples, row 0 at the top,
 // little-endian ("II"), Deflate-compressed with horizontal differencing;
 // `description` goes into the ImageDescription tag and `software` into
@@ -14,3 +16,6 @@
 // the encoder fails.
 bool encodeHeightTiff(std::span<const std::uint16_t> samples, int side, const std::string& description,
                       const std::string& software, std::vector<std::uint8_t>& tiff);
+// The same TIFF into a sink, as it is made; false also when the sink refuses bytes.
+bool encodeHeightTiff(std::span<const std::uint16_t> samples, int side, const std::string& description,
+                      const std::string& software, const ByteSink& sink);

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "platform/file_faults.h"
 #include "platform/platform.h"
@@ -448,6 +449,13 @@ int writeBlock(FileHandle& file, std::span<const std::uint8_t> bytes, std::size_
         }
     }
     return FILE_OK;
+}
+
+int seekFile(FileHandle& file, std::uint64_t offset)
+{
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        return EFBIG;
+    return lseek(file.descriptor, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : FILE_OK;
 }
 
 int commitFile(FileHandle& file)

@@ -1,6 +1,8 @@
 // keys.cpp -- the key table and the 15-key buffer of both windowed backends.
 #include "platform/keys.h"
 
+#include <algorithm>
+
 #include "platform/platform.h"
 
 namespace {
@@ -192,4 +194,70 @@ void keyText(std::string_view text, KeyboardState& state)
         if (code >= 32 && code <= 126)
             pushKey(state, {code, 0});
     }
+}
+
+namespace {
+
+// The motion key a usage names, -1 for any other (the keypad's arrows too:
+// they follow Num Lock, so the table above decides what they are).
+int motionIndex(KeyUsage usage)
+{
+    for (const KeyEntry& entry : namedKeys)
+        if (entry.usage == usage)
+            for (int i = 0; i < MOTION_KEYS; ++i)
+                if (MOTION_SCANS[static_cast<std::size_t>(i)] == entry.scan)
+                    return i;
+    return -1;
+}
+
+}  // namespace
+
+static_assert(MOTION_KEYS == HELD_MOTION_KEYS);
+
+bool motionKeyDown(KeyboardState& keyboard, KeyUsage usage, bool repeat, std::int64_t time)
+{
+    HeldMotion& motion = keyboard.motion;
+    const int i = motionIndex(usage);
+    if (!motion.on || i < 0)
+        return false;
+    const auto k = static_cast<std::size_t>(i);
+    if (repeat && motion.down[k])
+        return true;
+    // The first press is the tap (queued as ever); holding counts after it.
+    motion.down[k] = true;
+    motion.countedFrom[k] = time + TAP_MILLISECONDS;
+    return repeat;
+}
+
+void motionKeyUp(KeyboardState& keyboard, KeyUsage usage, std::int64_t time)
+{
+    HeldMotion& motion = keyboard.motion;
+    const int i = motionIndex(usage);
+    if (!motion.on || i < 0 || !motion.down[static_cast<std::size_t>(i)])
+        return;
+    const auto k = static_cast<std::size_t>(i);
+    motion.held[k] += std::max<std::int64_t>(0, time - motion.countedFrom[k]);
+    motion.down[k] = false;
+}
+
+bool takeHeldMotion(KeyboardState& keyboard, std::int64_t now, std::array<std::int32_t, MOTION_KEYS>& held)
+{
+    HeldMotion& motion = keyboard.motion;
+    bool any = false;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(MOTION_KEYS); ++k) {
+        if (motion.down[k] && now > motion.countedFrom[k]) {
+            motion.held[k] += now - motion.countedFrom[k];
+            motion.countedFrom[k] = now;
+        }
+        any = any || motion.down[k] || motion.held[k] != 0;
+        held[k] = static_cast<std::int32_t>(motion.held[k]);
+        motion.held[k] = 0;
+    }
+    return any;
+}
+
+void countHeldMotion(KeyboardState& keyboard, bool on)
+{
+    keyboard.motion = HeldMotion{};
+    keyboard.motion.on = on;
 }

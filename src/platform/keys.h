@@ -28,8 +28,23 @@ inline constexpr std::uint16_t MOD_SYSTEM = 1 << 4;  // the Windows or Command k
 inline constexpr std::uint16_t MOD_ALTGR = 1 << 5;   // a layout's mode key
 inline constexpr std::uint16_t MOD_NUM_LOCK = 1 << 6;
 
+// The live flight's motion keys (Up, Down, Left, Right, Page Up, Page Down,
+// by their scan codes' order in MOTION_SCANS) held down: while the flight
+// asks for it, a held key's repeats are not queued, and the time it is held
+// beyond a tap's is counted, by the events' own time stamps, in milliseconds.
+inline constexpr int MOTION_KEYS = 6;  // HELD_MOTION_KEYS of platform.h
+inline constexpr std::array<std::uint8_t, MOTION_KEYS> MOTION_SCANS = {72, 80, 75, 77, 73, 81};
+inline constexpr std::int64_t TAP_MILLISECONDS = 250;  // a key held this long is a tap
+struct HeldMotion {
+    bool on = false;
+    std::array<std::int64_t, MOTION_KEYS> countedFrom{};  // down: counted from this time on
+    std::array<bool, MOTION_KEYS> down{};
+    std::array<std::int64_t, MOTION_KEYS> held{};  // counted since the last take
+};
+
 // The keyboard as the program sees it, filled from a backend's key events.
 struct KeyboardState {
+    HeldMotion motion;
     std::array<QueuedKey, KEY_QUEUE_SIZE> keys{};
     int first = 0;                 // index of the oldest key
     int count = 0;                 // keys waiting, 0..KEY_QUEUE_SIZE
@@ -63,6 +78,19 @@ KeyUsage usageFromCode(std::string_view code);
 // buffer, the window's own keys come back as an action. Printable keys give
 // nothing here: their characters come from keyText, so the layout decides.
 WindowAction keyDown(KeyUsage usage, std::uint16_t modifiers, KeyboardState& keyboard);
+
+// A motion key went down at `time` (repeat: the system's repeat of a held
+// key); true when the event is to be dropped: a repeat while the flight
+// counts held keys. Other keys: false, nothing changes.
+bool motionKeyDown(KeyboardState& keyboard, KeyUsage usage, bool repeat, std::int64_t time);
+// A key came up at `time`: a held motion key's time up to then is counted.
+void motionKeyUp(KeyboardState& keyboard, KeyUsage usage, std::int64_t time);
+// The milliseconds each motion key was held beyond a tap since the last take,
+// counted up to `now` for keys still down; false when no motion key is down
+// and none was held.
+bool takeHeldMotion(KeyboardState& keyboard, std::int64_t now, std::array<std::int32_t, MOTION_KEYS>& held);
+// Start or stop counting (stopping forgets every held key).
+void countHeldMotion(KeyboardState& keyboard, bool on);
 
 // The text the last key-down typed: its printable ASCII characters go into
 // the buffer, unless that key was a shortcut (Alt, Ctrl or the system key).

@@ -19,8 +19,8 @@
 // | memory   | maxAvail allocateBlock freeBlock                                |
 // | files    | protectFiles findPicture openForReading                         |
 // |          | openInput readBlock closeFile createTemporary writeBlock        |
-// |          | commitFile discardFile writablePath isStream openStream         |
-// |          | sameFile reportFileFailure endFileFailure                       |
+// |          | seekFile commitFile discardFile writablePath isStream           |
+// |          | openStream sameFile reportFileFailure endFileFailure            |
 // | console  | consoleLine consoleError oneLine                                |
 #pragma once
 
@@ -154,6 +154,17 @@ void discardKeys();
 // arrive.
 void idle();
 
+// The live flight's held keys. While holdMotionKeys(true) stands, a motion
+// key held down (Up, Down, Left, Right, Page Up, Page Down, in this order in
+// the array below) gives its first press as a key as ever and no repeats;
+// heldMotion tells how many milliseconds each was held beyond a tap (250 ms)
+// since its last call, by the key events' own time stamps, so a released key
+// counts only up to its release. False when no motion key is down and none
+// was held. Backends without held keys (headless, the page) report none.
+inline constexpr int HELD_MOTION_KEYS = 6;
+void holdMotionKeys(bool on);
+bool heldMotion(std::array<std::int32_t, HELD_MOTION_KEYS>& milliseconds);
+
 // True once the window was closed or the process was asked to terminate;
 // the menu then returns as after Quit.
 bool quitRequested();
@@ -247,6 +258,10 @@ int createTemporary(const std::string& target, FileHandle& file);
 
 // Write the bytes; `moved` gets the count written.
 int writeBlock(FileHandle& file, std::span<const std::uint8_t> bytes, std::size_t& moved);
+
+// Move to `offset` from the start, where the next writeBlock writes (beyond
+// the end, the bytes between read as zeros). Fails on a stream.
+int seekFile(FileHandle& file, std::uint64_t offset);
 
 // Give the temporary file the mode of the file it replaces (0666 less the
 // umask for a new one), flush it to the disk, put it in place of the

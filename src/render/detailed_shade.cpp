@@ -45,18 +45,20 @@ inline ShadePoint shadePointOf(Scene& scene, bool water, int here, int next, int
 std::uint8_t detailedShade(Scene& scene, std::int16_t x, std::int16_t y)
 {
     return detailedShadeDrawn(
-        scene, detailedShadePoint(scene, x, y, scene.settings.nightTime ? 15 : shadowMarch(scene, x, y)));
+        scene, detailedShadePoint(scene, x, y, scene.settings.nightTime ? 15 : shadowMarch(scene, x, y),
+                                  settingsEye(scene)));
 }
 
-ShadePoint detailedShadePoint(Scene& scene, std::int16_t x, std::int16_t y, std::uint8_t dayLevel)
+ShadePoint detailedShadePoint(Scene& scene, std::int16_t x, std::int16_t y, std::uint8_t dayLevel,
+                              const EyeSpot& eye)
 {
-    const std::int32_t distance = scene.settings.nightTime ? eyeDistance(scene, x, y) : 0;
+    const std::int32_t distance = scene.settings.nightTime ? eyeDistanceFrom(eye, x, y) : 0;
     return shadePointOf(scene, isWater(scene, x, y), slopeHeight(scene, x, y), slopeHeight(scene, x + 1, y),
                         slopeHeight(scene, x, y - 1), slopeHeight(scene, x + 1, y - 1), dayLevel, distance);
 }
 
 void detailedShadeRow(Scene& scene, std::int16_t y, std::span<const std::uint8_t, MAP_COLS> dayLevels,
-                      std::span<ShadePoint, MAP_COLS> points)
+                      std::span<ShadePoint, MAP_COLS> points, const EyeSpot& eye)
 {
     // Rows 2..MAP_ROWS and columns 2..MAP_COLS - 1 have all their slope
     // heights on the map.
@@ -65,7 +67,7 @@ void detailedShadeRow(Scene& scene, std::int16_t y, std::span<const std::uint8_t
     const bool night = scene.settings.nightTime;
     for (int x = 2; x <= MAP_COLS - 1; ++x) {
         const auto i = static_cast<std::size_t>(x - 1);
-        const std::int32_t distance = night ? eyeDistance(scene, x, y) : 0;
+        const std::int32_t distance = night ? eyeDistanceFrom(eye, x, y) : 0;
         points[i] = shadePointOf(scene, isWater(scene, x, y), row[i], row[i + 1], above[i], above[i + 1],
                                  dayLevels[i], distance);
     }

@@ -19,3 +19,8 @@ inline constexpr std::int16_t FLIGHT_LEVEL_MAX = 300;  // eyeLevel
 // and full detail) into screen memory, not stopped by a waiting key. Nothing
 // is saved; randomState is left as that render leaves it.
 void drawFlightFrame(Scene& scene, std::uint32_t startState);
+
+// The same from a free camera (render/free_camera.h): at heading 0 on a map
+// point, the picture drawFlightFrame draws from that eye.
+struct Camera;
+void drawFlightFrame(Scene& scene, const Camera& camera, std::uint32_t startState);

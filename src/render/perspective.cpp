@@ -14,6 +14,7 @@
 #include "render/edge_table.h"
 #include "render/edge_walk.h"
 #include "render/flat_polygon.h"
+#include "render/free_camera.h"
 #include "render/light_field.h"
 #include "render/night_sky.h"
 #include "render/render_palette.h"
@@ -75,6 +76,18 @@ constexpr std::int32_t SKY_TOP_RIGHT[5] = {20, 20, 15, 10, 5};
 // Brightest blue, where the sky meets the land (or the top, lightY -1).
 constexpr std::int32_t SKY_BRIGHT = 32;
 
+// The sky quad over rows 0..horizon, each row's colour running from the
+// left edge's value to the right edge's.
+void drawSkyQuad(Scene& scene, EdgeTable& table, std::int32_t a, std::int32_t b, std::int32_t c,
+                 std::int32_t d, std::int32_t horizon, std::int16_t depth)
+{
+    drawShadedEdge(table, 0, 0, 319, 0, a, b);
+    drawShadedEdge(table, 319, 0, 319, horizon, b, d);
+    drawShadedEdge(table, 319, horizon, 0, horizon, d, c);
+    drawShadedEdge(table, 0, horizon, 0, 0, c, a);
+    fillShadedSpans(scene, table, depth);
+}
+
 void drawDaySky(Scene& scene, EdgeTable& table)
 {
     std::int32_t a = SKY_TOP_LEFT[scene.settings.lightX + 2];
@@ -87,12 +100,7 @@ void drawDaySky(Scene& scene, EdgeTable& table)
         a = SKY_BRIGHT;
         b = SKY_BRIGHT;
     }
-    const std::int32_t horizon = horizonRow(scene);
-    drawShadedEdge(table, 0, 0, 319, 0, a, b);
-    drawShadedEdge(table, 319, 0, 319, horizon, b, d);
-    drawShadedEdge(table, 319, horizon, 0, horizon, d, c);
-    drawShadedEdge(table, 0, horizon, 0, 0, c, a);
-    fillShadedSpans(scene, table, SKY_DEPTH);
+    drawSkyQuad(scene, table, a, b, c, d, horizonRow(scene), SKY_DEPTH);
 }
 
 // resetEdgeTable for a table that was reset before its last polygon: only
@@ -114,24 +122,24 @@ void resetTouchedRows(EdgeTable& table)
 
 // The rows and columns the pass takes corners from: quads are drawn from row
 // eyeY + 5 on, their near corners one row nearer, columns 2..511.
-void shadeRows(Scene& scene, std::int32_t firstRow, std::int32_t lastRow)
+void shadeRows(Scene& scene, std::int32_t firstRow, std::int32_t lastRow, const EyeSpot& eye)
 {
     // By night the day levels are not read.
     for (std::int32_t row = firstRow; row <= lastRow; ++row)
         detailedShadeRow(scene, static_cast<std::int16_t>(row),
                          scene.lightField[static_cast<std::size_t>(row - 1)],
-                         scene.shadeTable[static_cast<std::size_t>(row - 1)]);
+                         scene.shadeTable[static_cast<std::size_t>(row - 1)], eye);
 }
 
-void prepareShadeTable(Scene& scene, std::int32_t firstRow, std::int32_t lastRow)
+void prepareShadeTable(Scene& scene, std::int32_t firstRow, std::int32_t lastRow, const EyeSpot& eye)
 {
     // Row 1's slope reads beyond the map: only the one-point form takes it
     // (an eye before the map's first rows).
     if (firstRow <= 1)
         for (std::int32_t column = 2; column <= MAP_COLS - 1; ++column)
             scene.shadeTable[0][static_cast<std::size_t>(column - 1)] = detailedShadePoint(
-                scene, static_cast<std::int16_t>(column), 1, fieldLightLevel(scene, column, 1));
-    shadeRows(scene, std::max(firstRow, 2), lastRow);
+                scene, static_cast<std::int16_t>(column), 1, fieldLightLevel(scene, column, 1), eye);
+    shadeRows(scene, std::max(firstRow, 2), lastRow, eye);
 }
 
 // A corner's shade with its draw.
@@ -225,7 +233,7 @@ bool drawPerspective(Scene& scene)
     const std::int32_t firstCornerRow = std::max(scene.settings.eyeY + 4, 1);
     if (!scene.settings.nightTime)
         prepareLightField(scene, firstCornerRow, MAP_ROWS - 2);
-    prepareShadeTable(scene, firstCornerRow, MAP_ROWS - 2);
+    prepareShadeTable(scene, firstCornerRow, MAP_ROWS - 2, settingsEye(scene));
 
     // Each map row is projected once: at distance dist as the far row of
     // its pair, it is the near row of the pair before at the same distance.
@@ -260,6 +268,167 @@ bool drawPerspective(Scene& scene)
         }
         std::swap(farRow, nearRow);
         farReady = drawing;
+    }
+    return true;
+}
+
+namespace {
+
+// The free camera's depths: a quad's farthest corner in 32nds of a cell,
+// so that at heading 0 they are 32 times the row distances and compare as
+// those do. The sky lies behind every terrain depth (the map's diagonal is
+// under 730 cells).
+constexpr int FREE_DEPTH_SHIFT = 23;  // VIEW_CELL / 32 = 2^23
+static_assert(VIEW_CELL >> FREE_DEPTH_SHIFT == 32);
+constexpr std::int16_t FREE_SKY_DEPTH = 32000;
+
+// Quads are drawn when all four corners lie more than 3 cells ahead: at
+// heading 0 from a map point, the row pairs with dist > 4.
+constexpr std::int64_t NEAREST_CORNER = 3 * VIEW_CELL;
+
+// One line of corners (a map row, or a map column), [its other coordinate].
+struct LinePoint {
+    ScreenPoint screen;
+    std::int64_t forward;
+};
+using ProjectedLine = std::array<LinePoint, MAP_ROWS + 1>;
+static_assert(MAP_ROWS == MAP_COLS);
+
+// The corners of line `line` (a row when rows, else a column), from
+// `first` to `last` of the other coordinate.
+void projectLine(Scene& scene, const Camera& camera, const ViewTurn& turn, ProjectedLine& out, bool rows,
+                 std::int32_t line, std::int32_t first, std::int32_t last)
+{
+    ViewPoint v = rows ? viewOf(camera, turn, first, line) : viewOf(camera, turn, line, first);
+    // One step along the line: a column (rows) or a row.
+    const ViewPoint step = rows ? ViewPoint{turn.cos * CAMERA_CELL, turn.sin * CAMERA_CELL}
+                                : ViewPoint{-turn.sin * CAMERA_CELL, turn.cos * CAMERA_CELL};
+    for (std::int32_t at = first; at <= last; ++at, v.across += step.across, v.forward += step.forward) {
+        LinePoint& p = out[static_cast<std::size_t>(at)];
+        p.forward = v.forward;
+        if (v.forward <= NEAREST_CORNER)
+            continue;
+        const std::int32_t h = rows ? mapHeight(scene, at, line) : mapHeight(scene, line, at);
+        const ViewScreenPoint screen = projectView(camera, v, h);
+        p.screen = {screen.x, screen.y};
+    }
+}
+
+// The rows whose corners can serve a drawn quad: those with some corner
+// more than 3 cells ahead. Along a row the forward distance is linear in the
+// column, the same slope for every row, so its largest value is at column 2
+// or MAP_COLS - 1 and grows linearly with the row: the rows form one stretch.
+void cornerRows(const Camera& camera, const ViewTurn& turn, std::int32_t& first, std::int32_t& last)
+{
+    const auto ahead = [&](std::int32_t row) {
+        return std::max(viewOf(camera, turn, 2, row).forward,
+                        viewOf(camera, turn, MAP_COLS - 1, row).forward) > NEAREST_CORNER;
+    };
+    first = 1;
+    last = MAP_ROWS - 2;
+    while (first <= last && !ahead(first))
+        ++first;
+    while (last >= first && !ahead(last))
+        --last;
+}
+
+}  // namespace
+
+bool drawFreePerspective(Scene& scene, const Camera& camera)
+{
+    EdgeTable& table = scene.edgeTable;
+    const ViewTurn turn = viewTurn(camera.heading);
+    clearDepthBuffer(scene);
+    resetEdgeTable(table);
+    setGraphicsMode(scene);
+    loadRenderPalette(scene);
+    if (scene.settings.nightTime) {
+        drawNightSky(scene);
+    } else {
+        const SkyCorners sky = freeSkyCorners(scene.settings, turn);
+        drawSkyQuad(scene, table, sky.topLeft, sky.topRight, sky.bottomLeft, sky.bottomRight,
+                    freeHorizonRow(camera, turn), FREE_SKY_DEPTH);
+    }
+    std::int32_t firstCornerRow = 0;
+    std::int32_t lastCornerRow = 0;
+    cornerRows(camera, turn, firstCornerRow, lastCornerRow);
+    if (firstCornerRow <= lastCornerRow) {
+        if (!scene.settings.nightTime)
+            prepareLightField(scene, firstCornerRow, lastCornerRow);
+        prepareShadeTable(scene, firstCornerRow, lastCornerRow, EyeSpot{camera.x, camera.y});
+    }
+
+    // Quads: map cells between columns col and col + 1 and rows row - 1 and
+    // row, col and row 2..MAP_COLS - 2, with the same corner roles at every
+    // heading. Lines of cells are walked from the farthest to the nearest,
+    // and each line left to right on the screen; a line of corners is
+    // projected once, as the far side of one line of cells and the near side
+    // of the next.
+    const MapWalk walk = mapWalkOf(camera.heading);
+    const bool rows = walk.outerRows;
+    // Corner lines run 1..MAP_ROWS - 2 (rows) or 2..MAP_COLS - 1 (columns),
+    // across the other coordinate's corner range.
+    const std::int32_t acrossFirst = rows ? 2 : 1;
+    const std::int32_t acrossLast = rows ? MAP_COLS - 1 : MAP_ROWS - 2;
+    // A cell line k takes corner lines lo and lo + 1: row - 1 and row for a
+    // row of cells, col and col + 1 for a column.
+    const auto lowLine = [rows](std::int32_t k) { return rows ? k - 1 : k; };
+    ProjectedLine lineA;
+    ProjectedLine lineB;
+    ProjectedLine* low = &lineA;   // corner line lowLine(k)
+    ProjectedLine* high = &lineB;  // corner line lowLine(k) + 1
+    const std::int32_t cellFirst = 2;
+    const std::int32_t cellLast = MAP_COLS - 2;
+    const std::int32_t outerStep = walk.outerDescending ? -1 : 1;
+    const std::int32_t innerStep = walk.innerDescending ? -1 : 1;
+    const std::int32_t outerStart = walk.outerDescending ? cellLast : cellFirst;
+    const std::int32_t innerStart = walk.innerDescending ? cellLast : cellFirst;
+    for (std::int32_t n = 0, k = outerStart; n <= cellLast - cellFirst; ++n, k += outerStep) {
+        const std::int32_t lo = lowLine(k);
+        if (n == 0) {
+            projectLine(scene, camera, turn, *low, rows, lo, acrossFirst, acrossLast);
+            projectLine(scene, camera, turn, *high, rows, lo + 1, acrossFirst, acrossLast);
+        } else if (walk.outerDescending) {  // the old low line is the new high one
+            std::swap(low, high);
+            projectLine(scene, camera, turn, *low, rows, lo, acrossFirst, acrossLast);
+        } else {
+            std::swap(low, high);
+            projectLine(scene, camera, turn, *high, rows, lo + 1, acrossFirst, acrossLast);
+        }
+        const ProjectedLine& lowPoints = *low;
+        const ProjectedLine& highPoints = *high;
+        for (std::int32_t m = 0, i = innerStart; m <= cellLast - cellFirst; ++m, i += innerStep) {
+            if (renderStopped(scene))
+                return false;
+            const std::int32_t col = rows ? i : k;
+            const std::int32_t row = rows ? k : i;
+            // farLeft (col, row), farRight (col + 1, row), nearRight
+            // (col + 1, row - 1), nearLeft (col, row - 1).
+            const auto u = static_cast<std::size_t>(i);
+            const LinePoint* corner[4];
+            if (rows) {
+                corner[0] = &highPoints[u];
+                corner[1] = &highPoints[u + 1];
+                corner[2] = &lowPoints[u + 1];
+                corner[3] = &lowPoints[u];
+            } else {
+                corner[0] = &lowPoints[u];
+                corner[1] = &highPoints[u];
+                corner[2] = &highPoints[u - 1];
+                corner[3] = &lowPoints[u - 1];
+            }
+            const std::int64_t nearest =
+                std::min({corner[0]->forward, corner[1]->forward, corner[2]->forward, corner[3]->forward});
+            if (nearest <= NEAREST_CORNER)
+                continue;
+            const ScreenPoint q[4] = {corner[0]->screen, corner[1]->screen, corner[2]->screen,
+                                      corner[3]->screen};
+            if (!isVisible(q))
+                continue;
+            const std::int64_t farthest =
+                std::max({corner[0]->forward, corner[1]->forward, corner[2]->forward, corner[3]->forward});
+            drawQuad(scene, table, col, row, static_cast<std::int16_t>(farthest >> FREE_DEPTH_SHIFT), q);
+        }
     }
     return true;
 }

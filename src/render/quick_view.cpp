@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "render/divide.h"
+#include "render/free_camera.h"
 #include "render/light_field.h"
 #include "render/night_sky.h"
 #include "render/render_palette.h"
@@ -194,6 +195,130 @@ bool drawQuickView(Scene& scene)
                 continue;
             for (std::int32_t y = y0; y <= y1; ++y)
                 fillSpan(&scene.screen[static_cast<std::size_t>(y * SCREEN_WIDTH + x0)], x1 - x0 + 1, colour);
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// The quick view visits the columns 2..MAP_COLS - 2 of rows 2..MAP_ROWS;
+// points less than 2 cells ahead are left out (at heading 0 from a map
+// point, the rows before eyeY + 2).
+constexpr std::int32_t QUICK_FIRST_COLUMN = 2;
+constexpr std::int32_t QUICK_LAST_COLUMN = MAP_COLS - 2;
+constexpr std::int32_t QUICK_FIRST_ROW = 2;
+constexpr std::int32_t QUICK_LAST_ROW = MAP_ROWS;
+constexpr std::int64_t QUICK_NEAREST = 2 * VIEW_CELL;
+
+}  // namespace
+
+bool drawFreeQuickView(Scene& scene, const Camera& camera)
+{
+    setGraphicsMode(scene);
+    loadRenderPalette(scene);
+    gotoCell(scene, 1, 1);
+    const bool night = scene.settings.nightTime;
+    if (night)
+        drawNightSky(scene);
+    else
+        drawSkyBands(scene);
+
+    const ViewTurn turn = viewTurn(camera.heading);
+    const MapWalk walk = mapWalkOf(camera.heading);
+    const bool rows = walk.outerRows;
+    const std::int64_t scale = freeQuickViewScale(camera);
+    const std::int64_t level = camera.level;
+    const EyeSpot eye{camera.x, camera.y};
+    // A point's rectangle is as wide as the step from one point of a line to
+    // the next across the screen: the larger of |cos| and |sin|, one column
+    // at heading 0.
+    const std::int64_t width = std::max(std::abs(turn.cos), std::abs(turn.sin)) * CAMERA_CELL;
+    std::array<std::int64_t, 256> lowered{};
+    for (int h = 0; h < 256; ++h)
+        lowered[static_cast<std::size_t>(h)] = h / scene.settings.heightDivisor;
+
+    const std::int32_t outerFirst = rows ? QUICK_FIRST_ROW : QUICK_FIRST_COLUMN;
+    const std::int32_t outerLast = rows ? QUICK_LAST_ROW : QUICK_LAST_COLUMN;
+    const std::int32_t innerFirst = rows ? QUICK_FIRST_COLUMN : QUICK_FIRST_ROW;
+    const std::int32_t innerLast = rows ? QUICK_LAST_COLUMN : QUICK_LAST_ROW;
+    const std::int32_t innerCount = innerLast - innerFirst + 1;
+    const std::int32_t outerStep = walk.outerDescending ? -1 : 1;
+    const std::int32_t innerStep = walk.innerDescending ? -1 : 1;
+    const std::int32_t outerStart = walk.outerDescending ? outerLast : outerFirst;
+    const std::int32_t innerStart = walk.innerDescending ? innerLast : innerFirst;
+
+    // The narrowing: a line of the inner index runs along the outer axis,
+    // and its points move away from its vanishing point on the screen as
+    // they come nearer; a point past an edge on the far side of that point
+    // stays past it. At heading 0 the vanishing point is the centre, 160.
+    const ViewPoint farther = rows ? ViewPoint{-turn.sin * -outerStep, turn.cos * -outerStep}
+                                   : ViewPoint{turn.cos * -outerStep, turn.sin * -outerStep};
+    // Screen x of the vanishing point, as a fraction: vanishing / farther.forward
+    // (the lines run along the axis nearest the view, so that is positive).
+    const double vanishing = 160.0 + static_cast<double>(farther.across) * static_cast<double>(scale) /
+                                         static_cast<double>(farther.forward);
+    std::int32_t leftIndex = 0;
+    std::int32_t rightIndex = innerCount - 1;
+
+    if (!night) {
+        if (rows)
+            prepareLightMarches(scene, QUICK_FIRST_ROW, QUICK_LAST_ROW);
+        else
+            prepareLightField(scene, QUICK_FIRST_ROW, QUICK_LAST_ROW);
+    }
+    // One step along the inner index.
+    const ViewPoint step =
+        rows ? ViewPoint{turn.cos * CAMERA_CELL * innerStep, turn.sin * CAMERA_CELL * innerStep}
+             : ViewPoint{-turn.sin * CAMERA_CELL * innerStep, turn.cos * CAMERA_CELL * innerStep};
+    for (std::int32_t n = outerFirst, k = outerStart; n <= outerLast; ++n, k += outerStep) {
+        if (leftIndex > rightIndex)
+            continue;
+        // Narrowing during this line applies from the next line on.
+        const std::int32_t first = leftIndex;
+        const std::int32_t last = rightIndex;
+        const std::int32_t firstAt = innerStart + first * innerStep;
+        if (!night && rows) {
+            const std::int32_t lastAt = innerStart + last * innerStep;
+            marchLightRow(scene, k, std::min(firstAt, lastAt), std::max(firstAt, lastAt));
+        }
+        ViewPoint v = rows ? viewOf(camera, turn, firstAt, k) : viewOf(camera, turn, k, firstAt);
+        for (std::int32_t m = first; m <= last; ++m, v.across += step.across, v.forward += step.forward) {
+            if (v.forward < QUICK_NEAREST)
+                continue;
+            if (renderStopped(scene))
+                return false;
+            const std::int32_t at = innerStart + m * innerStep;
+            const std::int32_t column = rows ? at : k;
+            const std::int32_t row = rows ? k : at;
+            const std::int32_t h = mapHeight(scene, column, row);
+            const std::int32_t xR = viewDivide(v.across * scale, v.forward) + 160;
+            const std::int32_t xL = viewDivide((v.across - width) * scale, v.forward) + 160;
+            const std::int32_t yB =
+                100 -
+                viewDivide((lowered[static_cast<std::size_t>(h)] * CAMERA_CELL - level) * TURN_UNIT * 80,
+                           v.forward);
+            const std::int32_t yT =
+                100 - viewDivide((h * std::int64_t{CAMERA_CELL} - level) * TURN_UNIT * 80, v.forward);
+            const std::uint8_t colour =
+                night ? shadeLit(scene, column, row, 16, eyeDistanceFrom(eye, column, row))
+                      : shadeLit(scene, column, row, fieldLightLevel(scene, column, row), 100);
+            // xL and xR lie on the screen side of their exact values, so
+            // one past the edge beyond the vanishing point is past it for good.
+            if (xL < 0 && leftIndex < m && xL < vanishing)
+                leftIndex = m;
+            if (xR > SCREEN_WIDTH - 1 && rightIndex > m && xR > vanishing)
+                rightIndex = m;
+            const std::int32_t x0 = std::max<std::int32_t>(xL, 0);
+            const std::int32_t x1 = std::min<std::int32_t>(xR, SCREEN_WIDTH - 1);
+            const std::int32_t y0 = std::max<std::int32_t>(yT, 0);
+            const std::int32_t y1 = std::min<std::int32_t>(yB, SCREEN_HEIGHT - 1);
+            if (x0 > x1)
+                continue;
+            for (std::int32_t y = y0; y <= y1; ++y) {
+                const auto line = scene.screen.begin() + y * SCREEN_WIDTH;
+                std::fill(line + x0, line + x1 + 1, colour);
+            }
         }
     }
     return true;

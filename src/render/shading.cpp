@@ -95,3 +95,18 @@ std::int32_t eyeDistance(Scene& scene, int column, int row)
         ++root;
     return root < 100 ? 100 : root;
 }
+
+std::int32_t eyeDistanceFrom(const EyeSpot& eye, int column, int row)
+{
+    const std::int64_t dx = std::int64_t{column} * EYE_CELL - eye.x;
+    const std::int64_t dy = std::int64_t{row} * EYE_CELL - eye.y;
+    const std::int64_t s = dx * dx + dy * dy;
+    // The whole part of sqrt(s) / EYE_CELL is that of floor(sqrt(s)) / EYE_CELL.
+    auto root = static_cast<std::int64_t>(std::sqrt(static_cast<double>(s)));
+    while (root * root > s)
+        --root;
+    while ((root + 1) * (root + 1) <= s)
+        ++root;
+    const auto distance = static_cast<std::int32_t>(root / EYE_CELL);
+    return distance < 100 ? 100 : distance;
+}

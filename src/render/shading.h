@@ -42,3 +42,20 @@ int stepsToLeave(int start, int step, int last);
 // The night's distance of a point from the eye: the whole part of the square
 // root of dx^2 + dy^2 (taken as at least 1), and at least 100.
 std::int32_t eyeDistance(Scene& scene, int column, int row);
+
+// An eye between map points: its column and row in EYE_CELL parts of a cell.
+inline constexpr std::int32_t EYE_CELL = 256;
+struct EyeSpot {
+    std::int32_t x;
+    std::int32_t y;
+};
+
+// The settings' eye, on its map point.
+inline EyeSpot settingsEye(const Scene& scene)
+{
+    return {scene.settings.eyeX * EYE_CELL, scene.settings.eyeY * EYE_CELL};
+}
+
+// eyeDistance from an eye anywhere: the whole part of the real distance, at
+// least 100; the same as eyeDistance for an eye on a map point.
+std::int32_t eyeDistanceFrom(const EyeSpot& eye, int column, int row);

@@ -1,70 +1,160 @@
 // live_flight.cpp -- the hold on a finished render and live flight from it:
-// the eye moved a step at a time by keys, every move drawn at once and
-// whole, then kept with Enter or dropped with Esc.
+// the eye moved and turned a step at a time by keys, every move drawn at
+// once and whole by the free camera, then kept with Enter or dropped with Esc.
 #include "shell/live_flight.h"
 
+#include <array>
 #include <string>
 
 #include "picture/picture_file.h"
 #include "platform/platform.h"
 #include "render/flight.h"
+#include "render/free_camera.h"
 #include "scene/random_source.h"
 #include "scene/scene.h"
 
 namespace {
 
-// A step of the eye level; the eye's column and row move one at a time.
-constexpr std::int16_t LEVEL_STEP = 5;
+// A tap climbs or sinks 5 levels, turns 5 degrees, moves one cell (eight
+// when fast) along the heading or across it.
+constexpr std::int32_t LEVEL_STEP = 5 * CAMERA_CELL;
+constexpr std::int32_t TURN_STEP = HEADING_TURN / 72;
+constexpr std::int32_t FAST_CELLS = 8;
 
 // Page Up and Page Down, as the BIOS numbered them.
 constexpr std::uint8_t SCAN_PAGE_UP = 73;
 constexpr std::uint8_t SCAN_PAGE_DOWN = 81;
 
-// Move `value` by `delta` within low..high; a move past a bound stops at it.
-bool stepWithin(std::int16_t& value, int delta, int low, int high)
+// One cell along a unit direction's part, in CAMERA_CELL parts, to the
+// nearest: the same whole step out and back, so a move undone by its
+// opposite leaves the eye exactly where it was.
+std::int32_t cellPart(std::int64_t part)
 {
-    const int moved = value + delta < low ? low : value + delta > high ? high : value + delta;
-    if (moved == value)
+    return static_cast<std::int32_t>((part * CAMERA_CELL + TURN_UNIT / 2) >> 20);
+}
+static_assert(TURN_UNIT == 1 << 20);
+
+struct Flight {
+    Camera camera;
+    bool fast = false;
+};
+
+// The eye within the panel's bounds: column and row 5..507, level 5..300.
+bool withinBounds(const Camera& camera)
+{
+    const auto within = [](std::int32_t v, int low, int high) {
+        return v >= low * CAMERA_CELL && v <= high * CAMERA_CELL;
+    };
+    return within(camera.x, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX) &&
+           within(camera.y, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX) &&
+           within(camera.level, FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX);
+}
+
+// The move a key of the flight asks for; false when it asks for none or
+// when the move would take the eye out of its bounds (then nothing moves).
+bool moveEye(Flight& flight, bool extended, std::uint8_t key)
+{
+    Camera moved = flight.camera;
+    const ViewTurn turn = viewTurn(moved.heading);
+    const std::int32_t cells = flight.fast ? FAST_CELLS : 1;
+    // Forward is (sin, cos) on the map (column, row), the right (cos, -sin).
+    const std::int32_t forwardX = cellPart(turn.sin) * cells;
+    const std::int32_t forwardY = cellPart(turn.cos) * cells;
+    int along = 0;   // cells forward
+    int across = 0;  // cells to the right
+    if (!extended) {
+        if (key == '+')
+            moved.level += LEVEL_STEP;
+        else if (key == '-')
+            moved.level -= LEVEL_STEP;
+        else if (key == ',' || key == '<')
+            across = -1;
+        else if (key == '.' || key == '>')
+            across = 1;
+        else if (key == 'F' || key == 'f') {
+            flight.fast = !flight.fast;
+            return true;
+        } else
+            return false;
+    } else {
+        switch (key) {
+            case SCAN_UP:
+                along = 1;
+                break;
+            case SCAN_DOWN:
+                along = -1;
+                break;
+            case SCAN_RIGHT:
+                moved.heading = wrapHeading(moved.heading + TURN_STEP);
+                break;
+            case SCAN_LEFT:
+                moved.heading = wrapHeading(moved.heading - TURN_STEP);
+                break;
+            case SCAN_PAGE_UP:
+                moved.level += LEVEL_STEP;
+                break;
+            case SCAN_PAGE_DOWN:
+                moved.level -= LEVEL_STEP;
+                break;
+            default:
+                return false;
+        }
+    }
+    // The right is the forward step turned a quarter clockwise: (fy, -fx).
+    moved.x += along * forwardX + across * forwardY;
+    moved.y += along * forwardY - across * forwardX;
+    if (!withinBounds(moved))
         return false;
-    value = static_cast<std::int16_t>(moved);
+    flight.camera = moved;
     return true;
 }
 
-// The eye's move asked for by a key of the flight; false when the key asks
-// for none or the eye is at the bound that way.
-bool moveEye(Scene& scene, bool extended, std::uint8_t key)
+// A held key's rates: cells, hundredths of a degree and levels a second.
+constexpr std::int64_t GLIDE_CELLS = 12;
+constexpr std::int64_t GLIDE_TURN = 45 * HEADING_TURN / 360;
+constexpr std::int64_t GLIDE_LEVELS = 50;
+
+// The motion of keys held for `held` milliseconds (Up, Down, Left, Right,
+// Page Up, Page Down), by time; false when it would take the eye out of its
+// bounds (then nothing moves) or nothing moves.
+bool glideEye(Flight& flight, const std::array<std::int32_t, HELD_MOTION_KEYS>& held)
 {
-    SceneSettingsRecord& s = scene.settings;
-    if (!extended) {
-        if (key == '+')
-            return stepWithin(s.eyeLevel, LEVEL_STEP, FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX);
-        if (key == '-')
-            return stepWithin(s.eyeLevel, -LEVEL_STEP, FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX);
+    Camera moved = flight.camera;
+    const std::int64_t along = held[0] - held[1];
+    const std::int64_t turning = held[3] - held[2];
+    const std::int64_t climb = held[4] - held[5];
+    const ViewTurn turn = viewTurn(moved.heading);
+    const std::int64_t cells = GLIDE_CELLS * (flight.fast ? FAST_CELLS : 1);
+    // Forward is (sin, cos) on the map.
+    moved.x += static_cast<std::int32_t>(turn.sin * along * cells * CAMERA_CELL / (1000 * TURN_UNIT));
+    moved.y += static_cast<std::int32_t>(turn.cos * along * cells * CAMERA_CELL / (1000 * TURN_UNIT));
+    moved.heading = wrapHeading(moved.heading + turning * GLIDE_TURN / 1000);
+    moved.level += static_cast<std::int32_t>(climb * GLIDE_LEVELS * CAMERA_CELL / 1000);
+    if (!withinBounds(moved))
         return false;
-    }
-    switch (key) {
-        case SCAN_UP:
-            return stepWithin(s.eyeY, 1, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX);
-        case SCAN_DOWN:
-            return stepWithin(s.eyeY, -1, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX);
-        case SCAN_RIGHT:
-            return stepWithin(s.eyeX, 1, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX);
-        case SCAN_LEFT:
-            return stepWithin(s.eyeX, -1, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX);
-        case SCAN_PAGE_UP:
-            return stepWithin(s.eyeLevel, LEVEL_STEP, FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX);
-        case SCAN_PAGE_DOWN:
-            return stepWithin(s.eyeLevel, -LEVEL_STEP, FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX);
-        default:
-            return false;
-    }
+    const bool changed = moved.x != flight.camera.x || moved.y != flight.camera.y ||
+                         moved.level != flight.camera.level || moved.heading != flight.camera.heading;
+    flight.camera = moved;
+    return changed;
 }
 
-void showEyeInTitle(Scene& scene)
+// The settings' eye: the camera's to the nearest whole cell and level, as
+// the panel takes it.
+void placeEye(Scene& scene, const Camera& camera)
+{
+    scene.settings.eyeX = nearestWhole(camera.x);
+    scene.settings.eyeY = nearestWhole(camera.y);
+    scene.settings.eyeLevel = nearestWhole(camera.level);
+}
+
+// The eye as the panel shows it (the level above the sea's floor: the water
+// level and the eye level), and the heading in whole degrees.
+void showEyeInTitle(Scene& scene, const Flight& flight)
 {
     const SceneSettingsRecord& s = scene.settings;
     setTitleNote("flying: eye X " + std::to_string(s.eyeX) + ", Y " + std::to_string(s.eyeY) + ", level " +
-                 std::to_string(s.eyeLevel));
+                 std::to_string(s.waterLevel + s.eyeLevel) + ", heading " +
+                 std::to_string(flight.camera.heading * 360 / HEADING_TURN) + (flight.fast ? ", fast" : ""));
 }
 
 // One flight, from the held picture to Enter, Esc or the user's quit.
@@ -75,8 +165,25 @@ void fly(Scene& scene, std::uint32_t startState, RemakeRecord& remake)
     const SceneSettingsRecord settings = scene.settings;
     const std::uint32_t state = scene.randomState;
     const auto picture = scene.screen;
-    showEyeInTitle(scene);
+    Flight flight{cameraOf(scene.settings)};
+    showEyeInTitle(scene, flight);
+    // In a window a held key moves by time: each frame takes the time held
+    // since the last one, so the motion ends with the frame after the release.
+    holdMotionKeys(true);
     for (;;) {
+        std::array<std::int32_t, HELD_MOTION_KEYS> held{};
+        if (!keyPressed() && !quitRequested() && heldMotion(held)) {
+            if (glideEye(flight, held)) {
+                placeEye(scene, flight.camera);
+                drawFlightFrame(scene, flight.camera, startState);
+                remakeEyeMoved(remake, scene.settings, flight.camera);
+                presentFrame();
+                showEyeInTitle(scene, flight);
+            } else {
+                idle();
+            }
+            continue;
+        }
         const std::uint8_t first = readKey();
         if (quitRequested())
             break;  // ends as Quit does: nothing saved
@@ -91,16 +198,22 @@ void fly(Scene& scene, std::uint32_t startState, RemakeRecord& remake)
             scene.settings = settings;
             scene.randomState = state;
             scene.screen = picture;
-            remakeEyeMoved(remake, scene.settings);
+            remakeEyeMoved(remake, scene.settings, cameraOf(scene.settings));
             break;
         }
-        if (moveEye(scene, extended, key)) {
-            drawFlightFrame(scene, startState);
-            remakeEyeMoved(remake, scene.settings);
+        const Camera before = flight.camera;
+        if (!moveEye(flight, extended, key))
+            continue;
+        placeEye(scene, flight.camera);
+        if (flight.camera.x != before.x || flight.camera.y != before.y ||
+            flight.camera.level != before.level || flight.camera.heading != before.heading) {
+            drawFlightFrame(scene, flight.camera, startState);
+            remakeEyeMoved(remake, scene.settings, flight.camera);
             presentFrame();
-            showEyeInTitle(scene);
         }
+        showEyeInTitle(scene, flight);
     }
+    holdMotionKeys(false);
     setTitleNote("");
 }
 

@@ -8,9 +8,11 @@
 
 // Keep the finished picture on the screen until a key ends the hold; the
 // whole key is read, the scan code of an extended one included. F (either
-// case) flies instead: arrows, Page Up / Page Down and "+" / "-" move the
-// eye and each move draws the picture again from `startState`, the random
-// state the held render began with; Enter keeps the view (settings, saved
+// case) flies instead: Up / Down forward and back along the heading, Left /
+// Right turn, "," / "." slide sideways, Page Up / Page Down and "+" / "-"
+// climb and sink, F moves eight cells a tap or one again; each move draws
+// the picture again from `startState`, the random state the held render
+// began with; Enter keeps the view (settings, saved
 // picture, random state) and goes on holding it, Esc puts back everything
 // as it was before the flight and goes on holding the picture of then.
 // Each frame's eye goes into `remake`.

@@ -87,6 +87,7 @@ void remakeRenderBegins(RemakeRecord& record, const SceneSettingsRecord& setting
 {
     record.drawnMap = record.map;
     record.settings = settings;
+    record.camera = cameraOf(settings);
     record.startState = state;
     record.picture = RemakePicture::drawing;
     offer(record);
@@ -98,11 +99,12 @@ void remakeRenderEnds(RemakeRecord& record, bool completed)
     offer(record);
 }
 
-void remakeEyeMoved(RemakeRecord& record, const SceneSettingsRecord& settings)
+void remakeEyeMoved(RemakeRecord& record, const SceneSettingsRecord& settings, const Camera& camera)
 {
     record.settings.eyeX = settings.eyeX;
     record.settings.eyeY = settings.eyeY;
     record.settings.eyeLevel = settings.eyeLevel;
+    record.camera = camera;
     offer(record);
 }
 
@@ -146,8 +148,14 @@ std::string remakeCommand(const RemakeRecord& record, std::string& reason)
     else
         text += " --light " + std::to_string(s.lightX) + "," + std::to_string(s.lightY) + "," +
                 std::to_string(s.lightElevation);
-    text += " --eye-x " + std::to_string(s.eyeX) + " --eye-y " + std::to_string(s.eyeY) + " --eye-level " +
-            std::to_string(s.eyeLevel) + " --jitter " + std::to_string(s.jitter);
+    // The camera's eye exactly (whole numbers as "256"), and a heading off the rows.
+    const Camera& camera = record.camera;
+    const auto cells = [](std::int32_t units) { return realText(static_cast<double>(units) / CAMERA_CELL); };
+    text +=
+        " --eye-x " + cells(camera.x) + " --eye-y " + cells(camera.y) + " --eye-level " + cells(camera.level);
+    if (camera.heading != 0)
+        text += " --heading " + realText(camera.heading * 360.0 / HEADING_TURN);
+    text += " --jitter " + std::to_string(s.jitter);
     text += " --random-state " + std::to_string(record.startState);
     return text + " -o " + shellWord(s.fileName + ".png");
 }

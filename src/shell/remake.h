@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "render/free_camera.h"
 #include "scene/settings.h"
 
 // The map as Create Map and the presses of "P" since made it.
@@ -31,6 +32,7 @@ struct RemakeRecord {
     RemakePicture picture = RemakePicture::none;
     std::uint32_t startState = 0;  // the random state the render began from
     SceneSettingsRecord settings{};
+    Camera camera{};  // the eye the picture was drawn from: a flight's free camera
 };
 
 // A fresh record: no picture yet.
@@ -50,9 +52,9 @@ void remakeRenderBegins(RemakeRecord& record, const SceneSettingsRecord& setting
 // The render ended: completed, or stopped by a key.
 void remakeRenderEnds(RemakeRecord& record, bool completed);
 
-// A flight drew the render's picture at the eye of `settings` (or Esc put
-// the first one back).
-void remakeEyeMoved(RemakeRecord& record, const SceneSettingsRecord& settings);
+// A flight drew the render's picture from `camera`, the eye of `settings`
+// being that camera's rounded to whole cells (or Esc put the first one back).
+void remakeEyeMoved(RemakeRecord& record, const SceneSettingsRecord& settings, const Camera& camera);
 
 // "L" or the Filename row showed a picture file.
 void remakePictureLoaded(RemakeRecord& record);

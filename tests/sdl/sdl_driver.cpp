@@ -167,6 +167,11 @@ void type(const Typed& key)
         SDL_strlcpy(text.text.text, key.text, sizeof text.text.text);
         push(text);
     }
+    // Let go of it, as a keyboard does: a flight key held would move on.
+    SDL_Event up = down;
+    up.type = SDL_KEYUP;
+    up.key.state = SDL_RELEASED;
+    push(up);
     waitUntil([&] { return waits() >= before + 2; }, "the program did not take a key");
 }
 

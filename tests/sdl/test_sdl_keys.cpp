@@ -102,7 +102,10 @@ const KeyCase keyCases[] = {
     {"ShiftF12", {SDL_SCANCODE_F12, KMOD_LSHIFT, nullptr}, {}, WindowAction::ToggleFilter},
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class KeyMapping : public ::testing::TestWithParam<KeyCase> {};
 
@@ -115,7 +118,9 @@ TEST_P(KeyMapping, GivesTheProgramsCodes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyMapping, ::testing::ValuesIn(keyCases),
-                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<KeyCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Every keypad key with Num Lock on and off, F1 to F12 and both Enter keys,
 // as the system sends them: with Num Lock on a digit key also brings its
@@ -172,7 +177,9 @@ const KeyCase completeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(CompleteTable, KeyMapping, ::testing::ValuesIn(completeCases),
-                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<KeyCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(KeyText, EveryPrintableCharacterOfAMultiCharacterTextIsKept)
 {
@@ -234,3 +241,53 @@ TEST(KeyBuffer, ClearingForgetsAPendingScanCode)
 }
 
 }  // namespace
+
+namespace {
+
+SDL_Event motionEvent(Uint32 type, SDL_Scancode scancode, Uint32 timestamp, bool repeat)
+{
+    SDL_Event event = keyDownEvent(scancode);
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.timestamp = timestamp;
+    event.key.repeat = repeat ? 1 : 0;
+    return event;
+}
+
+}  // namespace
+
+// A key held in flight moves by time, by the events' time stamps: its first
+// press is the tap, its repeats queue nothing, the time beyond a tap is
+// counted up to the release, and the take after the one that follows the
+// release finds nothing, whatever the repeat rate: the motion ends with the
+// frame after the release. Outside the flight a repeat is a key as ever.
+TEST(SdlKeys, AHeldFlightKeyMovesByTimeAndStopsAtItsRelease)
+{
+    KeyboardState keyboard;
+    countHeldMotion(keyboard, true);
+    std::array<std::int32_t, MOTION_KEYS> held{};
+    translateKeyEvent(motionEvent(SDL_KEYDOWN, SDL_SCANCODE_UP, 1000, false), keyboard);
+    EXPECT_EQ(drain(keyboard), (std::vector<int>{0, 72})) << "the tap";
+    EXPECT_TRUE(takeHeldMotion(keyboard, 1100, held));
+    EXPECT_EQ(held[0], 0) << "within a tap's time nothing is counted";
+    for (Uint32 t = 1250; t <= 1700; t += 30)  // the system's repeats, queued up
+        translateKeyEvent(motionEvent(SDL_KEYDOWN, SDL_SCANCODE_UP, t, true), keyboard);
+    translateKeyEvent(motionEvent(SDL_KEYDOWN, SDL_SCANCODE_RIGHT, 1400, false), keyboard);
+    EXPECT_EQ(drain(keyboard), (std::vector<int>{0, 77})) << "no repeats; Right's own tap";
+    EXPECT_TRUE(takeHeldMotion(keyboard, 1600, held));
+    EXPECT_EQ(held[0], 350);  // 1250..1600
+    EXPECT_EQ(held[3], 0);    // Right from 1650 on
+    translateKeyEvent(motionEvent(SDL_KEYUP, SDL_SCANCODE_UP, 1620, false), keyboard);
+    translateKeyEvent(motionEvent(SDL_KEYUP, SDL_SCANCODE_RIGHT, 1660, false), keyboard);
+    EXPECT_TRUE(takeHeldMotion(keyboard, 1700, held));
+    EXPECT_EQ(held[0], 20) << "up to the release only";
+    EXPECT_EQ(held[3], 10);
+    EXPECT_FALSE(takeHeldMotion(keyboard, 1716, held)) << "the next frame: nothing held, nothing moves";
+    EXPECT_EQ(held, (std::array<std::int32_t, MOTION_KEYS>{}));
+
+    countHeldMotion(keyboard, false);
+    translateKeyEvent(motionEvent(SDL_KEYDOWN, SDL_SCANCODE_UP, 2000, false), keyboard);
+    translateKeyEvent(motionEvent(SDL_KEYDOWN, SDL_SCANCODE_UP, 2300, true), keyboard);
+    EXPECT_EQ(drain(keyboard), (std::vector<int>{0, 72, 0, 72})) << "out of flight, repeats are keys";
+    EXPECT_FALSE(takeHeldMotion(keyboard, 2400, held));
+}

@@ -254,14 +254,16 @@ describe('the page with a user', () => {
     await page.evaluate(() => quarvelPage.notice(''));
   });
 
-  test('a flight from the picture moves with the arrow keys and Esc gives the picture back', async () => {
+  test('a flight from the picture moves and turns with the arrow keys and Esc gives the picture back', async () => {
     await page.keyboard.press('Enter');  // the cursor is on Render LandScape
     await page.waitForFunction(() => FS.stat('/pictures/QUARVEL.RAW').mtime > Date.now() - 5000, { timeout: 60000 });
     const picture = await screenChangedFrom(page, []);
     await page.keyboard.press('f');
     await page.keyboard.press('ArrowUp');
-    await screenChangedFrom(page, picture);
-    assert.match(await page.title(), /^Quarvel v\d+\.\d+ - ./);
+    const moved = await screenChangedFrom(page, picture);
+    await page.keyboard.press('ArrowRight');  // a turn of 5 degrees
+    await screenChangedFrom(page, moved);
+    assert.match(await page.title(), /^Quarvel v\d+\.\d+ - flying: .*, heading 5$/);
     await page.keyboard.press('Escape');
     await page.waitForFunction((bytes) => {
       const now = HEAPU8.subarray(Module._webScreenAddress(), Module._webScreenAddress() + 64000);

@@ -4,9 +4,10 @@
 // run that writes its format, so the others' libraries are never loaded.
 //
 // The table is plain C: what crosses it is pointers, sizes and numbers, and
-// no allocation made on one side is freed on the other (bytes come back
+// no allocation made on one side is freed on the other (bytes go out
 // through a sink, films are freed by the module's own finish or abandon).
-// Files stay with the program: a module writes into a file it is handed.
+// Files stay with the program: a module writes into a file it is handed, or
+// into the program's sink.
 #pragma once
 
 #include <stddef.h>
@@ -15,20 +16,24 @@
 #include <algorithm>
 #include <string_view>
 
+#include "picture/byte_sink.h"
+
 extern "C" {
 
 // Raised whenever a table changes: a module built for another is refused.
-inline constexpr uint32_t QUARVEL_MODULE_ABI = 1;
+inline constexpr uint32_t QUARVEL_MODULE_ABI = 2;
 
 // Why a call failed, in words for the user.
 struct QuarvelMessage {
     char text[256];
 };
 
-// Where an encoder puts its bytes: put() appends them to `context`.
+// Where an encoder puts its bytes: write() puts them at `offset` from the
+// file's start (TIFF and EXR go back to fill in offsets); 0 when they could
+// not be written, and the encode fails.
 struct QuarvelSink {
     void* context;
-    void (*put)(void* context, const uint8_t* bytes, size_t size);
+    int (*write)(void* context, uint64_t offset, const uint8_t* bytes, size_t size);
 };
 
 enum QuarvelFilmKind { QUARVEL_FILM_GIF, QUARVEL_FILM_MP4, QUARVEL_FILM_WEBM };
@@ -63,17 +68,21 @@ struct QuarvelText {
 // A square height map and the texts its file carries. EXR takes 32-bit
 // floats and keeps every text as an attribute; TIFF takes 16-bit words and
 // keeps "Scene" as its ImageDescription and "Software" as Software.
+// `threads`: how many the encoder may compress on (EXR; the bytes are the
+// same for any count).
 struct QuarvelHeightMap {
     const void* samples;
     int side;
     const QuarvelText* texts;
     size_t textCount;
+    int threads;
 };
 
 // A height-map module (the symbol "quarvelHeightModule" returns its table).
 struct QuarvelHeightModule {
     uint32_t abi;
-    // The file's bytes into `out`; 0 when the encoder fails.
+    // The file's bytes into `out` as they are made; 0 when the encoder or
+    // the sink fails.
     int (*encode)(const QuarvelHeightMap* map, QuarvelSink* out);
 };
 
@@ -84,6 +93,15 @@ using QuarvelHeightModuleEntry = const QuarvelHeightModule* (*)();
 
 // What a module exports: its entry, nothing else.
 #define QUARVEL_MODULE_ENTRY extern "C" __attribute__((visibility("default")))
+
+// The C sink as the encoders take it.
+inline ByteSink byteSink(QuarvelSink* sink)
+{
+    return {sink, [](void* context, uint64_t offset, const uint8_t* bytes, size_t size) {
+                auto* out = static_cast<QuarvelSink*>(context);
+                return out->write(out->context, offset, bytes, size) != 0;
+            }};
+}
 
 // Words into a message, cut to fit.
 inline void setMessage(QuarvelMessage* message, std::string_view text)

@@ -171,8 +171,9 @@ bool openVideo(VideoFilm& film, FilmKind kind, const FilmSettings& settings, std
         error = avError(status);
         return false;
     }
-    film.scaler = sws_getContext(SCREEN_WIDTH, SCREEN_HEIGHT, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P,
-                                 settings.aspect ? SWS_BICUBIC : SWS_POINT, nullptr, nullptr, nullptr);
+    film.scaler =
+        sws_getContext(SCREEN_WIDTH, SCREEN_HEIGHT, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P,
+                       settings.aspect ? SWS_BICUBIC : SWS_POINT, nullptr, nullptr, nullptr);
     if (film.scaler == nullptr) {
         error = "cannot convert the frames";
         return false;

@@ -16,6 +16,7 @@ enum FlightOptionId {
     OPT_FOLLOW_GROUND,
     OPT_FPS,
     OPT_QUIET,
+    OPT_TURN_TO,
     OPT_JOBS = 'j',
 };
 
@@ -36,22 +37,25 @@ bool isFramePattern(const std::string& output);
 // The pattern with the frame number put in.
 std::string frameName(const std::string& pattern, long number);
 
-// The --path file: one "x y level" per line, "#" to the end of a line a
-// comment, blank lines skipped. A bad line is a usage error naming its
+// The --path file: one "x y level [heading]" per line, reals (heading in
+// degrees, 0 when left out), "#" to the end of a line a comment, blank lines
+// skipped. A bad line is a usage error naming its
 // number: returns EXIT_USAGE; a file that cannot be read EXIT_FAILED.
 int readFlightPath(const std::string& file, std::vector<EyePoint>& eyes);
 
-// The frames' eyes, from `start` (the scene's eye) to --fly-to's point:
-// one frame per map row or column of travel (the longer), both ends
-// included, or --frames N spaced evenly; each coordinate rounded to the
-// nearest, a half away from the start.
+// The frames' eyes, from `start` (the scene's eye and heading) to --fly-to's
+// point and --turn-to's heading: one frame per map row or column of travel
+// (the longer; else per level of climb, else per degree of turn), both ends
+// included, or --frames N spaced evenly. Frame i of n is start + (end -
+// start) * i / (n - 1) in each coordinate, to the nearest unit, a half away
+// from the start: the last frame is the end exactly.
 std::vector<EyePoint> straightFlight(EyePoint start, const FlightRequest& flight);
 
 // --follow-ground: each frame's level becomes the highest ground in the
-// GROUND_ROWS rows ahead of its eye, GROUND_COLUMNS columns either side,
-// plus `clearance`; then the largest of those within GLIDE_FRAMES frames
-// either side, averaged over the same window (rounded down), so the camera
-// glides and is never below any frame's own height; kept in 5..300.
+// GROUND_ROWS rows ahead of its eye along its heading, GROUND_COLUMNS columns
+// either side (the map points nearest those places), plus `clearance`; then the largest of those within
+// GLIDE_FRAMES frames either side, averaged over the same window (rounded down), so the camera glides and is
+// never below any frame's own height; kept in 5..300.
 inline constexpr int GROUND_ROWS = 24;
 inline constexpr int GROUND_COLUMNS = 12;
 inline constexpr int GLIDE_FRAMES = 8;

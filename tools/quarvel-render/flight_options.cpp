@@ -29,13 +29,13 @@ bool parseFlyTo(const std::string& text, FlightRequest& flight)
             break;
         rest.remove_prefix(comma + 1);
     }
-    long long x = 0, y = 0, level = 0;
-    if (parts.size() < 2 || parts.size() > 3 || !parseInteger(parts[0], FLIGHT_EYE_MIN, FLIGHT_EYE_MAX, x) ||
-        !parseInteger(parts[1], FLIGHT_EYE_MIN, FLIGHT_EYE_MAX, y) ||
-        (parts.size() == 3 && !parseInteger(parts[2], FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX, level)))
+    std::int32_t x = 0, y = 0, level = 0;
+    if (parts.size() < 2 || parts.size() > 3 ||
+        !parseCameraUnits(parts[0], FLIGHT_EYE_MIN, FLIGHT_EYE_MAX, x) ||
+        !parseCameraUnits(parts[1], FLIGHT_EYE_MIN, FLIGHT_EYE_MAX, y) ||
+        (parts.size() == 3 && !parseCameraUnits(parts[2], FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX, level)))
         return false;
-    flight.to = EyePoint{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                         static_cast<std::int16_t>(level)};
+    flight.to = EyePoint{x, y, level};
     flight.toLevelGiven = parts.size() == 3;
     return true;
 }
@@ -82,8 +82,8 @@ bool parseFlightOption(int id, const std::string& value, FlightRequest& flight)
     const auto integer = [&](long long low, long long high, std::string_view name) {
         if (parseInteger(value, low, high, number))
             return true;
-        usage(std::string(name) + " wants a whole number " + std::to_string(low) + ".." + std::to_string(high) +
-              ", not '" + value + "'");
+        usage(std::string(name) + " wants a whole number " + std::to_string(low) + ".." +
+              std::to_string(high) + ", not '" + value + "'");
         return false;
     };
     switch (id) {
@@ -91,9 +91,18 @@ bool parseFlightOption(int id, const std::string& value, FlightRequest& flight)
             flight.requested = true;
             if (parseFlyTo(value, flight))
                 return true;
-            usage("--fly-to wants X,Y or X,Y,LEVEL with X and Y in 5..507 and LEVEL in 5..300, not '" + value +
-                  "'");
+            usage("--fly-to wants X,Y or X,Y,LEVEL with X and Y in 5..507 and LEVEL in 5..300, not '" +
+                  value + "'");
             return false;
+        case OPT_TURN_TO: {
+            std::int64_t heading = 0;
+            if (!parseHeading(value, heading)) {
+                usage("--turn-to wants degrees, a number, not '" + value + "'");
+                return false;
+            }
+            flight.turnTo = heading;
+            return true;
+        }
         case OPT_FRAMES:
             if (!integer(1, FRAMES_LIMIT, "--frames"))
                 return false;
@@ -167,11 +176,13 @@ int checkFlight(const RenderRequest& request)
 {
     const FlightRequest& flight = request.flight;
     if (!flight.requested)
-        return usage("--frames, --follow-ground and --fps need --fly-to or --path");
+        return usage("--frames, --turn-to, --follow-ground and --fps need --fly-to or --path");
     if (flight.to && !flight.pathFile.empty())
         return usage("--fly-to and --path cannot both be given");
     if (flight.frames != 0 && !flight.to)
         return usage("--frames needs --fly-to");
+    if (flight.turnTo && !flight.to)
+        return usage("--turn-to needs --fly-to; a --path line gives its own heading");
     if (!request.fromRaw.empty() || !request.heightMap.empty())
         return usage("a flight takes no --from-raw or --heightmap");
     if (request.heightFormatGiven || request.heightSideGiven || request.flipY || request.normalize ||
@@ -202,21 +213,21 @@ int readPathLine(const std::string& file, long number, std::string line, std::ve
 {
     line = line.substr(0, line.find('#'));
     std::istringstream words(line);
-    std::string x, y, level, extra;
-    words >> x >> y >> level >> extra;
+    std::string x, y, level, heading, extra;
+    words >> x >> y >> level >> heading >> extra;
     if (x.empty())
         return 0;
-    long long vx = 0, vy = 0, vl = 0;
-    if (!extra.empty() || !parseInteger(x, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX, vx) ||
-        !parseInteger(y, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX, vy) ||
-        !parseInteger(level, FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX, vl))
+    EyePoint eye{};
+    if (!extra.empty() || !parseCameraUnits(x, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX, eye.x) ||
+        !parseCameraUnits(y, FLIGHT_EYE_MIN, FLIGHT_EYE_MAX, eye.y) ||
+        !parseCameraUnits(level, FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX, eye.level) ||
+        (!heading.empty() && !parseHeading(heading, eye.heading)))
         return usage("--path " + file + " line " + std::to_string(number) +
-                     ": wants X Y LEVEL, X and Y in 5..507, LEVEL in 5..300");
+                     ": wants X Y LEVEL [DEG], X and Y in 5..507, LEVEL in 5..300");
     if (eyes.size() == static_cast<std::size_t>(FRAMES_LIMIT))
         return usage("--path " + file + " line " + std::to_string(number) + ": more than " +
                      std::to_string(FRAMES_LIMIT) + " eyes, the most frames a flight has");
-    eyes.push_back(
-        {static_cast<std::int16_t>(vx), static_cast<std::int16_t>(vy), static_cast<std::int16_t>(vl)});
+    eyes.push_back(eye);
     return 0;
 }
 

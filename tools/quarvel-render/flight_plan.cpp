@@ -5,28 +5,48 @@
 
 #include "flight.h"
 #include "render/flight.h"
+#include "render/free_camera.h"
 #include "scene/scene.h"
 
 namespace {
 
-// start + delta * step / steps to the nearest whole number, a half away
-// from the start.
-std::int16_t along(std::int16_t start, int delta, long step, long steps)
+// start + delta * step / steps to the nearest unit, a half away from the
+// start.
+std::int64_t along(std::int64_t start, std::int64_t delta, long step, long steps)
 {
-    const long long magnitude = (2LL * std::abs(delta) * step + steps) / (2LL * steps);
-    return static_cast<std::int16_t>(start + (delta < 0 ? -magnitude : magnitude));
+    const std::int64_t magnitude =
+        (2 * (delta < 0 ? -delta : delta) * step + steps) / (2 * std::int64_t{steps});
+    return start + (delta < 0 ? -magnitude : magnitude);
 }
 
-// The highest ground in the rows ahead of the eye, near its column.
+// Whole steps of `unit` that cover `delta`.
+long stepsOver(std::int64_t delta, std::int64_t unit)
+{
+    return static_cast<long>((std::abs(delta) + unit - 1) / unit);
+}
+
+// The nearest map coordinate to p (VIEW_CELL per cell), or 0 off the map's
+// near side.
+int nearestCell(std::int64_t p)
+{
+    return p < 0 ? 0 : static_cast<int>((p + VIEW_CELL / 2) / VIEW_CELL);
+}
+
+// The highest ground in the rows ahead of the eye along its heading, near
+// its line of sight: at heading 0 from a map point, rows eye + 1.. and the
+// columns either side.
 int groundAhead(Scene& scene, const EyePoint& eye)
 {
+    const ViewTurn turn = viewTurn(wrapHeading(eye.heading));
     int highest = 0;
-    const int lastRow = std::min<int>(eye.y + GROUND_ROWS, MAP_ROWS);
-    const int firstColumn = std::max(eye.x - GROUND_COLUMNS, 1);
-    const int lastColumn = std::min<int>(eye.x + GROUND_COLUMNS, MAP_COLS);
-    for (int row = eye.y + 1; row <= lastRow; ++row)
-        for (int column = firstColumn; column <= lastColumn; ++column)
-            highest = std::max<int>(highest, mapHeight(scene, column, row));
+    for (int k = 1; k <= GROUND_ROWS; ++k)
+        for (int j = -GROUND_COLUMNS; j <= GROUND_COLUMNS; ++j) {
+            // Forward is (sin, cos) in (column, row), the right (cos, -sin).
+            const int column = nearestCell(eye.x * TURN_UNIT + (k * turn.sin + j * turn.cos) * CAMERA_CELL);
+            const int row = nearestCell(eye.y * TURN_UNIT + (k * turn.cos - j * turn.sin) * CAMERA_CELL);
+            if (column >= 1 && column <= MAP_COLS && row >= 1 && row <= MAP_ROWS)
+                highest = std::max<int>(highest, mapHeight(scene, column, row));
+        }
     return highest;
 }
 
@@ -37,19 +57,28 @@ std::vector<EyePoint> straightFlight(EyePoint start, const FlightRequest& flight
     EyePoint end = *flight.to;
     if (!flight.toLevelGiven)
         end.level = start.level;
-    const int dx = end.x - start.x;
-    const int dy = end.y - start.y;
-    const int dl = end.level - start.level;
-    // One frame per row or column of travel; a climb on the spot, per level.
-    const int travel = std::max(std::abs(dx), std::abs(dy));
-    const long count = flight.frames != 0 ? flight.frames : 1 + (travel != 0 ? travel : std::abs(dl));
-    std::vector<EyePoint> eyes;
-    eyes.reserve(static_cast<std::size_t>(count));
+    end.heading = flight.turnTo.value_or(start.heading);
+    const std::int64_t dx = end.x - start.x;
+    const std::int64_t dy = end.y - start.y;
+    const std::int64_t dl = end.level - start.level;
+    const std::int64_t dh = end.heading - start.heading;
+    // One frame per row or column of travel; else per level of a climb on
+    // the spot, else per degree of a turn on it.
+    long steps = stepsOver(std::max(std::abs(dx), std::abs(dy)), CAMERA_CELL);
+    if (steps == 0)
+        steps = stepsOver(dl, CAMERA_CELL);
+    if (steps == 0)
+        steps = stepsOver(dh, HEADING_TURN / 360);
+    const long count = flight.frames != 0 ? flight.frames : 1 + steps;
     if (count == 1)
         return {start};
+    std::vector<EyePoint> eyes;
+    eyes.reserve(static_cast<std::size_t>(count));
     for (long i = 0; i < count; ++i)
-        eyes.push_back({along(start.x, dx, i, count - 1), along(start.y, dy, i, count - 1),
-                        along(start.level, dl, i, count - 1)});
+        eyes.push_back({static_cast<std::int32_t>(along(start.x, dx, i, count - 1)),
+                        static_cast<std::int32_t>(along(start.y, dy, i, count - 1)),
+                        static_cast<std::int32_t>(along(start.level, dl, i, count - 1)),
+                        along(start.heading, dh, i, count - 1)});
     return eyes;
 }
 
@@ -77,6 +106,7 @@ void followGround(Scene& scene, std::vector<EyePoint>& eyes, int clearance)
             sum += highest[static_cast<std::size_t>(j)];
         const long level = sum / (last - first + 1);
         eyes[static_cast<std::size_t>(i)].level =
-            static_cast<std::int16_t>(std::clamp<long>(level, FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX));
+            static_cast<std::int32_t>(std::clamp<long>(level, FLIGHT_LEVEL_MIN, FLIGHT_LEVEL_MAX)) *
+            CAMERA_CELL;
     }
 }

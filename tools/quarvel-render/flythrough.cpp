@@ -85,13 +85,6 @@ int coreCount()
     return online > 0 ? static_cast<int>(online) : 1;
 }
 
-void placeEye(Scene& scene, const EyePoint& eye)
-{
-    scene.settings.eyeX = eye.x;
-    scene.settings.eyeY = eye.y;
-    scene.settings.eyeLevel = eye.level;
-}
-
 // A scene that renders as `from` would: its settings, map and mark plane.
 // The rest is working storage that every render fills before it reads.
 std::unique_ptr<Scene> sceneLike(const Scene& from)
@@ -114,7 +107,7 @@ void workerRun(Crew& crew, Worker& worker, std::size_t first, std::size_t step,
             worker.changed.wait(lock, [&] { return worker.frames.size() < QUEUED_FRAMES || crew.stopping; });
         }
         placeEye(scene, eyes[i]);
-        drawFlightFrame(scene, startState);
+        drawFlightFrame(scene, cameraOfEye(eyes[i]), startState);
         if (crew.stopping)
             break;  // nobody takes it
         const std::lock_guard lock(worker.mutex);
@@ -308,6 +301,8 @@ bool collectFrames(Scene& scene, Crew& crew, const std::vector<EyePoint>& eyes, 
 {
     Progress progress{isatty(STDERR_FILENO) == 1 && !request.quiet, std::chrono::steady_clock::now(), {}};
     Frame frame{};
+    // Each frame's texts name its own eye.
+    RenderRequest named = request;
     for (std::size_t i = 0; i < eyes.size(); ++i) {
         if (!takeFrame(*crew.workers[i % crew.workers.size()], frame)) {
             if (stopSignal == 0)
@@ -315,7 +310,11 @@ bool collectFrames(Scene& scene, Crew& crew, const std::vector<EyePoint>& eyes, 
             return false;
         }
         placeEye(scene, eyes[i]);
-        if (!addFrame(scene, film, request, frame, error))
+        named.eyeX = eyes[i].x;
+        named.eyeY = eyes[i].y;
+        named.eyeLevel = eyes[i].level;
+        named.heading = eyes[i].heading;
+        if (!addFrame(scene, film, named, frame, error))
             return false;
         if (stopSignal != 0)
             return false;
@@ -349,7 +348,7 @@ int flyScene(Scene& scene, const RenderRequest& request)
         scene.settings.jitter = 0;
     makeMap(scene, request);
     if (flight.to)
-        eyes = straightFlight({scene.settings.eyeX, scene.settings.eyeY, scene.settings.eyeLevel}, flight);
+        eyes = straightFlight(requestEye(scene, request), flight);
     if (flight.clearance)
         followGround(scene, eyes, *flight.clearance);
     const std::uint32_t startState = scene.randomState;

@@ -58,6 +58,7 @@ enum OptionId {
     OPT_UNIT_METRES,
     OPT_FROM_RAW,
     OPT_VERSION,
+    OPT_HEADING,
 };
 
 // The long options; -o, -q, -h and -j are their short forms.
@@ -74,6 +75,7 @@ const option LONG_OPTIONS[] = {
     {"eye-y", required_argument, nullptr, OPT_EYE_Y},
     {"eye-level", required_argument, nullptr, OPT_EYE_LEVEL},
     {"jitter", required_argument, nullptr, OPT_JITTER},
+    {"heading", required_argument, nullptr, OPT_HEADING},
     {"random-state", required_argument, nullptr, OPT_RANDOM_STATE},
     {"output", required_argument, nullptr, 'o'},
     {"aspect", no_argument, nullptr, OPT_ASPECT},
@@ -89,6 +91,7 @@ const option LONG_OPTIONS[] = {
     {"unit-metres", required_argument, nullptr, OPT_UNIT_METRES},
     {"from-raw", required_argument, nullptr, OPT_FROM_RAW},
     {"fly-to", required_argument, nullptr, OPT_FLY_TO},
+    {"turn-to", required_argument, nullptr, OPT_TURN_TO},
     {"frames", required_argument, nullptr, OPT_FRAMES},
     {"path", required_argument, nullptr, OPT_PATH},
     {"follow-ground", required_argument, nullptr, OPT_FOLLOW_GROUND},
@@ -114,17 +117,6 @@ bool splitSign(std::string_view text, const char*& first, const char*& last)
             return false;
     }
     return first != last;
-}
-
-// A finite decimal real in [low, high], nothing around it.
-bool parseReal(std::string_view text, double low, double high, double& value)
-{
-    const char* first = nullptr;
-    const char* last = nullptr;
-    if (!splitSign(text, first, last))
-        return false;
-    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
-    return error == std::errc{} && end == last && std::isfinite(value) && value >= low && value <= high;
 }
 
 bool parseLight(const std::string& text, LightVector& light)
@@ -232,6 +224,44 @@ std::string rejectedOption(const std::string& flag, int optionValue)
 
 }  // namespace
 
+bool parseReal(std::string_view text, double low, double high, double& value)
+{
+    const char* first = nullptr;
+    const char* last = nullptr;
+    if (!splitSign(text, first, last))
+        return false;
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    return error == std::errc{} && end == last && std::isfinite(value) && value >= low && value <= high;
+}
+
+bool parseCameraUnits(std::string_view text, double low, double high, std::int32_t& units)
+{
+    double value = 0;
+    if (!parseReal(text, low, high, value))
+        return false;
+    units = static_cast<std::int32_t>(std::floor(value * CAMERA_CELL + 0.5));
+    return true;
+}
+
+bool parseHeading(std::string_view text, std::int64_t& units)
+{
+    double degrees = 0;
+    if (!parseReal(text, -HEADING_LIMIT, HEADING_LIMIT, degrees))
+        return false;
+    units = static_cast<std::int64_t>(std::floor(degrees * (HEADING_TURN / 360.0) + 0.5));
+    return true;
+}
+
+std::string cameraText(std::int64_t units)
+{
+    return realText(static_cast<double>(units) / CAMERA_CELL);
+}
+
+std::string headingText(std::int64_t units)
+{
+    return realText(static_cast<double>(units) / (HEADING_TURN / 360.0));
+}
+
 const std::string_view HELP_TEXT =
     R"(Usage: quarvel-render [OPTIONS] -o FILE
        quarvel-render --from-raw PICTURE.RAW [--aspect] -o FILE.png
@@ -251,9 +281,12 @@ error):
       --mode MODE           quick, polygon or full (default full)
       --night               night: stars, light 0,1,2
       --light X,Y,E         light vector, X and Y -2..2, E 1..3 (default 1,-1,1)
-      --eye-x N             eye column, 5..507 (default 256)
-      --eye-y N             eye row, 5..507 (default 20)
-      --eye-level N         eye height above the sea, 5..300 (default 50)
+      --eye-x X             eye column, a real in 5..507 (default 256)
+      --eye-y Y             eye row, a real in 5..507 (default 20)
+      --eye-level L         eye height above the sea, a real in 5..300
+                            (default 50); all three to 1/256
+      --heading DEG         view direction in degrees, to 0.01: 0 along the
+                            rows (the panel's view), 90 along the columns
       --jitter N            shade noise, 0..15 (default 2)
       --random-state N      the random state the render begins from,
                             0..4294967295 (default: where the map left it)
@@ -290,10 +323,14 @@ Output:
 
 Flight (a film of frames, each the picture of one render at that eye):
       --fly-to X,Y[,LEVEL]  fly from the scene's eye straight to column X,
-                            row Y (5..507) and LEVEL (5..300; default: the
-                            eye's), one frame per row or column of travel
+                            row Y (reals in 5..507) and LEVEL (5..300;
+                            default: the eye's), one frame per row or column
+                            of travel (else per level, else per degree of turn)
+      --turn-to DEG         turn from --heading to DEG on the way, as written
+                            (--heading 0 --turn-to 360: one turn to the right)
       --frames N            N frames along --fly-to instead, 1..100000
-      --path FILE           one eye per line instead: X Y LEVEL, # comments
+      --path FILE           one eye per line instead: X Y LEVEL [DEG], reals,
+                            # comments
       --follow-ground C     each level: the highest ground in the 24 rows
                             ahead (12 columns either side) plus C (0..300),
                             the largest within 8 frames either side averaged
@@ -469,23 +506,28 @@ int parseOptions(int argc, char** argv, RenderRequest& request)
                 break;
             }
             case OPT_EYE_X:
-                if (!integer(5, 507, "--eye-x"))
-                    return EXIT_USAGE;
-                request.eyeX = static_cast<std::int16_t>(number);
-                request.sceneGiven = true;
-                break;
             case OPT_EYE_Y:
-                if (!integer(5, 507, "--eye-y"))
-                    return EXIT_USAGE;
-                request.eyeY = static_cast<std::int16_t>(number);
+            case OPT_EYE_LEVEL: {
+                const bool level = id == OPT_EYE_LEVEL;
+                std::int32_t units = 0;
+                if (!parseCameraUnits(value, 5, level ? 300 : 507, units))
+                    return usage(std::string(id == OPT_EYE_X ? "--eye-x"
+                                             : level         ? "--eye-level"
+                                                             : "--eye-y") +
+                                 " wants a number " + (level ? "5..300" : "5..507") + ", not '" + value +
+                                 "'");
+                (id == OPT_EYE_X ? request.eyeX : id == OPT_EYE_Y ? request.eyeY : request.eyeLevel) = units;
                 request.sceneGiven = true;
                 break;
-            case OPT_EYE_LEVEL:
-                if (!integer(5, 300, "--eye-level"))
-                    return EXIT_USAGE;
-                request.eyeLevel = static_cast<std::int16_t>(number);
+            }
+            case OPT_HEADING: {
+                std::int64_t units = 0;
+                if (!parseHeading(value, units))
+                    return usage("--heading wants degrees, a number, not '" + value + "'");
+                request.heading = units;
                 request.sceneGiven = true;
                 break;
+            }
             case OPT_JITTER:
                 if (!integer(0, 15, "--jitter"))
                     return EXIT_USAGE;
@@ -577,6 +619,7 @@ int parseOptions(int argc, char** argv, RenderRequest& request)
                 request.fromRaw = value;
                 break;
             case OPT_FLY_TO:
+            case OPT_TURN_TO:
             case OPT_FRAMES:
             case OPT_PATH:
             case OPT_FOLLOW_GROUND:

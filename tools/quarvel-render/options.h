@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "render/free_camera.h"
 #include "render_request.h"
 
 extern const std::string_view HELP_TEXT;
@@ -20,6 +21,21 @@ int checkRequest(const RenderRequest& request);
 // A whole decimal integer in [low, high], nothing around it (a "+" or "-"
 // allowed, not both).
 bool parseInteger(std::string_view text, long long low, long long high, long long& value);
+
+// A finite decimal real in [low, high], nothing around it.
+bool parseReal(std::string_view text, double low, double high, double& value);
+
+// Headings beyond this many degrees either way are surely a typing error.
+inline constexpr double HEADING_LIMIT = 1e6;
+
+// A real in [low, high] to the nearest CAMERA_CELL part; degrees within
+// HEADING_LIMIT to the nearest heading unit, not brought into one turn.
+bool parseCameraUnits(std::string_view text, double low, double high, std::int32_t& units);
+bool parseHeading(std::string_view text, std::int64_t& units);
+
+// Their texts, reading back the same units: whole numbers as "256".
+std::string cameraText(std::int64_t units);
+std::string headingText(std::int64_t units);
 
 // The shortest text that reads back as exactly this double.
 std::string realText(double value);

@@ -3,13 +3,15 @@
 // conversion.
 // Every file is written whole without a name and named only when all the
 // outputs of the run are written; FIFOs, devices and standard output are
-// written into.
+// written into. A height map's encoder writes straight into its file, so
+// that the encoded file is never held in memory beside the samples.
 #include "outputs.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <thread>
 
@@ -26,10 +28,14 @@
 
 namespace {
 
-// One file to write: where, and its bytes.
+// An encoder that writes a file into a sink: "" when it has, else why not.
+using Encoder = std::function<std::string(const ByteSink&)>;
+
+// One file to write: where, and its bytes or the encoder that makes them.
 struct Output {
     std::string path;
     std::vector<std::uint8_t> bytes;
+    Encoder encode;
 };
 
 std::string cannotWrite(const std::string& path, int error)
@@ -46,27 +52,61 @@ int writeAll(FileHandle& file, std::span<const std::uint8_t> bytes)
     return status != FILE_OK ? status : moved != bytes.size() ? EIO : FILE_OK;
 }
 
+// A file being written through a sink: the first failure's status stays.
+struct FileSink {
+    FileHandle& file;
+    std::uint64_t position = 0;  // where the next write goes without a seek
+    int status = FILE_OK;
+};
+
+bool writeIntoFile(void* context, std::uint64_t offset, const std::uint8_t* bytes, std::size_t size)
+{
+    auto& sink = *static_cast<FileSink*>(context);
+    if (sink.status == FILE_OK && offset != sink.position)
+        sink.status = seekFile(sink.file, offset);
+    if (sink.status == FILE_OK)
+        sink.status = writeAll(sink.file, {bytes, size});
+    sink.position = offset + size;
+    return sink.status == FILE_OK;
+}
+
 // All of them or none: every file is written under a temporary name first;
 // then standard output, FIFOs and devices get their bytes; only then do the
-// files take their names. On a failure no new file is left.
-int writeOutputs(const std::vector<Output>& outputs)
+// files take their names. On a failure no new file is left. An encoder's
+// stream output (which cannot go back) is made in memory before anything is
+// written, so that its failure too leaves nothing behind.
+int writeOutputs(std::vector<Output>& outputs)
 {
     std::vector<FileHandle> files(outputs.size());
     std::vector<bool> stream(outputs.size());
-    const auto giveUp = [&](std::size_t failed, int error) {
+    const auto giveUp = [&](std::size_t failed, int error, const std::string& refused) {
         for (FileHandle& file : files)
             discardFile(file);
-        return failure(cannotWrite(outputs[failed].path, error));
+        return failure(!refused.empty() ? refused : cannotWrite(outputs[failed].path, error));
     };
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         stream[i] = outputs[i].path == "-" || isStream(outputs[i].path);
+        if (!stream[i] || !outputs[i].encode)
+            continue;
+        if (const std::string refused = outputs[i].encode(memorySink(outputs[i].bytes)); !refused.empty())
+            return failure(refused);
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
         if (stream[i])
             continue;
         int status = createTemporary(outputs[i].path, files[i]);
-        if (status == FILE_OK)
+        std::string refused;
+        if (status == FILE_OK && outputs[i].encode) {
+            FileSink sink{files[i]};
+            refused = outputs[i].encode({&sink, writeIntoFile});
+            status = sink.status;  // a write's failure is what the encoder met
+            if (status != FILE_OK)
+                refused.clear();
+        } else if (status == FILE_OK) {
             status = writeAll(files[i], outputs[i].bytes);
-        if (status != FILE_OK)
-            return giveUp(i, status);
+        }
+        if (status != FILE_OK || !refused.empty())
+            return giveUp(i, status, refused);
     }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         if (!stream[i])
@@ -82,7 +122,7 @@ int writeOutputs(const std::vector<Output>& outputs)
         if (outputs[i].path != "-")
             closeFile(file);
         if (status != FILE_OK)
-            return giveUp(i, status);
+            return giveUp(i, status, "");
     }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         if (stream[i])
@@ -93,7 +133,7 @@ int writeOutputs(const std::vector<Output>& outputs)
             for (std::size_t j = 0; j < i; ++j)
                 if (!stream[j] && !files[j].replacing)
                     unlink(files[j].destination.c_str());
-            return giveUp(i, status);
+            return giveUp(i, status, "");
         }
     }
     return 0;
@@ -130,53 +170,71 @@ std::span<const std::uint8_t, HEIGHT_MAP_BYTES> mapHeights(Scene& scene)
         reinterpret_cast<const std::uint8_t*>(scene.heightMap.data()), HEIGHT_MAP_BYTES);
 }
 
+// The threads of the detail and of EXR's compression: -j's count, else every core.
+int workThreads(const RenderRequest& request)
+{
+    if (request.flight.jobs != 0)
+        return request.flight.jobs;
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 // The height map through its format's module (EXR: floats, TIFF: words),
-// `side` a side; 0, or the failure's status.
-int encodeInModule(const RenderRequest& request, const void* samples, int side, const std::vector<PngText>& texts,
-                   std::vector<std::uint8_t>& bytes)
+// `side` a side, as the map's encoder; 0, or the failure's status.
+template <class Samples>
+int encodeInModule(const RenderRequest& request, Samples samples, int side, std::vector<PngText> texts,
+                   Output& map)
 {
     const HeightFormat format = heightFormatOf(request);
     std::string error;
     const QuarvelHeightModule* module = heightModule(format, error);
     if (module == nullptr)
         return failure("cannot write '" + request.heightMap + "': " + error);
-    std::vector<QuarvelText> cTexts;
-    for (const PngText& text : texts)
-        cTexts.push_back({text.keyword.c_str(), text.text.c_str()});
-    const QuarvelHeightMap map{samples, side, cTexts.data(), cTexts.size()};
-    QuarvelSink sink{&bytes, [](void* context, const std::uint8_t* data, std::size_t size) {
-                         auto& out = *static_cast<std::vector<std::uint8_t>*>(context);
-                         out.insert(out.end(), data, data + size);
-                     }};
-    bytes.clear();
-    if (module->encode(&map, &sink) == 0)
-        return failure(format == HeightFormat::exr ? "cannot encode the height map EXR"
-                                                   : "cannot encode the height map TIFF");
+    std::string refused = format == HeightFormat::exr ? "cannot encode the height map EXR"
+                                                      : "cannot encode the height map TIFF";
+    const int threads = workThreads(request);
+    map.encode = [module, samples = std::move(samples), side, texts = std::move(texts), threads,
+                  refused = std::move(refused)](const ByteSink& sink) {
+        std::vector<QuarvelText> cTexts;
+        for (const PngText& text : texts)
+            cTexts.push_back({text.keyword.c_str(), text.text.c_str()});
+        const QuarvelHeightMap heightMap{samples.data(), side, cTexts.data(), cTexts.size(), threads};
+        QuarvelSink out{const_cast<ByteSink*>(&sink),
+                        [](void* context, std::uint64_t offset, const std::uint8_t* bytes, std::size_t size) {
+                            const auto& to = *static_cast<const ByteSink*>(context);
+                            return to.write(to.context, offset, bytes, size) ? 1 : 0;
+                        }};
+        return module->encode(&heightMap, &out) != 0 ? std::string() : refused;
+    };
     return 0;
 }
 
 // 16-bit words as the height map's file, r16, TIFF or PNG, `side` a side;
-// `wholeHeights`: each is h x 257 (a PNG's sBIT says 8). 0, or the failure's status.
-int encodeWords(Scene& scene, const RenderRequest& request, const std::vector<std::uint16_t>& words, int side,
-                bool wholeHeights, std::vector<std::uint8_t>& bytes)
+// `wholeHeights`: each is h x 257 (a PNG's sBIT says 8); `deflate` a PNG's
+// search for repeats. 0, or the failure's status.
+int encodeWords(Scene& scene, const RenderRequest& request, std::vector<std::uint16_t> words, int side,
+                bool wholeHeights, PngDeflate deflate, Output& map)
 {
     const HeightFormat format = heightFormatOf(request);
     if (format == HeightFormat::r16) {
-        bytes = encodeR16(words);
-    } else if (format == HeightFormat::tiff) {
-        return encodeInModule(request, words.data(), side, heightMapTexts(scene, request), bytes);
-    } else {
-        const int bitDepth = format == HeightFormat::png16 ? 16 : 8;
-        const int significantBits = bitDepth == 16 && wholeHeights ? 8 : 0;
-        if (!encodeGrayPng(words, side, bitDepth, heightMapTexts(scene, request), bytes, significantBits))
-            return failure("cannot encode the height map PNG");
+        map.bytes = encodeR16(words);
+        return 0;
     }
+    if (format == HeightFormat::tiff)
+        return encodeInModule(request, std::move(words), side, heightMapTexts(scene, request), map);
+    const int bitDepth = format == HeightFormat::png16 ? 16 : 8;
+    const int significantBits = bitDepth == 16 && wholeHeights ? 8 : 0;
+    map.encode = [words = std::move(words), side, bitDepth, texts = heightMapTexts(scene, request),
+                  significantBits, deflate](const ByteSink& sink) {
+        return encodeGrayPng(words, side, bitDepth, texts, sink, significantBits, deflate)
+                   ? std::string()
+                   : std::string("cannot encode the height map PNG");
+    };
     return 0;
 }
 
 // The height map's file in its format and size, with its texts; 0, or the
 // failure's status.
-int encodeHeightMap(Scene& scene, const RenderRequest& request, std::vector<std::uint8_t>& bytes)
+int encodeHeightMap(Scene& scene, const RenderRequest& request, Output& map)
 {
     const auto heights = mapHeights(scene);
     std::vector<double> field = heightField(heights, request.heightSide, request.flipY);
@@ -195,14 +253,13 @@ int encodeHeightMap(Scene& scene, const RenderRequest& request, std::vector<std:
         written = part.width;  // tiles are square
     }
     const HeightFormat format = heightFormatOf(request);
-    if (format == HeightFormat::exr) {
-        const std::vector<float> floats = heightFloats(field, range, request.normalize);
-        return encodeInModule(request, floats.data(), written, heightMapTexts(scene, request), bytes);
-    }
+    if (format == HeightFormat::exr)
+        return encodeInModule(request, heightFloats(field, range, request.normalize), written,
+                              heightMapTexts(scene, request), map);
     // Whole heights x 257 carry 8 bits in 16; say so.
     const bool wholeHeights = heightSideIsExact(request.heightSide) && !request.normalize;
     return encodeWords(scene, request, heightWords(field, range, request.normalize), written, wholeHeights,
-                       bytes);
+                       PngDeflate::usual, map);
 }
 
 // What the detail below the grid reads of the scene: the seed, the grain and
@@ -213,21 +270,14 @@ DetailSettings detailSettings(const Scene& scene, const RenderRequest& request)
             static_cast<double>(scene.settings.waterLevel) * static_cast<double>(request.prepareCount)};
 }
 
-int detailThreads(const RenderRequest& request)
-{
-    if (request.flight.jobs != 0)
-        return request.flight.jobs;
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 // The detailed map's file, whole or one tile, and what the sidecar says of
 // it; 0, or the failure's status.
-int encodeDetailedMap(Scene& scene, const RenderRequest& request, GeneratedHeights generated,
-                      std::vector<std::uint8_t>& bytes, DetailFacts& facts)
+int encodeDetailedMap(Scene& scene, const RenderRequest& request, GeneratedHeights generated, Output& map,
+                      DetailFacts& facts)
 {
     const DetailSettings settings = detailSettings(scene, request);
     const int side = request.heightSide;
-    const int threads = detailThreads(request);
+    const int threads = workThreads(request);
     DetailImage image{side, request.flipY, request.normalize, {}, {0, 0, side, side}, threads};
     if (request.tileGiven)
         image.part = tilePart(side, request.tileColumns, request.tileRows, request.tileX, request.tileY);
@@ -243,14 +293,16 @@ int encodeDetailedMap(Scene& scene, const RenderRequest& request, GeneratedHeigh
     const HeightFormat format = heightFormatOf(request);
     if (format == HeightFormat::r16) {
         // Straight into the file's bytes: no second copy of the samples.
-        bytes = detailR16(generated, settings, image);
+        map.bytes = detailR16(generated, settings, image);
         return 0;
     }
-    if (format == HeightFormat::exr) {
-        const std::vector<float> floats = detailFloats(generated, settings, image);
-        return encodeInModule(request, floats.data(), written, heightMapTexts(scene, request), bytes);
-    }
-    return encodeWords(scene, request, detailWords(generated, settings, image), written, false, bytes);
+    if (format == HeightFormat::exr)
+        return encodeInModule(request, detailFloats(generated, settings, image), written,
+                              heightMapTexts(scene, request), map);
+    // Runs only: no file made before relies on a detailed PNG's bytes, and
+    // zlib's usual search takes four times as long for the same size.
+    return encodeWords(scene, request, detailWords(generated, settings, image), written, false,
+                       PngDeflate::runs, map);
 }
 
 }  // namespace
@@ -298,7 +350,7 @@ int writeSceneOutputs(Scene& scene, const RenderRequest& request, std::span<cons
     DetailFacts detail{};
     std::vector<Output> outputs;
     if (!request.output.empty()) {
-        Output picture{request.output, {}};
+        Output picture{request.output, {}, {}};
         const bool raw = request.output != "-" && endsWithNoCase(request.output, ".raw");
         if (raw)
             picture.bytes.assign(scene.screen.begin(), scene.screen.end());
@@ -309,12 +361,12 @@ int writeSceneOutputs(Scene& scene, const RenderRequest& request, std::span<cons
         outputs.push_back(std::move(picture));
     }
     if (!request.heightMap.empty()) {
-        Output map{request.heightMap, {}};
+        Output map{request.heightMap, {}, {}};
         const int status =
             request.heightDetail
-                ? encodeDetailedMap(scene, request, GeneratedHeights(generated.data(), HEIGHT_MAP_BYTES),
-                                    map.bytes, detail)
-                : encodeHeightMap(scene, request, map.bytes);
+                ? encodeDetailedMap(scene, request, GeneratedHeights(generated.data(), HEIGHT_MAP_BYTES), map,
+                                    detail)
+                : encodeHeightMap(scene, request, map);
         if (status != 0)
             return status;
         outputs.push_back(std::move(map));
@@ -322,7 +374,7 @@ int writeSceneOutputs(Scene& scene, const RenderRequest& request, std::span<cons
     if (request.metadata) {
         const std::string text = metadataText(scene, request, heightRange(mapHeights(scene)),
                                               request.heightDetail ? &detail : nullptr);
-        outputs.push_back({metadataPathOf(request), std::vector<std::uint8_t>(text.begin(), text.end())});
+        outputs.push_back({metadataPathOf(request), std::vector<std::uint8_t>(text.begin(), text.end()), {}});
     }
     return writeOutputs(outputs);
 }
@@ -360,7 +412,7 @@ int convertRaw(const RenderRequest& request)
         consoleError(std::string(PROGRAM) + ": " + shown +
                      " holds more than 64000 bytes; the rest was ignored");
     const std::vector<PngText> texts{{"Software", softwareText()}};
-    std::vector<Output> outputs{{request.output, {}}};
+    std::vector<Output> outputs{{request.output, {}, {}}};
     if (const int encoded =
             pictureToPng(std::span<const std::uint8_t, SCREEN_BYTES>(bytes.data(), SCREEN_BYTES), request,
                          texts, outputs[0].bytes);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "picture/png_export.h"
+#include "render/free_camera.h"
+#include "scene/scene.h"
 
 inline constexpr int EXIT_FAILED = 1;
 inline constexpr int EXIT_USAGE = 2;
@@ -25,24 +27,28 @@ struct LightVector {
     std::int8_t elevation;
 };
 
-// One eye position of a flight.
+// One eye of a flight or a picture: column, row and level in CAMERA_CELL
+// parts (render/free_camera.h), heading in HEADING_TURN parts of a turn, not
+// brought into one turn (a flight turns from one to the other as written).
 struct EyePoint {
-    std::int16_t x;
-    std::int16_t y;
-    std::int16_t level;
+    std::int32_t x;
+    std::int32_t y;
+    std::int32_t level;
+    std::int64_t heading = 0;
 };
 
 // A flythrough film: --fly-to or --path, and how the film is made.
 struct FlightRequest {
-    bool requested = false;        // --fly-to or --path
-    bool given = false;            // any flight option
-    std::optional<EyePoint> to;    // --fly-to X,Y[,LEVEL]
-    bool toLevelGiven = false;     // LEVEL was given; else the level stays
-    long frames = 0;               // --frames N; 0: one per row or column of travel
-    std::string pathFile;          // --path FILE
-    std::optional<int> clearance;  // --follow-ground CLEARANCE
-    int fps = 30;                  // --fps N
-    int jobs = 0;                  // -j N; 0: every core
+    bool requested = false;              // --fly-to or --path
+    bool given = false;                  // any flight option
+    std::optional<EyePoint> to;          // --fly-to X,Y[,LEVEL]
+    std::optional<std::int64_t> turnTo;  // --turn-to DEG, heading units
+    bool toLevelGiven = false;           // LEVEL was given; else the level stays
+    long frames = 0;                     // --frames N; 0: one per row or column of travel
+    std::string pathFile;                // --path FILE
+    std::optional<int> clearance;        // --follow-ground CLEARANCE
+    int fps = 30;                        // --fps N
+    int jobs = 0;                        // -j N; 0: every core
 };
 
 // Everything the command line asks for; unset scene fields keep the defaults.
@@ -57,9 +63,11 @@ struct RenderRequest {
     RenderMode mode = RenderMode::full;
     bool night = false;
     std::optional<LightVector> light;
-    std::optional<std::int16_t> eyeX;
-    std::optional<std::int16_t> eyeY;
-    std::optional<std::int16_t> eyeLevel;
+    // CAMERA_CELL parts of a cell and of a level, and heading units.
+    std::optional<std::int32_t> eyeX;
+    std::optional<std::int32_t> eyeY;
+    std::optional<std::int32_t> eyeLevel;
+    std::optional<std::int64_t> heading;
     std::optional<std::uint8_t> jitter;
     bool sceneGiven = false;  // any option that only a render uses
 
@@ -89,6 +97,15 @@ struct RenderRequest {
     bool help = false;
     bool version = false;
 };
+
+// The eye the request asks for: its --eye-x, --eye-y, --eye-level and
+// --heading over the scene's settings.
+inline EyePoint requestEye(const Scene& scene, const RenderRequest& request)
+{
+    return {request.eyeX.value_or(scene.settings.eyeX * CAMERA_CELL),
+            request.eyeY.value_or(scene.settings.eyeY * CAMERA_CELL),
+            request.eyeLevel.value_or(scene.settings.eyeLevel * CAMERA_CELL), request.heading.value_or(0)};
+}
 
 // A usage error: one line naming what is wrong and pointing to --help;
 // returns EXIT_USAGE.

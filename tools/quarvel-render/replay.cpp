@@ -26,9 +26,12 @@ std::string renderOptions(Scene& scene, const RenderRequest& request)
     else
         text += " --light " + std::to_string(scene.settings.lightX) + "," +
                 std::to_string(scene.settings.lightY) + "," + std::to_string(scene.settings.lightElevation);
-    text += " --eye-x " + std::to_string(scene.settings.eyeX);
-    text += " --eye-y " + std::to_string(scene.settings.eyeY);
-    text += " --eye-level " + std::to_string(scene.settings.eyeLevel);
+    const EyePoint eye = requestEye(scene, request);
+    text += " --eye-x " + cameraText(eye.x);
+    text += " --eye-y " + cameraText(eye.y);
+    text += " --eye-level " + cameraText(eye.level);
+    if (wrapHeading(eye.heading) != 0)
+        text += " --heading " + headingText(eye.heading);
     text += " --jitter " + std::to_string(scene.settings.jitter);
     if (request.randomState)
         text += " --random-state " + std::to_string(*request.randomState);

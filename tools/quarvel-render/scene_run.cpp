@@ -8,12 +8,23 @@
 #include "outputs.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "render/perspective.h"
-#include "render/quick_view.h"
+#include "render/free_camera.h"
 #include "replay.h"
 #include "scene/scene.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
+
+void placeEye(Scene& scene, const EyePoint& eye)
+{
+    scene.settings.eyeX = nearestWhole(eye.x);
+    scene.settings.eyeY = nearestWhole(eye.y);
+    scene.settings.eyeLevel = nearestWhole(eye.level);
+}
+
+Camera cameraOfEye(const EyePoint& eye)
+{
+    return {eye.x, eye.y, eye.level, wrapHeading(eye.heading)};
+}
 
 double grainOfSeed(std::uint32_t seed)
 {
@@ -51,12 +62,7 @@ bool setUpScene(Scene& scene, const RenderRequest& request)
         scene.settings.lightY = request.light->y;
         scene.settings.lightElevation = request.light->elevation;
     }
-    if (request.eyeX)
-        scene.settings.eyeX = *request.eyeX;
-    if (request.eyeY)
-        scene.settings.eyeY = *request.eyeY;
-    if (request.eyeLevel)
-        scene.settings.eyeLevel = *request.eyeLevel;
+    placeEye(scene, requestEye(scene, request));
     if (request.jitter)
         scene.settings.jitter = *request.jitter;
     return true;
@@ -100,7 +106,10 @@ int renderScene(Scene& scene, const RenderRequest& request)
     makeMap(scene, request, request.heightDetail ? &generated : nullptr);
     // The map does not depend on the render, so a height map alone skips it.
     if (!request.output.empty()) {
-        const bool drawn = request.mode == RenderMode::quick ? drawQuickView(scene) : drawPerspective(scene);
+        // The free camera: at heading 0 on a map point, the program's own render.
+        const Camera camera = cameraOfEye(requestEye(scene, request));
+        const bool drawn = request.mode == RenderMode::quick ? drawFreeQuickView(scene, camera)
+                                                             : drawFreePerspective(scene, camera);
         if (!drawn)
             return failure("the render stopped before the end");
     }

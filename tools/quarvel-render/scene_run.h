@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/free_camera.h"
 #include "render_request.h"
 #include "scene/scene.h"
 
@@ -22,6 +23,13 @@ bool setUpScene(Scene& scene, const RenderRequest& request);
 // times; the random state is then where a render begins. `generated`, when
 // given, receives the map as Create Map leaves it, before "P".
 void makeMap(Scene& scene, const RenderRequest& request, std::vector<std::uint8_t>* generated = nullptr);
+
+// The eye as the settings hold it: each to the nearest whole number, as the
+// panel takes it.
+void placeEye(Scene& scene, const EyePoint& eye);
+
+// The camera of an eye.
+Camera cameraOfEye(const EyePoint& eye);
 
 // The whole run for a scene: set up, generate, prepare, draw, then every
 // output asked for. Returns the exit status.

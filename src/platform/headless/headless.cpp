@@ -330,6 +330,13 @@ void idle()
         keysRanOut();
 }
 
+// Scripted keys are taps: nothing is held.
+void holdMotionKeys(bool) {}
+bool heldMotion(std::array<std::int32_t, HELD_MOTION_KEYS>&)
+{
+    return false;
+}
+
 bool quitRequested()
 {
     return state.quit;

@@ -90,6 +90,7 @@ void handleEvent(const SDL_Event& event)
             videoPointerMoved();
             break;
         case SDL_KEYDOWN:
+        case SDL_KEYUP:
         case SDL_TEXTINPUT:
             videoAction(translateKeyEvent(event, keyboard));
             break;
@@ -155,9 +156,17 @@ void waitForUser()
 
 WindowAction translateKeyEvent(const SDL_Event& event, KeyboardState& state)
 {
-    if (event.type == SDL_KEYDOWN)
-        return keyDown(static_cast<KeyUsage>(event.key.keysym.scancode), modifiersOf(event.key.keysym.mod),
-                       state);
+    const auto usage = static_cast<KeyUsage>(event.key.keysym.scancode);
+    if (event.type == SDL_KEYDOWN) {
+        // A held motion key's repeats are dropped while the flight counts it.
+        if (motionKeyDown(state, usage, event.key.repeat != 0, event.key.timestamp))
+            return WindowAction::None;
+        return keyDown(usage, modifiersOf(event.key.keysym.mod), state);
+    }
+    if (event.type == SDL_KEYUP) {
+        motionKeyUp(state, usage, event.key.timestamp);
+        return WindowAction::None;
+    }
     if (event.type == SDL_TEXTINPUT)
         keyText(event.text.text, state);
     return WindowAction::None;
@@ -273,4 +282,16 @@ void idle()
 bool quitRequested()
 {
     return quit;
+}
+
+void holdMotionKeys(bool on)
+{
+    pumpEvents();
+    countHeldMotion(keyboard, on);
+}
+
+bool heldMotion(std::array<std::int32_t, HELD_MOTION_KEYS>& milliseconds)
+{
+    pumpEvents();
+    return takeHeldMotion(keyboard, SDL_GetTicks(), milliseconds);
 }

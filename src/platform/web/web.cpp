@@ -577,6 +577,13 @@ void idle()
         waitForUser();
 }
 
+// The page gives its keys as taps for now: nothing is held.
+void holdMotionKeys(bool) {}
+bool heldMotion(std::array<std::int32_t, HELD_MOTION_KEYS>&)
+{
+    return false;
+}
+
 bool quitRequested()
 {
     return web.quit;

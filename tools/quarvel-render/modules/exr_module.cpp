@@ -13,11 +13,10 @@ int encode(const QuarvelHeightMap* map, QuarvelSink* out)
     std::vector<PngText> texts;
     for (std::size_t i = 0; i < map->textCount; ++i)
         texts.push_back({map->texts[i].keyword, map->texts[i].text});
-    std::vector<std::uint8_t> exr;
-    if (!encodeHeightExr({static_cast<const float*>(map->samples), side * side}, map->side, texts, exr))
-        return 0;
-    out->put(out->context, exr.data(), exr.size());
-    return 1;
+    return encodeHeightExr({static_cast<const float*>(map->samples), side * side}, map->side, texts,
+                           byteSink(out), map->threads)
+               ? 1
+               : 0;
 }
 
 constexpr QuarvelHeightModule TABLE{QUARVEL_MODULE_ABI, encode};

@@ -20,12 +20,10 @@ std::string textOf(const QuarvelHeightMap& map, std::string_view keyword)
 int encode(const QuarvelHeightMap* map, QuarvelSink* out)
 {
     const std::size_t side = map->side > 0 ? static_cast<std::size_t>(map->side) : 0;
-    std::vector<std::uint8_t> tiff;
-    if (!encodeHeightTiff({static_cast<const std::uint16_t*>(map->samples), side * side}, map->side,
-                          textOf(*map, "Scene"), textOf(*map, "Software"), tiff))
-        return 0;
-    out->put(out->context, tiff.data(), tiff.size());
-    return 1;
+    return encodeHeightTiff({static_cast<const std::uint16_t*>(map->samples), side * side}, map->side,
+                            textOf(*map, "Scene"), textOf(*map, "Software"), byteSink(out))
+               ? 1
+               : 0;
 }
 
 constexpr QuarvelHeightModule TABLE{QUARVEL_MODULE_ABI, encode};
