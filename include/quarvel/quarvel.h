@@ -158,6 +158,57 @@ QUARVEL_API quarvel_status quarvel_write_png(quarvel_scene* scene, const char* p
 QUARVEL_API quarvel_status quarvel_write_height_map(quarvel_scene* scene, const char* path, int format,
                                                     int side);
 
+/* ---- Height maps with detail below the map's grid, and tiles ----------- */
+
+/* What quarvel_write_height_map_ex and quarvel_get_height_samples make, as
+ * quarvel-render's --heightmap-size, --normalize, --flip-y,
+ * --heightmap-detail, --tiles CxR --tile X,Y and -j make it. Fill it with
+ * quarvel_height_options_init, then change the fields you need; `size` is
+ * sizeof(quarvel_height_options) as the caller was built, so later versions
+ * may add fields at the end. */
+typedef struct quarvel_height_options {
+    size_t size;      /* sizeof(quarvel_height_options) */
+    int side;         /* samples a side: 64..4097 (512 the map itself, 513 its
+                       * last row and column repeated); with detail 514..16385 */
+    int normalize;    /* nonzero: the map's lowest..highest stretched over 0..65535
+                       * (EXR 0..1); the map's own points then move */
+    int flip_y;       /* nonzero: the last map row on top */
+    int detail;       /* nonzero: the midpoint rule carried on below the grid.
+                       * 1023, 2045, 4089, 8177 and 16353 (511 x 2^k + 1) keep
+                       * every map point's h x 257 exactly; other sides are
+                       * resampled from the next of those up. It starts from
+                       * the map as quarvel_create_map made it, with that
+                       * call's seed and grain, and lowers by every
+                       * quarvel_prepare since. */
+    int tile_columns; /* 0: the whole map. Else the map cut into columns x rows
+                       * equal square tiles (columns = rows, 1..64, dividing
+                       * side - 1), of which tile (tile_x, tile_y), 0-based from
+                       * the top left, with the border samples it shares with
+                       * its neighbours: (side - 1) / columns + 1 a side */
+    int tile_rows;
+    int tile_x;
+    int tile_y;
+    int threads;      /* the detail's threads, 1..256; 0: one per core */
+} quarvel_height_options;
+
+/* The defaults: side 512, the rest 0, `size` set. */
+QUARVEL_API quarvel_status quarvel_height_options_init(quarvel_height_options* options, size_t size);
+
+/* The height map as quarvel-render writes it with these options, in any
+ * format; the file is replaced whole or not at all. A bad option is
+ * QUARVEL_ERROR_RANGE with quarvel-render's message; before a map,
+ * QUARVEL_ERROR_NO_MAP. */
+QUARVEL_API quarvel_status quarvel_write_height_map_ex(quarvel_scene* scene, const char* path,
+                                                       quarvel_height_format format,
+                                                       const quarvel_height_options* options);
+
+/* The same samples as 16-bit words (the r16 file's), row after row, top row
+ * first: `count` is the buffer's length in words, at least the image's
+ * (side, or the tile's side) squared. */
+QUARVEL_API quarvel_status quarvel_get_height_samples(quarvel_scene* scene,
+                                                      const quarvel_height_options* options,
+                                                      uint16_t* samples, size_t count);
+
 #ifdef __cplusplus
 }
 #endif

@@ -11,12 +11,15 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "picture/detail_export.h"
 #include "picture/exr_export.h"
 #include "picture/height_export.h"
 #include "picture/png_export.h"
@@ -35,6 +38,10 @@ struct quarvel_scene {
     std::atomic<bool> inUse{false};
     bool mapMade = false;
     std::string message;  // of the last call
+    // What the detail below the grid starts from: the map as created, and
+    // the seed, grain and lowering it was made and prepared with.
+    std::vector<std::uint8_t> generated;
+    DetailSettings detail{};
 };
 
 namespace {
@@ -265,6 +272,159 @@ bool encodeHeights(const Scene& scene, quarvel_height_format format, int side,
     return false;
 }
 
+// A height map's options, checked as quarvel-render checks its own.
+struct HeightRequest {
+    int side;
+    bool normalize;
+    bool flipY;
+    bool detail;
+    bool tiled;
+    ImagePart part;
+    int threads;
+};
+
+constexpr int TILES_LIMIT = 64;
+constexpr int THREADS_LIMIT = 256;
+
+// An empty text when the options hold, else quarvel-render's message.
+std::string checkHeightOptions(const quarvel_height_options& o, HeightRequest& request)
+{
+    const int low = o.detail != 0 ? DETAIL_SIDE_MIN : HEIGHT_SIDE_MIN;
+    if (o.side < HEIGHT_SIDE_MIN || o.side > DETAIL_SIDE_MAX)
+        return "--heightmap-size wants a whole number " + std::to_string(HEIGHT_SIDE_MIN) + ".." +
+               std::to_string(DETAIL_SIDE_MAX) + ", not '" + std::to_string(o.side) + "'";
+    if (o.detail == 0 && o.side > HEIGHT_SIDE_MAX)
+        return "--heightmap-size above 4097 needs --heightmap-detail";
+    if (o.side < low)
+        return "--heightmap-detail wants --heightmap-size 514..16385 (512 and 513 are the map's own grid)";
+    const bool tiled = o.tile_columns != 0 || o.tile_rows != 0;
+    if (tiled) {
+        if (o.tile_columns < 1 || o.tile_columns > TILES_LIMIT || o.tile_rows < 1 ||
+            o.tile_rows > TILES_LIMIT)
+            return "--tiles wants CxR, columns and rows 1..64, not '" + std::to_string(o.tile_columns) + "x" +
+                   std::to_string(o.tile_rows) + "'";
+        if (o.tile_x < 0 || o.tile_x >= TILES_LIMIT || o.tile_y < 0 || o.tile_y >= TILES_LIMIT)
+            return "--tile wants X,Y, 0-based, not '" + std::to_string(o.tile_x) + "," +
+                   std::to_string(o.tile_y) + "'";
+        if (o.tile_columns != o.tile_rows || (o.side - 1) % o.tile_columns != 0)
+            return "--tiles wants as many columns as rows, dividing the size less one (" +
+                   std::to_string(o.side - 1) + ") evenly, not " + std::to_string(o.tile_columns) + "x" +
+                   std::to_string(o.tile_rows);
+        if (o.tile_x >= o.tile_columns || o.tile_y >= o.tile_rows)
+            return "--tile " + std::to_string(o.tile_x) + "," + std::to_string(o.tile_y) +
+                   " is not one of --tiles " + std::to_string(o.tile_columns) + "x" +
+                   std::to_string(o.tile_rows) + " (0-based)";
+    }
+    if (o.threads < 0 || o.threads > THREADS_LIMIT)
+        return "-j wants a whole number 1..256, not '" + std::to_string(o.threads) + "'";
+    request.side = o.side;
+    request.normalize = o.normalize != 0;
+    request.flipY = o.flip_y != 0;
+    request.detail = o.detail != 0;
+    request.tiled = tiled;
+    request.part = tiled ? tilePart(o.side, o.tile_columns, o.tile_rows, o.tile_x, o.tile_y)
+                         : ImagePart{0, 0, o.side, o.side};
+    request.threads =
+        o.threads != 0 ? o.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return "";
+}
+
+// The caller's options as this version knows them: fields past the caller's
+// `size` keep their defaults. QUARVEL_OK, or why not, with the message.
+quarvel_status readHeightOptions(const quarvel_height_options* given, HeightRequest& request,
+                                 std::string& message)
+{
+    if (given == nullptr) {
+        message = "no height map options";
+        return QUARVEL_ERROR_NULL;
+    }
+    quarvel_height_options options{};
+    quarvel_height_options_init(&options, sizeof options);
+    if (given->size < offsetof(quarvel_height_options, side) + sizeof(int)) {
+        message = "the height map options' size is too small: " + std::to_string(given->size);
+        return QUARVEL_ERROR_RANGE;
+    }
+    std::memcpy(&options, given, std::min(given->size, sizeof options));
+    message = checkHeightOptions(options, request);
+    return message.empty() ? QUARVEL_OK : QUARVEL_ERROR_RANGE;
+}
+
+// The plain map resampled, then the tile's part of it.
+std::vector<double> plainField(const Scene& scene, const HeightRequest& request)
+{
+    std::vector<double> field = heightField(heightsOf(scene), request.side, request.flipY);
+    if (!request.tiled)
+        return field;
+    const ImagePart& part = request.part;
+    std::vector<double> tile;
+    tile.reserve(static_cast<std::size_t>(part.width) * part.height);
+    for (int y = part.top; y < part.top + part.height; ++y) {
+        const auto row = field.begin() + static_cast<std::ptrdiff_t>(y) * request.side + part.left;
+        tile.insert(tile.end(), row, row + part.width);
+    }
+    return tile;
+}
+
+// The detailed image's description, its whole range worked out when normalized.
+DetailImage detailImage(const quarvel_scene& handle, const HeightRequest& request)
+{
+    DetailImage image{request.side, request.flipY, request.normalize, {}, request.part, request.threads};
+    if (request.normalize)
+        image.range = detailRange(GeneratedHeights(handle.generated.data(), HEIGHT_MAP_BYTES), handle.detail,
+                                  detailLevelFor(request.side), request.threads);
+    return image;
+}
+
+std::vector<std::uint16_t> heightWordsFor(const quarvel_scene& handle, const HeightRequest& request)
+{
+    if (request.detail)
+        return detailWords(GeneratedHeights(handle.generated.data(), HEIGHT_MAP_BYTES), handle.detail,
+                           detailImage(handle, request));
+    return heightWords(plainField(*handle.scene, request), heightRange(heightsOf(*handle.scene)),
+                       request.normalize);
+}
+
+// The file's bytes in `format`; false when the encoder fails.
+bool encodeHeightsWith(const quarvel_scene& handle, quarvel_height_format format,
+                       const HeightRequest& request, std::vector<std::uint8_t>& bytes)
+{
+    const int side = request.part.width;  // tiles are square
+    const std::vector<PngText> texts{{"Software", std::string("libquarvel ") + quarvel_version()}};
+    if (format == QUARVEL_HEIGHT_EXR) {
+        const std::vector<float> floats =
+            request.detail ? detailFloats(GeneratedHeights(handle.generated.data(), HEIGHT_MAP_BYTES),
+                                          handle.detail, detailImage(handle, request))
+                           : heightFloats(plainField(*handle.scene, request),
+                                          heightRange(heightsOf(*handle.scene)), request.normalize);
+        return encodeHeightExr(floats, side, texts, bytes);
+    }
+    if (format == QUARVEL_HEIGHT_R16 && request.detail) {
+        // Straight into the file's bytes: no second copy of the samples.
+        bytes = detailR16(GeneratedHeights(handle.generated.data(), HEIGHT_MAP_BYTES), handle.detail,
+                          detailImage(handle, request));
+        return true;
+    }
+    const std::vector<std::uint16_t> words = heightWordsFor(handle, request);
+    switch (format) {
+        case QUARVEL_HEIGHT_R16:
+            bytes = encodeR16(words);
+            return true;
+        case QUARVEL_HEIGHT_TIFF:
+            return encodeHeightTiff(words, side, "", texts[0].text, bytes);
+        case QUARVEL_HEIGHT_PNG16:
+        case QUARVEL_HEIGHT_PNG8: {
+            const int bitDepth = format == QUARVEL_HEIGHT_PNG16 ? 16 : 8;
+            // Whole heights x 257 carry 8 bits in 16; say so.
+            const bool wholeHeights =
+                !request.detail && heightSideIsExact(request.side) && !request.normalize;
+            return encodeGrayPng(words, side, bitDepth, texts, bytes, bitDepth == 16 && wholeHeights ? 8 : 0);
+        }
+        case QUARVEL_HEIGHT_EXR:
+            break;
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" {
@@ -414,6 +574,15 @@ quarvel_status quarvel_create_map(quarvel_scene* scene)
     }
     // A stopped map is still a map, as the program's Create Map leaves it.
     scene->mapMade = true;
+    try {
+        const auto heights = heightsOf(s);
+        scene->generated.assign(heights.begin(), heights.end());
+    } catch (const std::bad_alloc&) {
+        scene->mapMade = false;
+        return use.result(QUARVEL_ERROR_MEMORY);
+    }
+    scene->detail = {static_cast<std::uint32_t>(s.settings.seed), s.settings.grain,
+                     s.settings.interactiveGrain, 0.0};
     return use.result(done ? QUARVEL_OK : spendStop(s));
 }
 
@@ -425,6 +594,7 @@ quarvel_status quarvel_prepare(quarvel_scene* scene)
     if (!scene->mapMade)
         return use.result(QUARVEL_ERROR_NO_MAP);
     prepareData(*scene->scene);
+    scene->detail.lowering += static_cast<double>(scene->scene->settings.waterLevel);
     return use.result(QUARVEL_OK);
 }
 
@@ -565,6 +735,74 @@ quarvel_status quarvel_write_height_map(quarvel_scene* scene, const char* path, 
         return use.result(QUARVEL_ERROR_MEMORY);
     }
     return writeFile(use, path, bytes);
+}
+
+quarvel_status quarvel_height_options_init(quarvel_height_options* options, size_t size)
+{
+    if (options == nullptr)
+        return QUARVEL_ERROR_NULL;
+    if (size < sizeof(size_t))
+        return QUARVEL_ERROR_RANGE;
+    // A caller built with fewer fields gets those it knows.
+    quarvel_height_options defaults{};
+    defaults.size = std::min(size, sizeof defaults);
+    defaults.side = HEIGHT_SIDE_PLAIN;
+    std::memcpy(options, &defaults, defaults.size);
+    return QUARVEL_OK;
+}
+
+quarvel_status quarvel_write_height_map_ex(quarvel_scene* scene, const char* path,
+                                           quarvel_height_format format,
+                                           const quarvel_height_options* options)
+{
+    Use use(scene);
+    if (use.status() != QUARVEL_OK)
+        return use.status();
+    if (path == nullptr)
+        return use.result(QUARVEL_ERROR_NULL, "no file name");
+    if (format < QUARVEL_HEIGHT_PNG16 || format > QUARVEL_HEIGHT_EXR)
+        return use.result(QUARVEL_ERROR_RANGE,
+                          "no height map format " + std::to_string(static_cast<int>(format)));
+    HeightRequest request{};
+    std::string message;
+    if (const quarvel_status status = readHeightOptions(options, request, message); status != QUARVEL_OK)
+        return use.result(status, message);
+    if (!scene->mapMade)
+        return use.result(QUARVEL_ERROR_NO_MAP);
+    std::vector<std::uint8_t> bytes;
+    try {
+        if (!encodeHeightsWith(*scene, format, request, bytes))
+            return use.result(QUARVEL_ERROR_ENCODER, "cannot encode the height map");
+    } catch (const std::bad_alloc&) {
+        return use.result(QUARVEL_ERROR_MEMORY);
+    }
+    return writeFile(use, path, bytes);
+}
+
+quarvel_status quarvel_get_height_samples(quarvel_scene* scene, const quarvel_height_options* options,
+                                          uint16_t* samples, size_t count)
+{
+    Use use(scene);
+    if (use.status() != QUARVEL_OK)
+        return use.status();
+    if (samples == nullptr)
+        return use.result(QUARVEL_ERROR_NULL, "no buffer for the samples");
+    HeightRequest request{};
+    std::string message;
+    if (const quarvel_status status = readHeightOptions(options, request, message); status != QUARVEL_OK)
+        return use.result(status, message);
+    const std::size_t needed = static_cast<std::size_t>(request.part.width) * request.part.height;
+    if (count < needed)
+        return use.result(QUARVEL_ERROR_BUFFER, "the samples need " + std::to_string(needed) + " words");
+    if (!scene->mapMade)
+        return use.result(QUARVEL_ERROR_NO_MAP);
+    try {
+        const std::vector<std::uint16_t> words = heightWordsFor(*scene, request);
+        std::copy(words.begin(), words.end(), samples);
+    } catch (const std::bad_alloc&) {
+        return use.result(QUARVEL_ERROR_MEMORY);
+    }
+    return use.result(QUARVEL_OK);
 }
 
 }  // extern "C"

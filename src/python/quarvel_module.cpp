@@ -104,6 +104,37 @@ class Handle {
         check(status);
     }
 
+    // The height map's samples as quarvel_get_height_samples makes them;
+    // `columns` and `rows` 0 for the whole map.
+    py::array_t<std::uint16_t> heightSamples(int side, bool normalize, bool flipY, bool detail, int columns,
+                                             int rows, int tileX, int tileY, int threads) const
+    {
+        quarvel_height_options options{};
+        quarvel_height_options_init(&options, sizeof options);
+        options.side = side;
+        options.normalize = normalize;
+        options.flip_y = flipY;
+        options.detail = detail;
+        options.tile_columns = columns;
+        options.tile_rows = rows;
+        options.tile_x = tileX;
+        options.tile_y = tileY;
+        options.threads = threads;
+        // Tiles are square: (side - 1) / columns + 1 a side, when they divide it
+        // (when not, the call below says so).
+        const int written = columns > 0 && (side - 1) % columns == 0 ? (side - 1) / columns + 1 : side;
+        py::array_t<std::uint16_t> samples({written, written});
+        std::uint16_t* out = samples.mutable_data();
+        const std::size_t count = static_cast<std::size_t>(samples.size());
+        quarvel_status status;
+        {
+            const py::gil_scoped_release free;
+            status = quarvel_get_height_samples(scene_, &options, out, count);
+        }
+        check(status);
+        return samples;
+    }
+
     Bytes heights() const
     {
         Bytes heights({QUARVEL_MAP_SIDE, QUARVEL_MAP_SIDE});
@@ -174,23 +205,6 @@ Bytes renderPalette()
     Bytes palette({256, 3});
     std::transform(table.begin(), table.end(), palette.mutable_data(), widenComponent);
     return palette;
-}
-
-// --heightmap-size's samples (0..65535, h x 257 unless normalized), side x side.
-py::array_t<std::uint16_t> heightSamplesOf(const Bytes& heights, int side, bool flipY, bool normalize)
-{
-    if (side < HEIGHT_SIDE_MIN || side > HEIGHT_SIDE_MAX)
-        throw py::value_error("size wants a whole number " + std::to_string(HEIGHT_SIDE_MIN) + ".." +
-                              std::to_string(HEIGHT_SIDE_MAX) + ", not " + std::to_string(side));
-    const auto map = heightsOf(heights);
-    std::vector<std::uint16_t> words;
-    {
-        const py::gil_scoped_release free;
-        words = heightWords(heightField(map, side, flipY), heightRange(map), normalize);
-    }
-    py::array_t<std::uint16_t> samples({side, side});
-    std::copy(words.begin(), words.end(), samples.mutable_data());
-    return samples;
 }
 
 // The map as an 8-bit grayscale PNG, for notebooks.
@@ -267,13 +281,14 @@ PYBIND11_MODULE(_core, module)
         .def("prepare", &Handle::prepare)
         .def("render", &Handle::render)
         .def("heights", &Handle::heights)
+        .def("height_samples", &Handle::heightSamples, py::arg("side"), py::arg("normalize"),
+             py::arg("flip_y"), py::arg("detail"), py::arg("columns"), py::arg("rows"), py::arg("tile_x"),
+             py::arg("tile_y"), py::arg("threads"))
         .def("screen", &Handle::screen)
         .def("palette", &Handle::palette);
 
     module.def("picture_png", &picturePng, py::arg("pixels"), py::arg("aspect"), py::arg("texts"));
     module.def("render_palette", &renderPalette);
-    module.def("height_samples", &heightSamplesOf, py::arg("heights"), py::arg("side"), py::arg("flip_y"),
-               py::arg("normalize"));
     module.def("map_png", &mapPng, py::arg("heights"));
     module.def("write_file", &writeFile, py::arg("path"), py::arg("bytes"));
     module.def("clock_defaults", &clockDefaults, py::arg("clock") = py::none());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "headless_run.h"
+#include "png_decode.h"
 #include "quarvel/quarvel.h"
 
 namespace fs = std::filesystem;
@@ -309,6 +310,179 @@ TEST(ApiFiles, PictureRoundTripAndExports)
     EXPECT_EQ(quarvel_write_png(scene, (directory / "p.png").c_str(), 1), QUARVEL_OK);
     EXPECT_GT(readBytes(directory / "p.png").size(), 1000u);
     EXPECT_EQ(quarvel_scene_free(other), QUARVEL_OK);
+    EXPECT_EQ(quarvel_scene_free(scene), QUARVEL_OK);
+}
+
+// Height maps with detail below the grid and tiles: the API's samples and
+// files equal quarvel-render's for the same options.
+struct DetailCase {
+    const char* name;
+    int side;
+    bool normalize;
+    int tiles;  // 0: the whole map
+    int tileX;
+    int tileY;
+    std::vector<std::string> options;  // quarvel-render's for the same map
+};
+
+void PrintTo(const DetailCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ApiDetail : public ::testing::TestWithParam<DetailCase> {};
+
+TEST_P(ApiDetail, SamplesAndFilesEqualTheToolsFiles)
+{
+    const DetailCase& c = GetParam();
+    const fs::path directory = freshDirectory();
+    std::vector<std::string> arguments{"--seed", "1994",      "--grain", "1.75",        "--water",
+                                       "60",     "--prepare", "2",       "--heightmap", "tool.r16"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const HeadlessRun run = runProgram(directory, QUARVEL_RENDER, arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Bytes expected = readBytes(directory / "tool.r16");
+
+    quarvel_scene* scene = nullptr;
+    ASSERT_EQ(quarvel_scene_create(&scene), QUARVEL_OK);
+    ASSERT_EQ(quarvel_set(scene, QUARVEL_SEED, 1994), QUARVEL_OK);
+    ASSERT_EQ(quarvel_set_grain(scene, 1.75), QUARVEL_OK);
+    ASSERT_EQ(quarvel_set(scene, QUARVEL_WATER_LEVEL, 60), QUARVEL_OK);
+    ASSERT_EQ(quarvel_create_map(scene), QUARVEL_OK);
+    // The detail keeps the seed the map was made with.
+    ASSERT_EQ(quarvel_set(scene, QUARVEL_SEED, 5), QUARVEL_OK);
+    ASSERT_EQ(quarvel_prepare(scene), QUARVEL_OK);
+    ASSERT_EQ(quarvel_prepare(scene), QUARVEL_OK);
+
+    quarvel_height_options options;
+    ASSERT_EQ(quarvel_height_options_init(&options, sizeof options), QUARVEL_OK);
+    options.side = c.side;
+    options.normalize = c.normalize;
+    options.detail = 1;
+    options.tile_columns = options.tile_rows = c.tiles;
+    options.tile_x = c.tileX;
+    options.tile_y = c.tileY;
+    options.threads = 3;
+    const std::size_t written = c.tiles == 0 ? c.side : (c.side - 1) / c.tiles + 1;
+    ASSERT_EQ(expected.size(), written * written * 2);
+
+    std::vector<std::uint16_t> words(written * written);
+    ASSERT_EQ(quarvel_get_height_samples(scene, &options, words.data(), words.size() - 1),
+              QUARVEL_ERROR_BUFFER);
+    ASSERT_EQ(quarvel_get_height_samples(scene, &options, words.data(), words.size()), QUARVEL_OK)
+        << quarvel_error_message(scene);
+    Bytes fromWords;
+    for (const std::uint16_t word : words) {
+        fromWords.push_back(static_cast<std::uint8_t>(word & 0xFF));
+        fromWords.push_back(static_cast<std::uint8_t>(word >> 8));
+    }
+    EXPECT_EQ(fromWords, expected) << "samples";
+
+    ASSERT_EQ(
+        quarvel_write_height_map_ex(scene, (directory / "api.r16").c_str(), QUARVEL_HEIGHT_R16, &options),
+        QUARVEL_OK);
+    EXPECT_EQ(readBytes(directory / "api.r16"), expected) << "r16 file";
+    ASSERT_EQ(
+        quarvel_write_height_map_ex(scene, (directory / "api.png").c_str(), QUARVEL_HEIGHT_PNG16, &options),
+        QUARVEL_OK);
+    const DecodedPng png = decodePng(readBytes(directory / "api.png"));
+    ASSERT_TRUE(png.ok);
+    ASSERT_EQ(png.width, written);
+    std::size_t differing = 0;
+    for (std::uint32_t y = 0; y < written; ++y)
+        for (std::uint32_t x = 0; x < written; ++x)
+            differing += sample16(png, x, y) != words[y * written + x];
+    EXPECT_EQ(differing, 0u) << "PNG samples";
+    for (const auto& [format, name] :
+         {std::pair{QUARVEL_HEIGHT_TIFF, "api.tif"}, {QUARVEL_HEIGHT_EXR, "api.exr"}}) {
+        EXPECT_EQ(quarvel_write_height_map_ex(scene, (directory / name).c_str(), format, &options),
+                  QUARVEL_OK);
+        EXPECT_GT(readBytes(directory / name).size(), 1000u) << name;
+    }
+    EXPECT_EQ(quarvel_scene_free(scene), QUARVEL_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ApiDetail,
+    ::testing::Values(
+        DetailCase{"Level1023", 1023, false, 0, 0, 0, {"--heightmap-size", "1023", "--heightmap-detail"}},
+        DetailCase{"Engine1025", 1025, false, 0, 0, 0, {"--heightmap-size", "1025", "--heightmap-detail"}},
+        DetailCase{"Tile1025",
+                   1025,
+                   false,
+                   2,
+                   1,
+                   0,
+                   {"--heightmap-size", "1025", "--heightmap-detail", "--tiles", "2x2", "--tile", "1,0"}},
+        DetailCase{"Normalized1023TileOf2",
+                   1023,
+                   true,
+                   2,
+                   0,
+                   1,
+                   {"--heightmap-size", "1023", "--heightmap-detail", "--normalize", "--tiles", "2x2",
+                    "--tile", "0,1"}}),
+    [](const ::testing::TestParamInfo<DetailCase>& info) { return std::string(info.param.name); });
+
+// Bad height map options are errors with quarvel-render's messages, and
+// nothing is written.
+TEST(ApiDetailErrors, BadOptionsSayWhatQuarvelRenderSays)
+{
+    quarvel_scene* scene = nullptr;
+    ASSERT_EQ(quarvel_scene_create(&scene), QUARVEL_OK);
+    quarvel_height_options options;
+    ASSERT_EQ(quarvel_height_options_init(&options, sizeof options), QUARVEL_OK);
+    std::uint16_t word = 0;
+    EXPECT_EQ(quarvel_get_height_samples(scene, &options, &word, 1), QUARVEL_ERROR_BUFFER);
+    std::vector<std::uint16_t> words(512 * 512);
+    EXPECT_EQ(quarvel_get_height_samples(scene, &options, words.data(), words.size()), QUARVEL_ERROR_NO_MAP);
+    EXPECT_EQ(quarvel_get_height_samples(scene, nullptr, words.data(), words.size()), QUARVEL_ERROR_NULL);
+    ASSERT_EQ(quarvel_create_map(scene), QUARVEL_OK);
+
+    struct Case {
+        int side, detail, columns, rows, x, y, threads;
+        const char* message;
+    };
+    const Case cases[] = {
+        {63, 0, 0, 0, 0, 0, 0, "--heightmap-size wants a whole number 64..16385, not '63'"},
+        {16386, 1, 0, 0, 0, 0, 0, "--heightmap-size wants a whole number 64..16385, not '16386'"},
+        {4098, 0, 0, 0, 0, 0, 0, "--heightmap-size above 4097 needs --heightmap-detail"},
+        {513, 1, 0, 0, 0, 0, 0,
+         "--heightmap-detail wants --heightmap-size 514..16385 (512 and 513 are the map's own grid)"},
+        {1025, 1, 65, 65, 0, 0, 0, "--tiles wants CxR, columns and rows 1..64, not '65x65'"},
+        {1025, 1, 2, 2, -1, 0, 0, "--tile wants X,Y, 0-based, not '-1,0'"},
+        {1025, 1, 2, 4, 0, 0, 0,
+         "--tiles wants as many columns as rows, dividing the size less one (1024) evenly, not 2x4"},
+        {1023, 1, 4, 4, 0, 0, 0,
+         "--tiles wants as many columns as rows, dividing the size less one (1022) evenly, not 4x4"},
+        {1025, 1, 2, 2, 2, 0, 0, "--tile 2,0 is not one of --tiles 2x2 (0-based)"},
+        {1025, 1, 0, 0, 0, 0, 257, "-j wants a whole number 1..256, not '257'"},
+    };
+    const fs::path directory = freshDirectory();
+    for (const Case& c : cases) {
+        options.side = c.side;
+        options.detail = c.detail;
+        options.tile_columns = c.columns;
+        options.tile_rows = c.rows;
+        options.tile_x = c.x;
+        options.tile_y = c.y;
+        options.threads = c.threads;
+        EXPECT_EQ(quarvel_get_height_samples(scene, &options, words.data(), words.size()),
+                  QUARVEL_ERROR_RANGE)
+            << c.message;
+        EXPECT_STREQ(quarvel_error_message(scene), c.message);
+        EXPECT_EQ(
+            quarvel_write_height_map_ex(scene, (directory / "h.r16").c_str(), QUARVEL_HEIGHT_R16, &options),
+            QUARVEL_ERROR_RANGE);
+        EXPECT_STREQ(quarvel_error_message(scene), c.message);
+    }
+    EXPECT_FALSE(fs::exists(directory / "h.r16"));
+    // A caller built before a field existed gets its default: here, no threads field.
+    ASSERT_EQ(quarvel_height_options_init(&options, sizeof options), QUARVEL_OK);
+    options.threads = 999;
+    options.size = offsetof(quarvel_height_options, threads);
+    EXPECT_EQ(quarvel_get_height_samples(scene, &options, words.data(), words.size()), QUARVEL_OK)
+        << quarvel_error_message(scene);
     EXPECT_EQ(quarvel_scene_free(scene), QUARVEL_OK);
 }
 

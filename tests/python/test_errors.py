@@ -57,7 +57,22 @@ def test_bad_attribute_keeps_the_setting(scene):
 
 CALLS = [
     (lambda s: s.prepare(times=256), ValueError, "times wants a whole number 0..255"),
-    (lambda s: s.heightmap(size=63), ValueError, "size wants a whole number 64..4097"),
+    (lambda s: s.heightmap(size=63), ValueError, "size wants a whole number 64..16385"),
+    (lambda s: s.heightmap(size=4098), ValueError, "--heightmap-size above 4097 needs --heightmap-detail"),
+    (lambda s: s.heightmap(size=513, detail=True), ValueError,
+     r"--heightmap-detail wants --heightmap-size 514..16385 \(512 and 513 are the map's own grid\)"),
+    (lambda s: s.heightmap(size=1025, tiles=(2, 4), tile=(0, 0)), ValueError,
+     r"--tiles wants as many columns as rows, dividing the size less one \(1024\) evenly, not 2x4"),
+    (lambda s: s.heightmap(size=1023, detail=True, tiles=(4, 4), tile=(0, 0)), ValueError,
+     r"dividing the size less one \(1022\) evenly, not 4x4"),
+    (lambda s: s.heightmap(size=1025, tiles=(2, 2), tile=(2, 0)), ValueError,
+     r"--tile 2,0 is not one of --tiles 2x2 \(0-based\)"),
+    (lambda s: s.heightmap(size=1025, tiles=(2, 2)), ValueError, "--tiles and --tile go together"),
+    (lambda s: s.heightmap(size=1025, tiles=(65, 65), tile=(0, 0)), ValueError, "tiles wants a whole number 1..64"),
+    (lambda s: s.heightmap(size=1025, tiles=(2, 2), tile=(0, -1)), ValueError, "tile wants a whole number 0..63"),
+    (lambda s: s.heightmap(size=1025, detail=True, threads=0), ValueError, "threads wants a whole number 1..256"),
+    (lambda s: s.heightmap(size=1025, tiles=2, tile=(0, 0)), TypeError, "tiles wants a pair"),
+    (lambda s: s.heightmap(size=1025, detail=1), TypeError, "detail wants True or False"),
     (lambda s: s.render(mode="slow"), ValueError, "mode wants quick, polygon or full"),
     (lambda s: s.render(night=True, light=(0, 0, 1)), ValueError, "light cannot be given with night"),
     (lambda s: s.render(jitter=-1), ValueError, "jitter wants a whole number 0..15"),
@@ -65,6 +80,7 @@ CALLS = [
     (lambda s: s.fly(to=(600, 5)), ValueError, "X wants a whole number 5..507"),
     (lambda s: s.fly(to=(10, 10), frames=0), ValueError, "frames wants a whole number 1..100000"),
     (lambda s: s.fly(to=10), TypeError, "to wants"),
+    (lambda s: s.fly(to=(10, 10), follow_ground=301), ValueError, "follow_ground wants a whole number 0..300"),
 ]
 
 

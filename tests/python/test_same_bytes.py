@@ -24,6 +24,15 @@ HEIGHT_MAPS = [
     ({"size": 513}, ["--heightmap-size", "513"]),
     ({"size": 1009, "normalize": True}, ["--heightmap-size", "1009", "--normalize"]),
     ({"size": 64, "flip_y": True}, ["--heightmap-size", "64", "--flip-y"]),
+    ({"size": 1009, "tiles": (4, 4), "tile": (3, 0)}, ["--heightmap-size", "1009", "--tiles", "4x4", "--tile", "3,0"]),
+    # Detail below the grid: a level's own size, an engine's, a tile of each.
+    ({"size": 1023, "detail": True}, ["--heightmap-size", "1023", "--heightmap-detail"]),
+    ({"size": 1025, "detail": True, "threads": 2}, ["--heightmap-size", "1025", "--heightmap-detail", "-j", "2"]),
+    ({"size": 1025, "detail": True, "tiles": (2, 2), "tile": (1, 1)},
+     ["--heightmap-size", "1025", "--heightmap-detail", "--tiles", "2x2", "--tile", "1,1"]),
+    ({"size": 1023, "detail": True, "normalize": True, "flip_y": True, "tiles": (2, 2), "tile": (0, 1)},
+     ["--heightmap-size", "1023", "--heightmap-detail", "--normalize", "--flip-y", "--tiles", "2x2", "--tile",
+      "0,1"]),
 ]
 
 
@@ -57,8 +66,24 @@ def test_pictures_and_height_maps_are_quarvel_renders(tmp_path, quarvel_render, 
         quarvel_render(*options, "--heightmap", str(tmp_path / "map.r16"), *map_options)
         words = scene.heightmap(**map_keywords)
         side = map_keywords.get("size", 512)
+        if "tiles" in map_keywords:
+            side = (side - 1) // map_keywords["tiles"][0] + 1
         assert words.shape == (side, side) and words.dtype == np.uint16
         assert words.astype("<u2").tobytes() == (tmp_path / "map.r16").read_bytes(), map_keywords
+
+
+def test_detail_lowers_by_each_presss_level(tmp_path, quarvel_render):
+    """The detail lowers by every prepare()'s own water level, as --water A,B does, and keeps the map's points."""
+    scene = quarvel.Scene(seed=3, grain=2, water=20)
+    scene.create_map()
+    scene.prepare()
+    scene.water = 150
+    scene.prepare()
+    quarvel_render("--seed", "3", "--grain", "2", "--water", "20,150", "--heightmap", str(tmp_path / "map.r16"),
+                   "--heightmap-size", "1023", "--heightmap-detail")
+    words = scene.heightmap(size=1023, detail=True)
+    assert words.astype("<u2").tobytes() == (tmp_path / "map.r16").read_bytes()
+    assert (words[::2, ::2] == scene.heights.astype(np.uint16) * 257).all()
 
 
 def test_palette_is_the_pngs(tmp_path, quarvel_render):
@@ -92,6 +117,9 @@ def test_loaded_picture_saves_as_from_raw(tmp_path, quarvel_render):
     ({"to": (270, 40)}, ["--fly-to", "270,40"]),
     ({"to": (200, 30, 90), "frames": 5, "jitter": 3, "mode": "polygon"},
      ["--fly-to", "200,30,90", "--frames", "5", "--jitter", "3", "--mode", "polygon"]),
+    # The level glides over the ground; up a hill and beyond its last window.
+    ({"to": (330, 200), "frames": 25, "follow_ground": 15, "mode": "quick"},
+     ["--fly-to", "330,200", "--frames", "25", "--follow-ground", "15", "--mode", "quick"]),
 ])
 def test_flight_frames_are_quarvel_renders(tmp_path, quarvel_render, fly, options):
     quarvel_render("--seed", "1994", "--grain", "1.8", *options, "-o", str(tmp_path / "f%03d.png"))

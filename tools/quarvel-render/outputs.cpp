@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <numeric>
 #include <span>
 #include <thread>
 
@@ -263,11 +264,15 @@ int encodeHeightMap(Scene& scene, const RenderRequest& request, Output& map)
 }
 
 // What the detail below the grid reads of the scene: the seed, the grain and
-// "P" as the map was made.
+// "P" as the map was made: every press's level, which a list of them varies.
 DetailSettings detailSettings(const Scene& scene, const RenderRequest& request)
 {
+    double lowering =
+        static_cast<double>(scene.settings.waterLevel) * static_cast<double>(request.prepareCount);
+    if (!request.waterLevels.empty())
+        lowering = std::accumulate(request.waterLevels.begin(), request.waterLevels.end(), 0.0);
     return {static_cast<std::uint32_t>(scene.settings.seed), scene.settings.grain, request.interactiveGrain,
-            static_cast<double>(scene.settings.waterLevel) * static_cast<double>(request.prepareCount)};
+            lowering};
 }
 
 // The detailed map's file, whole or one tile, and what the sidecar says of

@@ -63,6 +63,13 @@ def _flag(name, value):
     return bool(value)
 
 
+def _pair(name, value, low, high):
+    """Two whole numbers in low..high, as (C, R) of tiles or (X, Y) of tile."""
+    if not isinstance(value, (tuple, list)) or len(value) != 2:
+        raise TypeError(f"{name} wants a pair of whole numbers {low}..{high}, not {value!r}")
+    return tuple(_whole(name, part, low, high) for part in value)
+
+
 def _grain(value):
     if isinstance(value, bool) or not isinstance(value, (int, float, _np.integer, _np.floating)):
         raise TypeError(f"grain wants a real number -100..100, not {value!r}")
@@ -374,13 +381,42 @@ class Scene:
         heights.flags.writeable = False
         return heights
 
-    def heightmap(self, size=512, normalize=False, flip_y=False):
+    def heightmap(self, size=512, normalize=False, flip_y=False, detail=False, tiles=None, tile=None,
+                  threads=None):
         """(size, size) uint16: the height map as quarvel-render's --heightmap
-        writes it with --heightmap-size size (512 the map, 513 the last row
-        and column repeated, 64..4097 resampled), --normalize (the lowest..
-        highest over 0..65535; else h x 257) and --flip-y (row 512 on top)."""
-        size = _whole("size", size, 64, 4097)
-        return _core.height_samples(self.heights, size, _flag("flip_y", flip_y), _flag("normalize", normalize))
+        writes it (the r16 file's words, image row 0 on top).
+
+        size       --heightmap-size: 512 the map, 513 the last row and column
+                   repeated, 64..4097 resampled; with detail 514..16385
+        normalize  --normalize: the lowest..highest over 0..65535 (else h x 257)
+        flip_y     --flip-y: map row 512 on top
+        detail     --heightmap-detail: the midpoint rule carried on below the
+                   map's grid. Sizes 1023, 2045, 4089, 8177 and 16353 keep every
+                   map point's h x 257; others are resampled from the next of
+                   those up. It starts from the map as create_map() made it
+                   (with the seed and grain of then) and lowers it as prepare()
+                   did since.
+        tiles      --tiles: (C, R), the map cut into C x R equal square tiles
+                   (C = R, 1..64, dividing size - 1); with tile
+        tile       --tile: (X, Y), 0-based from the top left: only that tile,
+                   (size - 1) // C + 1 a side, with the border samples its
+                   neighbours share
+        threads    -j: the detail's threads, 1..256 (None: one per core); the
+                   samples are the same for any count
+
+        Out-of-range values and clashes raise ValueError with quarvel-render's
+        messages. The GIL is let go while the samples are worked out."""
+        size = _whole("size", size, 64, 16385)
+        normalize, flip_y, detail = (_flag(name, value) for name, value in
+                                     (("normalize", normalize), ("flip_y", flip_y), ("detail", detail)))
+        if (tiles is None) != (tile is None):
+            raise ValueError("--tiles and --tile go together")
+        columns, rows = (0, 0) if tiles is None else _pair("tiles", tiles, 1, 64)
+        x, y = (0, 0) if tile is None else _pair("tile", tile, 0, 63)
+        threads = 0 if threads is None else _whole("threads", threads, 1, 256)
+        with self._using() as core:
+            self._need_map()
+            return core.height_samples(size, normalize, flip_y, detail, columns, rows, x, y, threads)
 
     def render(self, mode=None, eye=None, light=None, jitter=None, night=None, continue_random=False):
         """Render the map ("Render LandScape") and return the Picture.
@@ -428,7 +464,7 @@ class Scene:
                         prepare=self._prepared)
         return Picture(pixels, settings, lambda aspect: _picture_texts(settings, aspect))
 
-    def fly(self, to, frames=None, mode=None, light=None, jitter=None, night=None):
+    def fly(self, to, frames=None, mode=None, light=None, jitter=None, night=None, follow_ground=None):
         """Yield the frames of a flight as Pictures, as quarvel-render's
         --fly-to: from the scene's eye straight to `to` = (X, Y) or (X, Y,
         LEVEL) (default: the eye's level), one frame per map row or column
@@ -436,15 +472,26 @@ class Scene:
 
         Every frame is the picture of one render at its eye from the map's
         random state. As in quarvel-render the jitter is 0 unless given (the
-        noise would shimmer); mode, light and night as for render()."""
+        noise would shimmer); mode, light and night as for render().
+
+        follow_ground=C (0..300), as --follow-ground C: each frame's level
+        becomes the highest ground in the 24 map rows ahead of its eye, 12
+        columns either side, plus C; then the largest of those within 8
+        frames either side, averaged over the same window (rounded down), so
+        the eye glides and never dips below any frame's own height; kept in
+        5..300."""
         if not isinstance(to, (tuple, list)) or len(to) not in (2, 3):
             raise TypeError(f"to wants (X, Y) or (X, Y, LEVEL), not {to!r}")
         end = (_whole("X", to[0], 5, 507), _whole("Y", to[1], 5, 507),
                _whole("LEVEL", to[2], 5, 300) if len(to) == 3 else self._eye[2])
         count = None if frames is None else _whole("frames", frames, 1, 100000)
         settings = self._render_settings(mode, None, light, 0 if jitter is None else jitter, night)
+        clearance = None if follow_ground is None else _whole("follow_ground", follow_ground, 0, 300)
         self._need_map()
-        return self._frames(settings, _flight_line(self._eye, end, count), self._map_state)
+        eyes = _flight_line(self._eye, end, count)
+        if clearance is not None:
+            eyes = _follow_ground(self.heights, eyes, clearance)
+        return self._frames(settings, eyes, self._map_state)
 
     def _frames(self, settings, eyes, state):
         for eye in eyes:
@@ -480,6 +527,22 @@ def _flight_line(start, end, frames):
     if count == 1:
         return [tuple(start)]
     return [tuple(_along(a, d, i, count - 1) for a, d in zip(start, deltas)) for i in range(count)]
+
+
+_GROUND_ROWS, _GROUND_COLUMNS, _GLIDE_FRAMES = 24, 12, 8
+
+
+def _follow_ground(heights, eyes, clearance):
+    """The eyes of quarvel-render's --follow-ground over the prepared map."""
+    targets = [int(heights[y:min(y + _GROUND_ROWS, 512), max(x - _GROUND_COLUMNS, 1) - 1:x + _GROUND_COLUMNS].max())
+               + clearance for x, y, _ in eyes]
+
+    def window(i):
+        return range(max(i - _GLIDE_FRAMES, 0), min(i + _GLIDE_FRAMES, len(eyes) - 1) + 1)
+
+    highest = [max(targets[j] for j in window(i)) for i in range(len(eyes))]
+    levels = [sum(highest[j] for j in window(i)) // len(window(i)) for i in range(len(eyes))]
+    return [(x, y, min(max(level, 5), 300)) for (x, y, _), level in zip(eyes, levels)]
 
 
 def _picture_texts(settings, aspect):
