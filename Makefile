@@ -21,6 +21,7 @@ run:
 # The whole suite twice: the optimised build (with the browser build in
 # headless chromium), then the same tests under the address and
 # undefined-behaviour sanitizers (README: "Tests, sanitizers, fuzzing"); then
+# scenes rendered in threads at once under ThreadSanitizer; then
 # the reference scenes on quarvel-headless cross-built for ARM64, under qemu-user.
 test: deps
 	cmake --preset release
@@ -30,6 +31,9 @@ test: deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize
+	cmake --preset tsan
+	cmake --build --preset tsan
+	ctest --preset tsan
 	scripts/arm64-check.sh
 
 # The browser page: build/web/ (index.html, index.js, index.wasm), served
@@ -97,7 +101,8 @@ uninstall:
 	DESTDIR="$(DESTDIR)" scripts/uninstall.sh build/install-manifest.txt build/install-folders.txt
 	rm -f build/install-manifest.txt build/install-folders.txt
 
-# The Debian package, build/release/quarvel_<version>_<arch>.deb.
+# The Debian packages, build/release/quarvel_<version>_<arch>.deb and
+# libquarvel1_..., libquarvel-dev_... beside it.
 package:
 	@scripts/install-deps.sh program tools package
 	cmake --preset release $(PROGRAMS)

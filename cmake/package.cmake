@@ -1,5 +1,5 @@
-# The Debian package, made by CPack: `make package` writes
-# build/release/quarvel_<version>_<arch>.deb.
+# The Debian packages, made by CPack: `make package` writes
+# build/release/quarvel_<version>_<arch>.deb, libquarvel1_... and libquarvel-dev_....
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quarvel)
@@ -32,12 +32,29 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 # One package per component: quarvel holds the programs and their files
-# (the Unspecified component) and python3-quarvel the Python module, when it
-# is built. libquarvel's components (library and development) come with
-# `make install`, not yet as packages of their own.
+# (the Unspecified component), libquarvel1 the shared library, libquarvel-dev
+# the header, the static library, the pkg-config file and the CMake package,
+# and python3-quarvel the Python module, when it is built.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL Unspecified)
+set(CPACK_COMPONENTS_ALL Unspecified library development)
 set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME quarvel)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libquarvel${QUARVEL_SOVERSION})
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_LIBRARY_DESCRIPTION "fractal landscape generator as a C library
+libquarvel grows Quarvel's height maps and renders its pictures for other
+programs, through a C API: many scenes at once, each the same bytes as the
+quarvel program would make.")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libquarvel-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libquarvel${QUARVEL_SOVERSION} (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "fractal landscape generator as a C library (development files)
+The header, the static library, the pkg-config file and the CMake package
+for building programs on libquarvel.")
+# The library's shlibs file and its ldconfig trigger.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+# (CPack still writes postinst and postrm scripts calling ldconfig, which
+# lintian warns of; the trigger is what Debian asks for.)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/deb/triggers)
 if(TARGET quarvel_python)
   list(APPEND CPACK_COMPONENTS_ALL python)
   set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-quarvel)

@@ -3,7 +3,7 @@
 # (made by `cmake --build --preset fuzz`) for SECONDS each (60), all targets
 # unless some are named (picture_load menu_keys scene_render sdl_keys
 # png_export filename_row headless_options render_options render_convert
-# sdl_events display_options). Each starts from its saved corpus, fuzz/corpus/NAME, and keeps
+# sdl_events display_options api_calls). Each starts from its saved corpus, fuzz/corpus/NAME, and keeps
 # what it finds in build/fuzz/work/NAME; inputs that fail go to
 # build/fuzz/artifacts/NAME/. With FUZZ_MERGE=1 the new inputs that add
 # coverage are merged into the saved corpus afterwards. Prints one line of
@@ -21,7 +21,7 @@ fi
 # Inputs longer than a target can use only slow the search down.
 declare -A maxLength=([menu_keys]=64 [scene_render]=32 [picture_load]=64 [sdl_keys]=512 [png_export]=1024
   [filename_row]=24 [headless_options]=256 [render_options]=256 [render_convert]=256 [sdl_events]=512
-  [display_options]=96)
+  [display_options]=96 [api_calls]=256)
 
 findings=0
 summary=()

@@ -37,41 +37,41 @@ extern "C" {
 
 #define QUARVEL_SCREEN_WIDTH 320
 #define QUARVEL_SCREEN_HEIGHT 200
-#define QUARVEL_SCREEN_BYTES 64000  /* one palette index per pixel, row by row */
-#define QUARVEL_PALETTE_BYTES 768   /* red, green, blue of each of 256 indices, 0..255 */
+#define QUARVEL_SCREEN_BYTES 64000 /* one palette index per pixel, row by row */
+#define QUARVEL_PALETTE_BYTES 768  /* red, green, blue of each of 256 indices, 0..255 */
 #define QUARVEL_MAP_SIDE 512
-#define QUARVEL_MAP_BYTES 262144    /* one height per map point, row 1 first */
+#define QUARVEL_MAP_BYTES 262144 /* one height per map point, row 1 first */
 
 typedef struct quarvel_scene quarvel_scene;
 
 typedef enum quarvel_status {
     QUARVEL_OK = 0,
-    QUARVEL_ERROR_NULL = 1,       /* a null scene, or a null pointer where one is needed */
-    QUARVEL_ERROR_RANGE = 2,      /* a setting outside its range, or an unknown setting or format */
-    QUARVEL_ERROR_NO_MAP = 3,     /* prepare or render before the map was created */
-    QUARVEL_ERROR_BUFFER = 4,     /* a buffer too short for what it should hold */
-    QUARVEL_ERROR_BUSY = 5,       /* the scene is in use by another thread */
-    QUARVEL_ERROR_STOPPED = 6,    /* the stop request ended the operation early */
-    QUARVEL_ERROR_MEMORY = 7,     /* not enough memory */
-    QUARVEL_ERROR_FILE = 8,       /* a file could not be read or written */
-    QUARVEL_ERROR_ENCODER = 9     /* an encoder failed */
+    QUARVEL_ERROR_NULL = 1,    /* a null scene, or a null pointer where one is needed */
+    QUARVEL_ERROR_RANGE = 2,   /* a setting outside its range, or an unknown setting or format */
+    QUARVEL_ERROR_NO_MAP = 3,  /* prepare or render before the map was created */
+    QUARVEL_ERROR_BUFFER = 4,  /* a buffer too short for what it should hold */
+    QUARVEL_ERROR_BUSY = 5,    /* the scene is in use by another thread */
+    QUARVEL_ERROR_STOPPED = 6, /* the stop request ended the operation early */
+    QUARVEL_ERROR_MEMORY = 7,  /* not enough memory */
+    QUARVEL_ERROR_FILE = 8,    /* a file could not be read or written */
+    QUARVEL_ERROR_ENCODER = 9  /* an encoder failed */
 } quarvel_status;
 
 /* The settings, with the ranges quarvel-render accepts. */
 typedef enum quarvel_setting {
-    QUARVEL_SEED = 0,              /* 0..4294967295, the map's seed */
-    QUARVEL_WATER_LEVEL = 1,       /* 0..255, what quarvel_prepare lowers the map by */
-    QUARVEL_MODE = 2,              /* QUARVEL_MODE_QUICK, _POLYGON or _FULL */
-    QUARVEL_NIGHT = 3,             /* 0 day, 1 night */
-    QUARVEL_LIGHT_X = 4,           /* -2..2 */
-    QUARVEL_LIGHT_Y = 5,           /* -2..2 */
-    QUARVEL_LIGHT_ELEVATION = 6,   /* 1..3 */
-    QUARVEL_EYE_X = 7,             /* 5..507, the eye's map column */
-    QUARVEL_EYE_Y = 8,             /* 5..507, the eye's map row */
-    QUARVEL_EYE_LEVEL = 9,         /* 5..300, above the sea once prepared */
-    QUARVEL_JITTER = 10,           /* 0..15, the shade noise */
+    QUARVEL_SEED = 0,               /* 0..4294967295, the map's seed */
+    QUARVEL_WATER_LEVEL = 1,        /* 0..255, what quarvel_prepare lowers the map by */
+    QUARVEL_MODE = 2,               /* QUARVEL_MODE_QUICK, _POLYGON or _FULL */
+    QUARVEL_NIGHT = 3,              /* 0 day, 1 night */
+    QUARVEL_LIGHT_X = 4,            /* -2..2 */
+    QUARVEL_LIGHT_Y = 5,            /* -2..2 */
+    QUARVEL_LIGHT_ELEVATION = 6,    /* 1..3 */
+    QUARVEL_EYE_X = 7,              /* 5..507, the eye's map column */
+    QUARVEL_EYE_Y = 8,              /* 5..507, the eye's map row */
+    QUARVEL_EYE_LEVEL = 9,          /* 5..300, above the sea once prepared */
+    QUARVEL_JITTER = 10,            /* 0..15, the shade noise */
     QUARVEL_INTERACTIVE_GRAIN = 11, /* 0, or 1: the grain follows the heights */
-    QUARVEL_RANDOM_STATE = 12      /* 0..4294967295, where the next draw continues */
+    QUARVEL_RANDOM_STATE = 12       /* 0..4294967295, where the next draw continues */
 } quarvel_setting;
 
 enum { QUARVEL_MODE_QUICK = 0, QUARVEL_MODE_POLYGON = 1, QUARVEL_MODE_FULL = 2 };
@@ -87,8 +87,10 @@ typedef enum quarvel_height_format {
 /* The library's version, "MAJOR.MINOR.PATCH". */
 QUARVEL_API const char* quarvel_version(void);
 
-/* A short text for a status, never null. */
-QUARVEL_API const char* quarvel_status_text(quarvel_status status);
+/* A short text for a status (any number: "unknown status"), never null.
+ * Enumerations are passed as int, so that any value a caller passes is
+ * defined behaviour and an error. */
+QUARVEL_API const char* quarvel_status_text(int status);
 
 /* A new scene in *scene with the program's start-up defaults (drawn from the
  * clock reading 00:00:00.00, so every new scene is the same), no map yet, the
@@ -100,13 +102,15 @@ QUARVEL_API quarvel_status quarvel_scene_create(quarvel_scene** scene);
 QUARVEL_API quarvel_status quarvel_scene_free(quarvel_scene* scene);
 
 /* What the last failed call on this scene said ("" after a success); valid
- * until the next call on the scene. For a null scene a fixed text. */
+ * until the next call on the scene. For a null scene, or one that another
+ * thread is using at that moment, a fixed text saying so. */
 QUARVEL_API const char* quarvel_error_message(const quarvel_scene* scene);
 
-/* Read and set an integer setting. A value outside the setting's range is
- * QUARVEL_ERROR_RANGE and changes nothing. */
-QUARVEL_API quarvel_status quarvel_get(quarvel_scene* scene, quarvel_setting setting, int64_t* value);
-QUARVEL_API quarvel_status quarvel_set(quarvel_scene* scene, quarvel_setting setting, int64_t value);
+/* Read and set an integer setting (a quarvel_setting). A value outside the
+ * setting's range, or no such setting, is QUARVEL_ERROR_RANGE and changes
+ * nothing. */
+QUARVEL_API quarvel_status quarvel_get(quarvel_scene* scene, int setting, int64_t* value);
+QUARVEL_API quarvel_status quarvel_set(quarvel_scene* scene, int setting, int64_t value);
 
 /* The grain, -100..100 (the program draws it in [0.5, 3.5)). */
 QUARVEL_API quarvel_status quarvel_get_grain(quarvel_scene* scene, double* grain);
@@ -166,11 +170,12 @@ QUARVEL_API quarvel_status quarvel_save_picture(quarvel_scene* scene, const char
  * nonzero, as quarvel-render writes it. */
 QUARVEL_API quarvel_status quarvel_write_png(quarvel_scene* scene, const char* path, int aspect);
 
-/* The height map as quarvel-render's --heightmap writes it: `side` samples
+/* The height map in a quarvel_height_format, as quarvel-render's
+ * --heightmap writes it: `side` samples
  * a side, 64..4097 (512 the map itself, 513 its last row and column
  * repeated), the heights as they are (not stretched). */
-QUARVEL_API quarvel_status quarvel_write_height_map(quarvel_scene* scene, const char* path,
-                                                    quarvel_height_format format, int side);
+QUARVEL_API quarvel_status quarvel_write_height_map(quarvel_scene* scene, const char* path, int format,
+                                                    int side);
 
 /* ---- Height maps with detail below the map's grid, and tiles ----------- */
 

@@ -117,7 +117,7 @@ struct Range {
     const char* name;
 };
 
-bool rangeOf(quarvel_setting setting, Range& range)
+bool rangeOf(int setting, Range& range)
 {
     switch (setting) {
         case QUARVEL_SEED:
@@ -459,7 +459,7 @@ const char* quarvel_version(void)
     return QUARVEL_VERSION;
 }
 
-const char* quarvel_status_text(quarvel_status status)
+const char* quarvel_status_text(int status)
 {
     switch (status) {
         case QUARVEL_OK:
@@ -525,39 +525,43 @@ const char* quarvel_error_message(const quarvel_scene* scene)
 {
     if (scene == nullptr)
         return quarvel_status_text(QUARVEL_ERROR_NULL);
-    // Read only while no call runs, which a caller that just got its status
-    // back from the scene's own thread ensures.
-    return scene->message.c_str();
+    // The message is read under the use flag too: while another thread's
+    // call may be writing it, the answer is that the scene is busy.
+    auto* handle = const_cast<quarvel_scene*>(scene);
+    const Use use(handle);
+    if (use.status() != QUARVEL_OK)
+        return quarvel_status_text(use.status());
+    return handle->message.c_str();
 }
 
-quarvel_status quarvel_get(quarvel_scene* scene, quarvel_setting setting, int64_t* value)
+quarvel_status quarvel_get(quarvel_scene* scene, int setting, int64_t* value)
 {
     Use use(scene);
     if (use.status() != QUARVEL_OK)
         return use.status();
     Range range{};
     if (!rangeOf(setting, range))
-        return use.result(QUARVEL_ERROR_RANGE, "no setting " + std::to_string(static_cast<int>(setting)));
+        return use.result(QUARVEL_ERROR_RANGE, "no setting " + std::to_string(setting));
     if (value == nullptr)
         return use.result(QUARVEL_ERROR_NULL, "no place for the value");
-    *value = settingOf(*scene->scene, setting);
+    *value = settingOf(*scene->scene, static_cast<quarvel_setting>(setting));
     return use.result(QUARVEL_OK);
 }
 
-quarvel_status quarvel_set(quarvel_scene* scene, quarvel_setting setting, int64_t value)
+quarvel_status quarvel_set(quarvel_scene* scene, int setting, int64_t value)
 {
     Use use(scene);
     if (use.status() != QUARVEL_OK)
         return use.status();
     Range range{};
     if (!rangeOf(setting, range))
-        return use.result(QUARVEL_ERROR_RANGE, "no setting " + std::to_string(static_cast<int>(setting)));
+        return use.result(QUARVEL_ERROR_RANGE, "no setting " + std::to_string(setting));
     if (value < range.low || value > range.high)
         return use.result(QUARVEL_ERROR_RANGE,
                           std::string(range.name) + " must lie in " + std::to_string(range.low) + ".." +
                               std::to_string(range.high) + ", not " + std::to_string(value));
-    setSetting(*scene->scene, setting, value);
-    placeViewPart(*scene, setting, value);
+    setSetting(*scene->scene, static_cast<quarvel_setting>(setting), value);
+    placeViewPart(*scene, static_cast<quarvel_setting>(setting), value);
     return use.result(QUARVEL_OK);
 }
 
@@ -792,8 +796,7 @@ quarvel_status quarvel_write_png(quarvel_scene* scene, const char* path, int asp
     return writeFile(use, path, png);
 }
 
-quarvel_status quarvel_write_height_map(quarvel_scene* scene, const char* path, quarvel_height_format format,
-                                        int side)
+quarvel_status quarvel_write_height_map(quarvel_scene* scene, const char* path, int format, int side)
 {
     Use use(scene);
     if (use.status() != QUARVEL_OK)
@@ -807,7 +810,7 @@ quarvel_status quarvel_write_height_map(quarvel_scene* scene, const char* path, 
         return use.result(QUARVEL_ERROR_RANGE, "the side must lie in 64..4097, not " + std::to_string(side));
     std::vector<std::uint8_t> bytes;
     try {
-        if (!encodeHeights(*scene->scene, format, side, bytes))
+        if (!encodeHeights(*scene->scene, static_cast<quarvel_height_format>(format), side, bytes))
             return use.result(QUARVEL_ERROR_ENCODER, "cannot encode the height map");
     } catch (const std::bad_alloc&) {
         return use.result(QUARVEL_ERROR_MEMORY);

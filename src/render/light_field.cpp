@@ -112,8 +112,12 @@ void marchBlock(Scene& scene, int first, int row, std::uint8_t leaveRow,
     std::uint8_t lastStep[LANES];
     const std::uint8_t* ground = &scene.lightGround[at(first, row)];
     const std::uint8_t* ahead = &scene.lightAhead[at(first, row)];
+    // The scene's bytes copied in whole: the lanes then start as one, whatever
+    // the compiler knows of where the scene's grids lie.
+    std::uint8_t leave[LANES];
+    std::memcpy(leave, &leaveColumn[static_cast<std::size_t>(first)], LANES);
     for (int j = 0; j < LANES; ++j)
-        lastStep[j] = std::min(leaveColumn[static_cast<std::size_t>(first + j)], leaveRow);
+        lastStep[j] = std::min(leave[j], leaveRow);
     const std::ptrdiff_t stride = -std::ptrdiff_t{lightY} * STRIDE - lightX;
     const auto climb = static_cast<std::uint8_t>(lightElevation);
 #ifdef __wasm_simd128__
@@ -143,8 +147,8 @@ void marchBlock(Scene& scene, int first, int row, std::uint8_t leaveRow,
 #else
     std::uint8_t ray[LANES];
     std::uint8_t marching[LANES];
+    std::memcpy(ray, ground, LANES);
     for (int j = 0; j < LANES; ++j) {
-        ray[j] = ground[j];
         blocked[j] = 0;
         marching[j] = 1;
     }

@@ -176,12 +176,6 @@ inline void seedFromClock(Scene& scene)
     scene.randomState = clockSeed(readClock());
 }
 
-// The screen as the platform's drawing and presenting calls take it.
-inline std::span<std::uint8_t, SCREEN_BYTES> screenOf(Scene& scene)
-{
-    return scene.screen;
-}
-
 // Text at the scene's cursor on its screen (platform.h).
 inline void gotoCell(Scene& scene, int column, int row)
 {

@@ -265,10 +265,14 @@ template <bool INTERACTIVE>
 std::uint32_t followCourse(Scene& scene, std::uint32_t random, double& grain)
 {
     std::uint8_t* const map = heights(scene);
+    // Taken once: the heights written below are bytes, which may alias
+    // anything of the scene as far as the compiler knows.
+    const CourseStep* const steps = scene.course.steps.data();
+    const std::uint32_t stepCount = scene.course.stepCount;
     double g = grain;
     double perState = stateGrain(g);
-    for (std::uint32_t i = 0; i < scene.course.stepCount; ++i) {
-        const CourseStep& step = scene.course.steps[i];
+    for (std::uint32_t i = 0; i < stepCount; ++i) {
+        const CourseStep& step = steps[i];
         const unsigned hA = map[step.first];
         const unsigned hB = map[step.last];
         if ((step.span & COURSE_CENTRE) != 0) {

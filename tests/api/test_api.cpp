@@ -240,7 +240,7 @@ TEST(ApiErrors, BadCallsAreErrorsWithAMessage)
             EXPECT_EQ(value, c.high) << c.setting << ": a refused value changes nothing";
         }
     }
-    EXPECT_EQ(quarvel_set(scene, static_cast<quarvel_setting>(99), 0), QUARVEL_ERROR_RANGE);
+    EXPECT_EQ(quarvel_set(scene, 99, 0), QUARVEL_ERROR_RANGE);
     EXPECT_EQ(quarvel_get(scene, QUARVEL_SEED, nullptr), QUARVEL_ERROR_NULL);
     EXPECT_EQ(quarvel_set_grain(scene, 100.5), QUARVEL_ERROR_RANGE);
     EXPECT_EQ(quarvel_set_grain(scene, 0.0 / 0.0), QUARVEL_ERROR_RANGE);
@@ -264,9 +264,7 @@ TEST(ApiErrors, BadCallsAreErrorsWithAMessage)
     EXPECT_EQ(quarvel_save_picture(scene, (directory / "no/such/folder.raw").c_str()), QUARVEL_ERROR_FILE);
     EXPECT_EQ(quarvel_write_height_map(scene, (directory / "h.png").c_str(), QUARVEL_HEIGHT_PNG16, 63),
               QUARVEL_ERROR_RANGE);
-    EXPECT_EQ(quarvel_write_height_map(scene, (directory / "h.png").c_str(),
-                                       static_cast<quarvel_height_format>(9), 512),
-              QUARVEL_ERROR_RANGE);
+    EXPECT_EQ(quarvel_write_height_map(scene, (directory / "h.png").c_str(), 9, 512), QUARVEL_ERROR_RANGE);
     EXPECT_FALSE(fs::exists(directory / "h.png"));
     EXPECT_EQ(quarvel_scene_free(scene), QUARVEL_OK);
 }

@@ -41,13 +41,17 @@ const std::vector<InstalledFile> LIBRARY_FILES = {
     {"include/quarvel/quarvel.h", 0644},
     {"lib/cmake/quarvel/quarvelConfig.cmake", 0644},
     {"lib/cmake/quarvel/quarvelConfigVersion.cmake", 0644},
-    {"lib/cmake/quarvel/quarvelTargets-release.cmake", 0644},
+    {QUARVEL_TARGETS_CONFIGURATION, 0644},
     {"lib/cmake/quarvel/quarvelTargets.cmake", 0644},
     {"lib/libquarvel.a", 0644},
     {"lib/libquarvel.so", 0777},  // links: libquarvel.so -> .so.1 -> .so.1.1.0
     {"lib/libquarvel.so.1", 0777},
     {"lib/libquarvel.so.1.1.0", 0644},
     {"lib/pkgconfig/quarvel.pc", 0644},
+    {"share/doc/libquarvel-dev/changelog.gz", 0644},
+    {"share/doc/libquarvel-dev/copyright", 0644},
+    {"share/doc/libquarvel1/changelog.gz", 0644},
+    {"share/doc/libquarvel1/copyright", 0644},
 };
 
 const std::vector<InstalledFile> PYTHON_FILES = {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "install_support.h"
@@ -98,6 +99,38 @@ TEST_F(Package, HoldsTheInstalledFilesUnderUsrOwnedByRoot)
     for (const InstalledFile& file : INSTALLED_FILES)
         expected.emplace_back("usr/" + std::string(file.path), file.mode);
     EXPECT_EQ(files, expected);
+}
+
+// libquarvel's two packages: the shared library alone, and what building on
+// it takes, depending on exactly that library.
+TEST_F(Package, LibraryAndItsDevelopmentFilesInPackagesOfTheirOwn)
+{
+    const fs::path folder = deb.parent_path();
+    const auto contents = [&](const std::string& name) {
+        const fs::path file = folder / (name + "_" QUARVEL_VERSION "_" + architecture + ".deb");
+        const HeadlessRun run = runTool(freshDirectory(), "dpkg-deb", {"--contents", file.string()});
+        EXPECT_EQ(run.status, 0) << file;
+        std::set<std::string> paths;
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.starts_with('d'))
+                paths.insert(line.substr(line.find("./") + 2, line.find(" -> ") - line.find("./") - 2));
+        return paths;
+    };
+    const std::set<std::string> library = contents("libquarvel1");
+    for (const char* path :
+         {"usr/lib/libquarvel.so.1", "usr/lib/libquarvel.so.1.1.0", "usr/share/doc/libquarvel1/copyright"})
+        EXPECT_EQ(library.count(path), 1u) << path;
+    EXPECT_EQ(library.count("usr/include/quarvel/quarvel.h"), 0u);
+    const std::set<std::string> development = contents("libquarvel-dev");
+    for (const char* path : {"usr/include/quarvel/quarvel.h", "usr/lib/libquarvel.so", "usr/lib/libquarvel.a",
+                             "usr/lib/pkgconfig/quarvel.pc", "usr/lib/cmake/quarvel/quarvelConfig.cmake"})
+        EXPECT_EQ(development.count(path), 1u) << path;
+    const HeadlessRun depends =
+        runTool(freshDirectory(), "dpkg-deb",
+                {"-f", (folder / ("libquarvel-dev_" QUARVEL_VERSION "_" + architecture + ".deb")).string(),
+                 "Depends"});
+    EXPECT_EQ(depends.out, "libquarvel1 (= " QUARVEL_VERSION ")\n");
 }
 
 TEST_F(Package, LintianFindsNoErrorOrWarning)

@@ -6,8 +6,8 @@
 // shares nothing it writes. Worker k renders frames k, k + N, k + 2N, ...
 // into a short queue of its own; the main thread takes them in frame order,
 // which also paces the workers. A stop asked for (a signal, a failed film)
-// sets every worker scene's stop request, so a frame under way ends at its
-// next key test.
+// ends every worker after the frame under way (a flight frame is drawn
+// whole, some tens of milliseconds).
 #include <sched.h>
 #include <unistd.h>
 
@@ -70,7 +70,7 @@ struct Worker {
     bool finished = false;  // every frame of its share drawn, or stopped
 };
 
-// The stop every worker obeys: set, then each worker scene's request.
+// The workers, and the stop they all obey.
 struct Crew {
     std::vector<std::unique_ptr<Worker>> workers;
     std::atomic<bool> stopping{false};
@@ -109,7 +109,7 @@ void workerRun(Crew& crew, Worker& worker, std::size_t first, std::size_t step,
         placeEye(scene, eyes[i]);
         drawFlightFrame(scene, cameraOfEye(eyes[i]), startState);
         if (crew.stopping)
-            break;  // the frame may have been cut short
+            break;  // nobody takes it
         const std::lock_guard lock(worker.mutex);
         worker.frames.push_back(scene.screen);
         worker.changed.notify_all();
@@ -139,7 +139,6 @@ void stopWorkers(Crew& crew)
 {
     crew.stopping = true;
     for (auto& worker : crew.workers) {
-        worker->scene->stopRequest = true;
         const std::lock_guard lock(worker->mutex);
         worker->changed.notify_all();
     }
