@@ -125,12 +125,12 @@ def _public(units, per):
     return units // per if units % per == 0 else units / per
 
 
-def _eye_units(value, names=("eye_x", "eye_y", "eye_level")):
+def _eye_units(value):
     try:
         x, y, level = value
     except (TypeError, ValueError):
         raise TypeError(f"eye wants (X, Y, LEVEL), not {value!r}") from None
-    return (_units(names[0], x, 5, 507), _units(names[1], y, 5, 507), _units(names[2], level, 5, 300))
+    return (_units("eye_x", x, 5, 507), _units("eye_y", y, 5, 507), _units("eye_level", level, 5, 300))
 
 
 def _eye_of(units):
@@ -275,7 +275,8 @@ class Scene:
                        drawn from when not given (default: now)
 
     Each is also an attribute to read and set (and `eye`, `light` as
-    tuples; an eye's part reads back as an int when whole, else a float). A scene is used from one thread at a time: a call while another
+    tuples; an eye's part reads back as an int when whole, else a float).
+    A scene is used from one thread at a time: a call while another
     thread's call runs on the same scene raises RuntimeError. Different
     scenes render in parallel (the GIL is let go while a map is made or a
     picture drawn).
