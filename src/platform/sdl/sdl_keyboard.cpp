@@ -154,17 +154,26 @@ void waitForUser()
 
 // ------------------------------------------------------------ mapping
 
+namespace {
+
+// The key of a key event; only those carry one (the event is a union).
+KeyUsage usageOf(const SDL_Event& event)
+{
+    return static_cast<KeyUsage>(event.key.keysym.scancode);
+}
+
+}  // namespace
+
 WindowAction translateKeyEvent(const SDL_Event& event, KeyboardState& state)
 {
-    const auto usage = static_cast<KeyUsage>(event.key.keysym.scancode);
     if (event.type == SDL_KEYDOWN) {
         // A held motion key's repeats are dropped while the flight counts it.
-        if (motionKeyDown(state, usage, event.key.repeat != 0, event.key.timestamp))
+        if (motionKeyDown(state, usageOf(event), event.key.repeat != 0, event.key.timestamp))
             return WindowAction::None;
-        return keyDown(usage, modifiersOf(event.key.keysym.mod), state);
+        return keyDown(usageOf(event), modifiersOf(event.key.keysym.mod), state);
     }
     if (event.type == SDL_KEYUP) {
-        motionKeyUp(state, usage, event.key.timestamp);
+        motionKeyUp(state, usageOf(event), event.key.timestamp);
         return WindowAction::None;
     }
     if (event.type == SDL_TEXTINPUT)
