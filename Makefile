@@ -5,6 +5,8 @@
 .PHONY: run test bench bench-render bench-heightmaps bench-web deps fuzz web install uninstall package
 
 PROGRAMS = -DQUARVEL_TESTS=OFF -DQUARVEL_BENCH=OFF
+# Compile on every core (the presets' own figure suits a small machine).
+JOBS ?= $(shell nproc)
 NO_TESTS = -DQUARVEL_TESTS=OFF
 
 # What the whole suite needs: every group but the fuzzer's.
@@ -15,7 +17,7 @@ deps:
 run:
 	@scripts/install-deps.sh program
 	cmake --preset release -DQUARVEL_TOOLS=OFF $(PROGRAMS)
-	cmake --build --preset release
+	cmake --build --preset release --parallel $(JOBS)
 	build/release/src/quarvel
 
 # The whole suite twice: the optimised build (with the browser build in
@@ -25,14 +27,14 @@ run:
 # the reference scenes on quarvel-headless cross-built for ARM64, under qemu-user.
 test: deps
 	cmake --preset release
-	cmake --build --preset release
+	cmake --build --preset release --parallel $(JOBS)
 	scripts/build-web.sh
 	ctest --preset release
 	cmake --preset sanitize
-	cmake --build --preset sanitize
+	cmake --build --preset sanitize --parallel $(JOBS)
 	ctest --preset sanitize
 	cmake --preset tsan
-	cmake --build --preset tsan
+	cmake --build --preset tsan --parallel $(JOBS)
 	ctest --preset tsan
 	scripts/arm64-check.sh
 
@@ -45,7 +47,7 @@ web:
 bench:
 	@scripts/install-deps.sh program tools bench
 	cmake --preset release $(NO_TESTS)
-	cmake --build --preset release
+	cmake --build --preset release --parallel $(JOBS)
 	build/release/bench/quarvel-bench
 
 # quarvel-render as a whole process: start-up, a picture, a gallery
@@ -53,7 +55,7 @@ bench:
 bench-render:
 	@scripts/install-deps.sh program tools bench
 	cmake --preset release $(NO_TESTS)
-	cmake --build --preset release
+	cmake --build --preset release --parallel $(JOBS)
 	bench/render_process.py build/release/tools/quarvel-render
 
 # Detailed height maps in each format: peak memory and time of the whole
@@ -61,14 +63,14 @@ bench-render:
 bench-heightmaps:
 	@scripts/install-deps.sh program tools bench
 	cmake --preset release $(NO_TESTS)
-	cmake --build --preset release
+	cmake --build --preset release --parallel $(JOBS)
 	bench/heightmap_memory.py build/release/tools/quarvel-render
 
 # The browser build against the native program (bench/web/bench_browser.mjs).
 bench-web:
 	@scripts/install-deps.sh program tools bench web browser
 	cmake --preset release $(NO_TESTS)
-	cmake --build --preset release
+	cmake --build --preset release --parallel $(JOBS)
 	scripts/build-web.sh
 	node bench/web/bench_browser.mjs $(CURDIR)/build/web $(CURDIR)/build/release/src/quarvel-headless
 
@@ -80,7 +82,7 @@ FUZZ_TARGETS ?=
 fuzz:
 	@scripts/install-deps.sh program tools test fuzz
 	cmake --preset fuzz
-	cmake --build --preset fuzz
+	cmake --build --preset fuzz --parallel $(JOBS)
 	scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # Install the release build under PREFIX (DESTDIR is put in front of every
@@ -93,7 +95,7 @@ PREFIX ?= /usr/local
 install:
 	@scripts/install-deps.sh program tools
 	cmake --preset release $(PROGRAMS)
-	cmake --build --preset release
+	cmake --build --preset release --parallel $(JOBS)
 	DESTDIR="$(DESTDIR)" scripts/install.sh build/release "$(PREFIX)" build/install-manifest.txt \
 	  build/install-folders.txt
 
@@ -106,5 +108,5 @@ uninstall:
 package:
 	@scripts/install-deps.sh program tools package
 	cmake --preset release $(PROGRAMS)
-	cmake --build --preset release
+	cmake --build --preset release --parallel $(JOBS)
 	cd build/release && cpack
