@@ -32,13 +32,7 @@ void setMode(Mode mode)
 
 Screen freeFrame(const Camera& camera, std::uint32_t state)
 {
-    scene.randomState = state;
-    scene.drawWhole = true;
-    if (scene.settings.detailedRender)
-        drawFreePerspective(scene, camera);
-    else
-        drawFreeQuickView(scene, camera);
-    scene.drawWhole = false;
+    drawFlightFrame(scene, camera, state);
     return scene.screen;
 }
 
