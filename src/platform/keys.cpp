@@ -229,15 +229,37 @@ bool motionKeyDown(KeyboardState& keyboard, KeyUsage usage, bool repeat, std::in
     return repeat;
 }
 
+namespace {
+
+// Motion key k came up at `time`: its time held is counted up to then.
+void release(HeldMotion& motion, std::size_t k, std::int64_t time)
+{
+    motion.held[k] += std::max<std::int64_t>(0, time - motion.countedFrom[k]);
+    motion.down[k] = false;
+}
+
+}  // namespace
+
 void motionKeyUp(KeyboardState& keyboard, KeyUsage usage, std::int64_t time)
 {
     HeldMotion& motion = keyboard.motion;
     const int i = motionIndex(usage);
     if (!motion.on || i < 0 || !motion.down[static_cast<std::size_t>(i)])
         return;
-    const auto k = static_cast<std::size_t>(i);
-    motion.held[k] += std::max<std::int64_t>(0, time - motion.countedFrom[k]);
-    motion.down[k] = false;
+    release(motion, static_cast<std::size_t>(i), time);
+}
+
+void releaseMotionKeys(KeyboardState& keyboard, std::int64_t time)
+{
+    for (std::size_t k = 0; k < static_cast<std::size_t>(MOTION_KEYS); ++k)
+        if (keyboard.motion.down[k])
+            release(keyboard.motion, k, time);
+}
+
+bool motionKeysDown(const KeyboardState& keyboard)
+{
+    return std::find(keyboard.motion.down.begin(), keyboard.motion.down.end(), true) !=
+           keyboard.motion.down.end();
 }
 
 bool takeHeldMotion(KeyboardState& keyboard, std::int64_t now, std::array<std::int32_t, MOTION_KEYS>& held)

@@ -85,6 +85,11 @@ WindowAction keyDown(KeyUsage usage, std::uint16_t modifiers, KeyboardState& key
 bool motionKeyDown(KeyboardState& keyboard, KeyUsage usage, bool repeat, std::int64_t time);
 // A key came up at `time`: a held motion key's time up to then is counted.
 void motionKeyUp(KeyboardState& keyboard, KeyUsage usage, std::int64_t time);
+// Every held motion key comes up at `time`: the window lost the keyboard, so
+// no key-up will come for them.
+void releaseMotionKeys(KeyboardState& keyboard, std::int64_t time);
+// True while a motion key is held down and counted.
+bool motionKeysDown(const KeyboardState& keyboard);
 // The milliseconds each motion key was held beyond a tap since the last take,
 // counted up to `now` for keys still down; false when no motion key is down
 // and none was held.

@@ -546,6 +546,30 @@ describe('offline', () => {
   });
 });
 
+// A digest of screen memory (FNV-1a), cheaper to fetch than its bytes.
+const screenDigest = (page) => page.evaluate(() => {
+  const bytes = HEAPU8.subarray(Module._webScreenAddress(), Module._webScreenAddress() + 64000);
+  let digest = 2166136261;
+  for (const byte of bytes)
+    digest = Math.imul(digest ^ byte, 16777619);
+  return digest >>> 0;
+});
+
+// The screen's digest once it has held still for a while.
+async function settled(page, timeout = 60000) {
+  const start = Date.now();
+  let last = await screenDigest(page);
+  for (let still = 0; still < 4; ++still) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    const now = await screenDigest(page);
+    if (now !== last)
+      still = -1;
+    last = now;
+    assert.ok(Date.now() - start < timeout, 'the screen did not hold still');
+  }
+  return last;
+}
+
 describe('touch controls', () => {
   // A page of its own context with this viewport, its clock held still so
   // that two pages make the same map.
@@ -560,28 +584,6 @@ describe('touch controls', () => {
     await page.goto(`${server.url}index.html`);
     await panelShown(page);
     return page;
-  }
-
-  // A digest of screen memory (FNV-1a), cheaper to fetch than its bytes.
-  const screenDigest = (page) => page.evaluate(() => {
-    const bytes = HEAPU8.subarray(Module._webScreenAddress(), Module._webScreenAddress() + 64000);
-    let digest = 2166136261;
-    for (const byte of bytes)
-      digest = Math.imul(digest ^ byte, 16777619);
-    return digest >>> 0;
-  });
-
-  // The screen's digest once it has held still for a while.
-  async function settled(page) {
-    let last = await screenDigest(page);
-    for (let still = 0; still < 4; ++still) {
-      await new Promise((resolve) => setTimeout(resolve, 50));
-      const now = await screenDigest(page);
-      if (now !== last)
-        still = -1;
-      last = now;
-    }
-    return last;
   }
 
   test('each control gives the screens its key gives: map, render, every flight step, Esc, L', async () => {
@@ -687,5 +689,99 @@ describe('touch controls', () => {
     assert.equal(await screenDigest(page), held, 'still once let go');
     assert.equal(await title(), after);
     await page.browserContext().close();
+  });
+});
+
+describe('held keys in flight', () => {
+  // Counts the screens the page shows, and how many it had shown when a key
+  // came up (window.released, armed with null).
+  function countFrames() {
+    window.shownFrames = 0;
+    window.released = null;
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+      if (this.canvas.width === 320 && this.canvas.height === 200)
+        ++window.shownFrames;
+      return put.apply(this, args);
+    };
+    window.addEventListener('keyup', () => {
+      if (window.released === null)
+        window.released = window.shownFrames;
+    }, true);
+  }
+
+  // The eye as the title shows it in flight.
+  async function eye(page) {
+    const title = await page.title();
+    const found = title.match(/flying: eye X (\d+), Y (\d+), level (\d+), heading (\d+)/);
+    assert.ok(found, `the title shows the eye: ${title}`);
+    const [x, y, level, heading] = found.slice(1).map(Number);
+    return { x, y, level, heading };
+  }
+  const along = (a, b) => Math.hypot(b.x - a.x, b.y - a.y);
+  const turned = (a, b) => Math.min((b.heading - a.heading + 360) % 360, (a.heading - b.heading + 360) % 360);
+
+  // [key, how far it takes the eye, how it is let go]
+  const holds = [
+    ['ArrowUp', along, 'key-up'],
+    ['ArrowRight', turned, 'key-up'],
+    ['ArrowUp', along, 'the page losing the keyboard'],
+  ];
+
+  test('a held key flies by time, beyond a tap, and the flight stops when it is let go, whatever the repeats', async (t) => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({ width: 1024, height: 800 });
+    await page.evaluateOnNewDocument(countFrames);
+    await page.goto(`${server.url}index.html`);
+    await panelShown(page);
+    // Full detail (frames that take a while), Create Map, Render, then fly.
+    for (const key of ['ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter', 'Enter', 'ArrowUp', 'ArrowUp', 'ArrowUp',
+      'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'Enter', 'ArrowDown', 'Enter'])
+      await page.keyboard.press(key);
+    await settled(page);
+    await page.keyboard.press('f');
+    await page.waitForFunction(() => / - flying/.test(document.title), { timeout: 10000 });
+    for (const [key, moved, release] of holds) {
+      // A tap's move: one step.
+      const before = await eye(page);
+      const title = await page.title();
+      await page.keyboard.press(key);
+      await page.waitForFunction((was) => document.title !== was, { timeout: 30000 }, title);
+      await settled(page);
+      const tap = moved(before, await eye(page));
+      assert.ok(tap > 0, `${key}: a tap moves`);
+      // Held, with the repeats of a fast keyboard, until it went well beyond a tap.
+      const start = await eye(page);
+      await page.keyboard.down(key);
+      for (const deadline = Date.now() + 60000; moved(start, await eye(page)) <= 2 * tap;) {
+        await page.keyboard.down(key);
+        assert.ok(Date.now() < deadline, `${key}: held, the eye moves no further than a tap`);
+      }
+      // A burst of repeats just before the release: none may run on after it.
+      await Promise.all(Array.from({ length: 20 }, () => page.keyboard.down(key)));
+      await page.evaluate(() => { window.released = null; });
+      if (release === 'key-up') {
+        await page.keyboard.up(key);
+      } else {
+        await page.evaluate(() => {
+          window.released = window.shownFrames;
+          window.dispatchEvent(new FocusEvent('blur'));
+        });
+      }
+      const still = await settled(page, 30000);
+      const end = await eye(page);
+      const after = await page.evaluate(() => window.shownFrames - window.released);
+      t.diagnostic(`${key}: a tap ${tap.toFixed(1)}, held ${moved(start, end).toFixed(1)}, ${after} frames after ${release}`);
+      // The frame under way and the one counted up to the release, no more.
+      assert.ok(after <= 2, `${key}: ${after} frames after ${release}`);
+      assert.ok(moved(start, end) > tap, `${key}: held, the eye went beyond a tap`);
+      // ... and it stays: the same screen and eye over later frames.
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.equal(await screenDigest(page), still, `${key}: the screen holds after ${release}`);
+      assert.deepEqual(await eye(page), end, `${key}: the eye holds after ${release}`);
+      await page.keyboard.up(key);
+    }
+    await context.close();
   });
 });

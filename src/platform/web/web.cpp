@@ -145,9 +145,8 @@ EM_JS(void, jsOfferFile, (const void* bytes, int size, const char* name),
       { quarvelPage.offerFile(HEAPU8.slice(bytes, bytes + size), UTF8ToString(name)); });
 EM_JS(void, jsNotice, (const char* text), { quarvelPage.notice(UTF8ToString(text)); });
 EM_JS(void, jsTitle, (const char* text), { document.title = UTF8ToString(text); });
-EM_JS(void, jsShowRemake, (const char* line, const char* command), {
-    quarvelPage.showRemake(UTF8ToString(line), UTF8ToString(command));
-});
+EM_JS(void, jsShowRemake, (const char* line, const char* command),
+      { quarvelPage.showRemake(UTF8ToString(line), UTF8ToString(command)); });
 
 // ----------------------------------------------------------------- display
 
@@ -245,7 +244,8 @@ bool pressKey(std::string_view code, std::string_view text, std::uint16_t modifi
 {
     // The key's character, when it types one; a keypad key types its digit
     // only with Num Lock on.
-    const bool typesText = !text.empty() && (text.size() == 1 || static_cast<unsigned char>(text[0]) >= 0xC0) &&
+    const bool typesText = !text.empty() &&
+                           (text.size() == 1 || static_cast<unsigned char>(text[0]) >= 0xC0) &&
                            text.size() <= 4 && text.find_first_of("\t\r\n") == std::string_view::npos;
     if (typesText)
         modifiers |= MOD_NUM_LOCK;
@@ -259,12 +259,29 @@ bool pressKey(std::string_view code, std::string_view text, std::uint16_t modifi
     return action != WindowAction::None || web.keyboard.count != before || usage != 0;
 }
 
+// A key event's own time stamp on the clock heldMotion takes by: both are
+// milliseconds since the page's time origin.
+std::int64_t eventTime(double timestamp)
+{
+    return static_cast<std::int64_t>(timestamp);
+}
+
+std::int64_t pageTime()
+{
+    return static_cast<std::int64_t>(emscripten_get_now());
+}
+
 // The key events of the page; a scripted run types only its script.
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*)
 {
     jsAudioUnlock();
     if (web.scripted)
         return EM_FALSE;
+    // A held motion key's repeats are dropped while the flight counts it,
+    // and kept from the browser too (they would scroll the page).
+    if (motionKeyDown(web.keyboard, usageFromCode(event->code), event->repeat != 0,
+                      eventTime(event->timestamp)))
+        return EM_TRUE;
     std::uint16_t modifiers = 0;
     if (event->shiftKey)
         modifiers |= MOD_SHIFT;
@@ -277,6 +294,23 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*)
         modifiers |= event->ctrlKey ? MOD_ALTGR : MOD_LEFT_ALT;
     // The browser keeps what we did not take (Ctrl+R, Ctrl+W, ...).
     return pressKey(event->code, event->key, modifiers) ? EM_TRUE : EM_FALSE;
+}
+
+// A held motion key's time ends at its key-up; the flight's wait ends too.
+EM_BOOL onKeyUp(int, const EmscriptenKeyboardEvent* event, void*)
+{
+    motionKeyUp(web.keyboard, usageFromCode(event->code), eventTime(event->timestamp));
+    jsWakeSoon();
+    return EM_FALSE;
+}
+
+// A page that loses the keyboard (another tab or window) hears no key-up of
+// the keys still held: they are let go now.
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*)
+{
+    releaseMotionKeys(web.keyboard, pageTime());
+    jsWakeSoon();
+    return EM_FALSE;
 }
 
 bool keyWaiting()
@@ -308,11 +342,12 @@ void serviceFromHotLoop()
 }
 
 // The program waits for the user: show what it drew and sleep until a key
-// comes (or a while has passed, or the page wants a redraw).
+// comes (or a while has passed, or the page wants a redraw). While a motion
+// key is held the flight looks again each frame: its motion may start.
 void waitForUser()
 {
     presentIfDue(true);
-    jsWait(WAIT_MILLISECONDS);
+    jsWait(motionKeysDown(web.keyboard) ? static_cast<int>(FRAME_MILLISECONDS) : WAIT_MILLISECONDS);
     web.lastYield = emscripten_get_now();
 }
 
@@ -398,6 +433,8 @@ bool webStart()
         return chdir(SCRIPTED_PICTURES) == 0;
     }
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, onKeyDown);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, onKeyUp);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onBlur);
     mkdir(USER_PICTURES, 0777);
     return chdir(USER_PICTURES) == 0;
 }
@@ -577,11 +614,21 @@ void idle()
         waitForUser();
 }
 
-// The page gives its keys as taps for now: nothing is held.
-void holdMotionKeys(bool) {}
-bool heldMotion(std::array<std::int32_t, HELD_MOTION_KEYS>&)
+// A scripted run types taps only: nothing is ever held there.
+void holdMotionKeys(bool on)
 {
-    return false;
+    countHeldMotion(web.keyboard, on && !web.scripted);
+}
+
+bool heldMotion(std::array<std::int32_t, HELD_MOTION_KEYS>& milliseconds)
+{
+    // The browser's key events up to now first, as the desktop pumps its
+    // own: a release is counted at its time, not a frame late.
+    if (!web.scripted) {
+        jsWait(-1);
+        web.lastYield = emscripten_get_now();
+    }
+    return takeHeldMotion(web.keyboard, pageTime(), milliseconds);
 }
 
 bool quitRequested()
