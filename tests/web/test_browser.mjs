@@ -721,10 +721,27 @@ describe('held keys in flight', () => {
   const along = (a, b) => Math.hypot(b.x - a.x, b.y - a.y);
   const turned = (a, b) => Math.min((b.heading - a.heading + 360) % 360, (a.heading - b.heading + 360) % 360);
 
+  // How a held key is let go. Chromium hands the page one key event per
+  // turn of the program; a faster keyboard, or a busy page, gives it a burst
+  // of repeats at once, just before the release: none may run on after it.
+  const releases = {
+    'key-up': (page, key) => page.keyboard.up(key),
+    'a burst of repeats and the key-up at once': (page, key) => page.evaluate((code) => {
+      const send = (type, repeat) => document.activeElement.dispatchEvent(new KeyboardEvent(type,
+        { code, key: code, repeat, bubbles: true, cancelable: true }));
+      for (let i = 0; i < 20; ++i)
+        send('keydown', true);
+      send('keyup', false);
+    }, key),
+    'the page losing the keyboard': (page) => page.evaluate(() => {
+      window.released = window.shownFrames;
+      window.dispatchEvent(new FocusEvent('blur'));
+    }),
+  };
   // [key, how far it takes the eye, how it is let go]
   const holds = [
     ['ArrowUp', along, 'key-up'],
-    ['ArrowRight', turned, 'key-up'],
+    ['ArrowRight', turned, 'a burst of repeats and the key-up at once'],
     ['ArrowUp', along, 'the page losing the keyboard'],
   ];
 
@@ -751,24 +768,15 @@ describe('held keys in flight', () => {
       await settled(page);
       const tap = moved(before, await eye(page));
       assert.ok(tap > 0, `${key}: a tap moves`);
-      // Held, with the repeats of a fast keyboard, until it went well beyond a tap.
+      // Held, with the browser's repeats, until it went well beyond a tap.
       const start = await eye(page);
       await page.keyboard.down(key);
       for (const deadline = Date.now() + 60000; moved(start, await eye(page)) <= 2 * tap;) {
         await page.keyboard.down(key);
         assert.ok(Date.now() < deadline, `${key}: held, the eye moves no further than a tap`);
       }
-      // A burst of repeats just before the release: none may run on after it.
-      await Promise.all(Array.from({ length: 20 }, () => page.keyboard.down(key)));
       await page.evaluate(() => { window.released = null; });
-      if (release === 'key-up') {
-        await page.keyboard.up(key);
-      } else {
-        await page.evaluate(() => {
-          window.released = window.shownFrames;
-          window.dispatchEvent(new FocusEvent('blur'));
-        });
-      }
+      await releases[release](page, key);
       const still = await settled(page, 30000);
       const end = await eye(page);
       const after = await page.evaluate(() => window.shownFrames - window.released);
