@@ -2,6 +2,7 @@
 // by the browser's key codes, their text, and what the window takes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -99,6 +100,23 @@ TEST(TakeKey, GivesAnExtendedKeyAsZeroThenItsScanCode)
         codes.push_back(code);
     EXPECT_EQ(codes, (std::vector<int>{0, 72, 'x'}));
     EXPECT_FALSE(keyboard.scanPending);
+}
+
+// A page that loses the keyboard hears no key-up: the keys held then are let
+// go at that time, counted up to it, and the next take finds nothing.
+TEST(HeldMotion, LosingTheKeyboardLetsGoOfEveryHeldKey)
+{
+    KeyboardState keyboard;
+    countHeldMotion(keyboard, true);
+    motionKeyDown(keyboard, usageFromCode("ArrowUp"), false, 1000);
+    motionKeyDown(keyboard, usageFromCode("PageUp"), false, 1100);
+    EXPECT_TRUE(motionKeysDown(keyboard));
+    releaseMotionKeys(keyboard, 1500);
+    EXPECT_FALSE(motionKeysDown(keyboard));
+    std::array<std::int32_t, MOTION_KEYS> held{};
+    EXPECT_TRUE(takeHeldMotion(keyboard, 2000, held));
+    EXPECT_EQ(held, (std::array<std::int32_t, MOTION_KEYS>{250, 0, 0, 0, 150, 0}));
+    EXPECT_FALSE(takeHeldMotion(keyboard, 2016, held));
 }
 
 }  // namespace
