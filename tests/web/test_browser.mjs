@@ -745,13 +745,31 @@ describe('held keys in flight', () => {
     ['ArrowUp', along, 'the page losing the keyboard'],
   ];
 
-  test('a held key flies by time, beyond a tap, and the flight stops when it is let go, whatever the repeats', async (t) => {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
+  let context;
+  let page;
+  before(async () => {
+    context = await browser.createBrowserContext();
+    page = await context.newPage();
     await page.setViewport({ width: 1024, height: 800 });
     await page.evaluateOnNewDocument(countFrames);
     await page.goto(`${server.url}index.html`);
     await panelShown(page);
+  });
+  after(() => context?.close());
+
+  test('the page names every key of the README\'s flight table', async () => {
+    const readme = readFileSync(new URL('../../README.md', import.meta.url), 'utf8').split('\n');
+    const first = readme.indexOf('| key | in flight |') + 2;
+    const rows = readme.slice(first, readme.findIndex((line, i) => i >= first && !line.startsWith('|')));
+    const listed = await page.$eval('#flight-keys', (e) => e.textContent);
+    assert.ok(rows.length >= 7, 'the README\'s table');
+    for (const row of rows) {
+      const key = row.split('|')[1].trim();
+      assert.ok(listed.includes(`; ${key} `) || listed.includes(`: ${key} `), `the page lists ${key}: ${listed}`);
+    }
+  });
+
+  test('a held key flies by time, beyond a tap, and the flight stops when it is let go, whatever the repeats', async (t) => {
     // Full detail (frames that take a while), Create Map, Render, then fly.
     for (const key of ['ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter', 'Enter', 'ArrowUp', 'ArrowUp', 'ArrowUp',
       'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'Enter', 'ArrowDown', 'Enter'])
@@ -790,6 +808,5 @@ describe('held keys in flight', () => {
       assert.deepEqual(await eye(page), end, `${key}: the eye holds after ${release}`);
       await page.keyboard.up(key);
     }
-    await context.close();
   });
 });
