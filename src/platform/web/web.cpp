@@ -145,9 +145,8 @@ EM_JS(void, jsOfferFile, (const void* bytes, int size, const char* name),
       { quarvelPage.offerFile(HEAPU8.slice(bytes, bytes + size), UTF8ToString(name)); });
 EM_JS(void, jsNotice, (const char* text), { quarvelPage.notice(UTF8ToString(text)); });
 EM_JS(void, jsTitle, (const char* text), { document.title = UTF8ToString(text); });
-EM_JS(void, jsShowRemake, (const char* line, const char* command), {
-    quarvelPage.showRemake(UTF8ToString(line), UTF8ToString(command));
-});
+EM_JS(void, jsShowRemake, (const char* line, const char* command),
+      { quarvelPage.showRemake(UTF8ToString(line), UTF8ToString(command)); });
 
 // ----------------------------------------------------------------- display
 
@@ -245,7 +244,8 @@ bool pressKey(std::string_view code, std::string_view text, std::uint16_t modifi
 {
     // The key's character, when it types one; a keypad key types its digit
     // only with Num Lock on.
-    const bool typesText = !text.empty() && (text.size() == 1 || static_cast<unsigned char>(text[0]) >= 0xC0) &&
+    const bool typesText = !text.empty() &&
+                           (text.size() == 1 || static_cast<unsigned char>(text[0]) >= 0xC0) &&
                            text.size() <= 4 && text.find_first_of("\t\r\n") == std::string_view::npos;
     if (typesText)
         modifiers |= MOD_NUM_LOCK;
@@ -620,3 +620,9 @@ bool allocateBlock(std::size_t)
 }
 
 void freeBlock(std::size_t) {}
+
+// The page has no threads: the flight draws its own frames.
+int flightWorkers()
+{
+    return 0;
+}
