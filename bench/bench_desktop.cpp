@@ -101,6 +101,7 @@ void BM_FlightFullDetail(benchmark::State& state)
 }
 BENCHMARK(BM_FlightFullDetail)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()  // the present waits for the X server
     ->Repetitions(9)
     ->ComputeStatistics("min",
                         [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
