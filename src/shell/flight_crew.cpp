@@ -116,6 +116,7 @@ void startFrame(FlightCrew& crew, Scene& scene, const Camera& camera, std::uint3
     }
 }
 
+// Whether the oldest frame is drawn, waiting for it until `deadline`.
 bool oldestFrameReady(FlightCrew& crew, Clock::time_point deadline)
 {
     if (crew.workers.empty())
@@ -125,6 +126,7 @@ bool oldestFrameReady(FlightCrew& crew, Clock::time_point deadline)
            crew.changed.wait_until(lock, deadline, [&] { return crew.order.front()->drawn; });
 }
 
+// The oldest frame, once drawn, into `scene`, and its camera.
 void takeFrame(FlightCrew& crew, Scene& scene, Camera& camera)
 {
     if (crew.workers.empty()) {
@@ -191,7 +193,8 @@ void flyFrames(FlightCrew& crew, Scene& scene, std::uint32_t startState,
             idle();  // nothing moves yet
             continue;
         }
-        if (!oldestFrameReady(crew, going && crewHasRoom(crew) ? nextStart : Clock::time_point::max()))
+        // Until the oldest frame is drawn, or the next may start first.
+        if (going && crewHasRoom(crew) && !oldestFrameReady(crew, nextStart))
             continue;
         Camera camera{};
         takeFrame(crew, scene, camera);
