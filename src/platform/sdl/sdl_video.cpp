@@ -863,8 +863,12 @@ void presentFrame()
 
 void setTitleNote(std::string_view note)
 {
-    if (video.window != nullptr)
-        SDL_SetWindowTitle(video.window, windowTitle(note).c_str());
+    if (video.window == nullptr)
+        return;
+    // A flight names its eye at every frame; the window manager hears of a change only.
+    const std::string title = windowTitle(note);
+    if (title != SDL_GetWindowTitle(video.window))
+        SDL_SetWindowTitle(video.window, title.c_str());
 }
 
 void restoreTextMode()
