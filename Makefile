@@ -2,7 +2,7 @@
 # is missing (its groups of scripts/install-deps.sh), configures, builds and
 # then runs. The release preset builds everything; the targets that need less
 # say so (the next plain `cmake --preset release` builds everything again).
-.PHONY: run test bench bench-render bench-heightmaps bench-web deps fuzz web install uninstall package
+.PHONY: run test bench bench-render bench-window bench-heightmaps bench-web deps fuzz web install uninstall package
 
 PROGRAMS = -DQUARVEL_TESTS=OFF -DQUARVEL_BENCH=OFF
 # Compile on every core (the presets' own figure suits a small machine).
@@ -57,6 +57,15 @@ bench-render:
 	cmake --preset release $(NO_TESTS)
 	cmake --build --preset release --parallel $(JOBS)
 	bench/render_process.py build/release/tools/quarvel-render
+
+# Live flight in a 1280 x 960 window on Xvfb: frames shown a second with the
+# frames drawn beside and drawn first, and the present alone.
+bench-window:
+	@scripts/install-deps.sh program tools bench
+	cmake --preset release $(NO_TESTS)
+	cmake --build --preset release --parallel $(JOBS) --target quarvel-bench-render-window
+	QUARVEL_NO_CONFIG=1 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x960x24" \
+	  build/release/bench/quarvel-bench-render-window --benchmark_filter='Flight|Present'
 
 # Detailed height maps in each format: peak memory and time of the whole
 # process (bench/heightmap_memory.py, with /usr/bin/time).

@@ -13,10 +13,12 @@
 #endif
 #include "../tests/test_scene.h"
 #include "render/flight.h"
+#include "render/free_camera.h"
 #include "render/perspective.h"
 #include "render/quick_view.h"
 #include "scene/random_source.h"
 #include "scene/scene.h"
+#include "shell/flight_crew.h"
 #include "terrain/fractal_map.h"
 #include "terrain/water_level.h"
 
@@ -99,10 +101,63 @@ void BM_FlightFullDetail(benchmark::State& state)
 }
 BENCHMARK(BM_FlightFullDetail)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()  // the present waits for the X server
     ->Repetitions(9)
     ->ComputeStatistics("min",
                         [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->ReportAggregatesOnly(true);
+
+// The live flight's frames, turning on the spot at the default eye, shown
+// as they come: by the crew of the program's own threads (flightWorkers),
+// and by a crew without any, which draws each frame before presenting it.
+// items_per_second: frames shown a second.
+void flyTurning(benchmark::State& state, int workers)
+{
+    prepareScene(scene, true, true);
+    const std::uint32_t startState = scene.randomState;
+    FlightCrewPtr crew = makeFlightCrew(scene, workers);
+    Camera camera = cameraOf(scene.settings);
+    std::int64_t shown = 0;
+    for (auto _ : state) {
+        int frames = 0;
+        const auto next = [&](Camera& frame) {
+            if (frames == 60)
+                return NextFrame::end;
+            ++frames;
+            camera.heading = wrapHeading(camera.heading + 50);  // half a degree a frame
+            frame = camera;
+            return NextFrame::draw;
+        };
+        flyFrames(*crew, scene, startState, next, [&](const Camera&) {
+            presentFrame();
+            ++shown;
+        });
+    }
+    state.SetItemsProcessed(shown);
+}
+
+void BM_FlightTurningDrawnBeside(benchmark::State& state)
+{
+    flyTurning(state, flightWorkers());
+    state.counters["workers"] = flightWorkers();
+}
+BENCHMARK(BM_FlightTurningDrawnBeside)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+void BM_FlightTurningDrawnFirst(benchmark::State& state)
+{
+    flyTurning(state, 0);
+}
+BENCHMARK(BM_FlightTurningDrawnFirst)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// The present alone: the screen widened, scaled and shown.
+void BM_PresentFrame(benchmark::State& state)
+{
+    prepareScene(scene, true, true);
+    drawPerspective(scene);
+    for (auto _ : state)
+        presentFrame();
+}
+BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef QUARVEL_BENCH_WINDOW
 // The same renders in the same program with nothing presented (the window

@@ -34,7 +34,7 @@ groups[package]="dpkg-dev file"
 groups[test]="libgtest-dev libgmock-dev valgrind strace ffmpeg groff-base mandoc desktop-file-utils appstream
   lintian bash-completion zsh xvfb xdotool x11-utils python3 nodejs"
 groups[test]+=" python3-pytest python3-nbclient python3-nbformat python3-ipykernel python3-matplotlib"  # the module's tests, its notebook
-groups[bench]="libbenchmark-dev hyperfine time"
+groups[bench]="libbenchmark-dev hyperfine time xvfb"  # xvfb: the window benchmark
 groups[web]="cmake make emscripten nodejs node-acorn"
 groups[browser]="chromium nodejs"
 groups[fuzz]="clang-14 libclang-rt-14-dev"

@@ -1,7 +1,9 @@
 // test_presentation.cpp -- how the windowed backends show the screen: the
-// letterboxed picture, the sharp-scaling image and the first window size.
+// letterboxed picture, the sharp-scaling image, the first window size, the
+// banner and the frame-rate readout.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -195,6 +197,21 @@ TEST(Banner, LiesAcrossTheBottomOfThePictureScaledAsItIs)
     EXPECT_EQ(inWindow.w, 800);
     EXPECT_EQ(inWindow.y, 504);
     EXPECT_EQ(inWindow.h, 96);
+}
+
+TEST(FrameRateReadout, CountsTheFramesOfTheLastSecondAtTheTopRight)
+{
+    constexpr std::int64_t SECOND = 1'000'000'000;
+    const std::array<std::int64_t, 6> times{0, 5 * SECOND, 9 * SECOND + 1, 9 * SECOND + 500, 10 * SECOND, 0};
+    EXPECT_EQ(framesInLastSecond(times, 10 * SECOND), 3);  // 9 s exactly is a second ago: out
+    EXPECT_EQ(framesInLastSecond(times, 10 * SECOND - 1), 2);
+    EXPECT_EQ(framesInLastSecond(times, 12 * SECOND), 0);
+    EXPECT_EQ(frameRateText(61), "61 fps");
+    // "61 fps" in screen pixels: 52 wide, 12 high, 2 in from the top and right.
+    const PictureRect onScreen = readoutRect({0, 0, 320, 200}, 6);
+    EXPECT_EQ((std::array{onScreen.x, onScreen.y, onScreen.w, onScreen.h}), (std::array{266, 2, 52, 12}));
+    const PictureRect inWindow = readoutRect({100, 0, 800, 600}, 6);
+    EXPECT_EQ((std::array{inWindow.x, inWindow.y, inWindow.w, inWindow.h}), (std::array{765, 6, 130, 36}));
 }
 
 }  // namespace

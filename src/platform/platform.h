@@ -11,12 +11,13 @@
 // | group    | operations                                                      |
 // |----------|-----------------------------------------------------------------|
 // | display  | detectVga setGraphicsMode restoreTextMode loadPalette screenMemory |
-// |          | presentFrame setTitleNote offerRemake                           |
+// |          | presentFrame toggleFrameRate setTitleNote offerRemake           |
 // | text     | gotoCell writeText writeChar writeInteger writeReal readLine    |
 // | keyboard | keyPressed keyFreeFor readKey discardKeys idle quitRequested   |
 // | speaker  | beep                                                            |
 // | clock    | readClock                                                       |
 // | memory   | maxAvail allocateBlock freeBlock                                |
+// | threads  | flightWorkers                                                   |
 // | files    | protectFiles findPicture openForReading                         |
 // |          | openInput readBlock closeFile createTemporary writeBlock        |
 // |          | seekFile commitFile discardFile writablePath isStream           |
@@ -69,6 +70,13 @@ void loadPalette(std::span<const std::uint8_t, PALETTE_BYTES> palette);
 // A live flight has finished a frame: show the screen of the graphics mode
 // now, ahead of the keys that may be waiting. Headless shows nothing.
 void presentFrame();
+
+// The live flight's frame-rate readout on or off (it starts off): while a
+// flight holds its motion keys (holdMotionKeys), the window shows in a
+// corner how many frames it presented in the last second, over the picture
+// and never in screen memory. Headless only keeps the switch
+// (window_notices.h).
+void toggleFrameRate();
 
 // A short note after the program's name in the window title ("" for none),
 // such as the eye position while flying. Headless keeps it for its tests.
@@ -200,6 +208,13 @@ bool allocateBlock(std::size_t size);
 
 // Give back a block taken with the same size.
 void freeBlock(std::size_t size);
+
+// ---------------------------------------------------------------- threads
+
+// How many threads beside the caller's a live flight may draw its frames
+// on: the desktop's spare cores, at most 3; 0 where it draws them itself
+// (headless, whose keys are never held, and the page).
+int flightWorkers();
 
 // ------------------------------------------------------------------ files
 //

@@ -70,6 +70,32 @@ std::vector<std::string> bannerLines(std::string_view text)
     return lines;
 }
 
+std::string frameRateText(int framesInLastSecond)
+{
+    return std::to_string(framesInLastSecond) + " fps";
+}
+
+PictureRect readoutRect(PictureRect picture, int characters)
+{
+    // In screen pixels, then scaled: 2 pixels in from the edge, 2 around.
+    const int width = characters * 8 + 4;
+    const int left = SCREEN_WIDTH - 2 - width;
+    const auto scale = [](int v, int size, int of) {
+        return static_cast<int>(static_cast<std::int64_t>(v) * size / of);
+    };
+    const int x0 = scale(left, picture.w, SCREEN_WIDTH);
+    const int y0 = scale(2, picture.h, SCREEN_HEIGHT);
+    return {picture.x + x0, picture.y + y0, scale(left + width, picture.w, SCREEN_WIDTH) - x0,
+            scale(2 + 12, picture.h, SCREEN_HEIGHT) - y0};
+}
+
+int framesInLastSecond(std::span<const std::int64_t> times, std::int64_t now)
+{
+    return static_cast<int>(std::count_if(times.begin(), times.end(), [&](std::int64_t t) {
+        return t != 0 && t <= now && now - t < 1'000'000'000;
+    }));
+}
+
 PictureRect bannerRect(PictureRect picture, int lines)
 {
     const int height = lines * 8 + 8;  // half a cell of margin above and below

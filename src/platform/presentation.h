@@ -1,8 +1,11 @@
 // presentation.h -- how the windowed backends (desktop and browser) show the
 // 320 x 200 screen: its shape, its enlargement and its place in the output,
-// the first window size, and the banner of a failed file operation.
+// the first window size, the banner of a failed file operation and the
+// flight's frame-rate readout.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,3 +58,15 @@ std::vector<std::string> bannerLines(std::string_view text);
 // width at the bottom, each line one text cell high plus a margin of half a
 // cell above and below, scaled as the picture is.
 PictureRect bannerRect(PictureRect picture, int lines);
+
+// The flight's frame-rate readout, "N fps", and where its text of
+// `characters` characters lies over `picture`: at the top right, a
+// quarter cell in from the edges, with a quarter cell around the text (a
+// text cell and a half high),
+// scaled as the picture is.
+std::string frameRateText(int framesInLastSecond);
+PictureRect readoutRect(PictureRect picture, int characters);
+
+// The frames of `times` (nanoseconds, any order, 0 for none) presented in
+// the second up to `now`.
+int framesInLastSecond(std::span<const std::int64_t> times, std::int64_t now);

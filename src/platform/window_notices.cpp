@@ -30,3 +30,8 @@ std::string remakeLine()
         return WindowNotices.remakeCommand;
     return "quarvel: cannot remake this picture: " + WindowNotices.remakeReason;
 }
+
+void toggleFrameRate()
+{
+    WindowNotices.frameRate = !WindowNotices.frameRate;
+}

@@ -16,6 +16,7 @@ struct WindowNoticesRecord {
     int inputRow = 1;            // 1-based; column 41 when the row is full
     std::string remakeCommand;   // what offerRemake was last given
     std::string remakeReason = "no picture has been rendered yet";
+    bool frameRate = false;  // the flight's frame-rate readout is on
 };
 
 // A failure's notice stays up at least this long, also when the program

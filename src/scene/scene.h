@@ -142,6 +142,19 @@ inline std::unique_ptr<Scene> makeScene(bool device)
     return scene;
 }
 
+// A scene without a device that renders as `from` would: its settings, map,
+// mark plane and random state. The rest is working storage that every
+// render fills before it reads.
+inline std::unique_ptr<Scene> makeSceneLike(const Scene& from)
+{
+    std::unique_ptr<Scene> scene = makeScene(false);
+    scene->settings = from.settings;
+    scene->heightMap = from.heightMap;
+    scene->markPlane = from.markPlane;
+    scene->randomState = from.randomState;
+    return scene;
+}
+
 // The height at map column `column`, row `row`, both 1-based.
 inline std::uint8_t& mapHeight(Scene& scene, int column, int row)
 {

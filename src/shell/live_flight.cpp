@@ -12,6 +12,7 @@
 #include "render/free_camera.h"
 #include "scene/random_source.h"
 #include "scene/scene.h"
+#include "shell/flight_crew.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ std::int32_t cellPart(std::int64_t part)
 static_assert(TURN_UNIT == 1 << 20);
 
 struct Flight {
-    Camera camera;
+    Camera camera;  // the newest frame's
+    Camera shown;   // the frame on the screen's
     bool fast = false;
 };
 
@@ -74,6 +76,9 @@ bool moveEye(Flight& flight, bool extended, std::uint8_t key)
         else if (key == 'F' || key == 'f') {
             flight.fast = !flight.fast;
             return true;
+        } else if (key == 'R' || key == 'r') {
+            toggleFrameRate();
+            return false;
         } else
             return false;
     } else {
@@ -147,14 +152,47 @@ void placeEye(Scene& scene, const Camera& camera)
     scene.settings.eyeLevel = nearestWhole(camera.level);
 }
 
-// The eye as the panel shows it (the level above the sea's floor: the water
-// level and the eye level), and the heading in whole degrees.
+// The eye of the frame shown as the panel shows it (the level above the
+// sea's floor: the water level and the eye level), and the heading in whole
+// degrees.
 void showEyeInTitle(Scene& scene, const Flight& flight)
 {
     const SceneSettingsRecord& s = scene.settings;
     setTitleNote("flying: eye X " + std::to_string(s.eyeX) + ", Y " + std::to_string(s.eyeY) + ", level " +
                  std::to_string(s.waterLevel + s.eyeLevel) + ", heading " +
-                 std::to_string(flight.camera.heading * 360 / HEADING_TURN) + (flight.fast ? ", fast" : ""));
+                 std::to_string(flight.shown.heading * 360 / HEADING_TURN) + (flight.fast ? ", fast" : ""));
+}
+
+// A frame is on the screen: the picture as shown is what Enter keeps.
+void showFrame(Scene& scene, Flight& flight, const Camera& camera, RemakeRecord& remake)
+{
+    flight.shown = camera;
+    placeEye(scene, camera);
+    remakeEyeMoved(remake, scene.settings, camera);
+    presentFrame();
+    showEyeInTitle(scene, flight);
+}
+
+// While motion keys are held: each frame moves the eye by the time held
+// since the frame before (`held` the first's), drawn beside while the ones
+// before are shown. Returns once nothing is held, or a key waits, and every
+// frame is shown.
+void glide(Scene& scene, Flight& flight, FlightCrew& crew, std::array<std::int32_t, HELD_MOTION_KEYS> held,
+           std::uint32_t startState, RemakeRecord& remake)
+{
+    bool taken = true;  // held has the first motion already
+    const auto next = [&](Camera& camera) {
+        if (!taken && (keyPressed() || quitRequested() || !heldMotion(held)))
+            return NextFrame::end;
+        taken = false;
+        if (!glideEye(flight, held))
+            return NextFrame::none;  // held against a bound
+        placeEye(scene, flight.camera);
+        camera = flight.camera;
+        return NextFrame::draw;
+    };
+    flyFrames(crew, scene, startState, next,
+              [&](const Camera& camera) { showFrame(scene, flight, camera, remake); });
 }
 
 // One flight, from the held picture to Enter, Esc or the user's quit.
@@ -165,23 +203,19 @@ void fly(Scene& scene, std::uint32_t startState, RemakeRecord& remake)
     const SceneSettingsRecord settings = scene.settings;
     const std::uint32_t state = scene.randomState;
     const auto picture = scene.screen;
-    Flight flight{cameraOf(scene.settings)};
+    Flight flight{cameraOf(scene.settings), cameraOf(scene.settings)};
     showEyeInTitle(scene, flight);
     // In a window a held key moves by time: each frame takes the time held
-    // since the last one, so the motion ends with the frame after the release.
+    // since the one before, so the motion ends with the frame after the
+    // release. Its frames are drawn by a crew made at the first hold.
     holdMotionKeys(true);
+    FlightCrewPtr crew;
     for (;;) {
         std::array<std::int32_t, HELD_MOTION_KEYS> held{};
         if (!keyPressed() && !quitRequested() && heldMotion(held)) {
-            if (glideEye(flight, held)) {
-                placeEye(scene, flight.camera);
-                drawFlightFrame(scene, flight.camera, startState);
-                remakeEyeMoved(remake, scene.settings, flight.camera);
-                presentFrame();
-                showEyeInTitle(scene, flight);
-            } else {
-                idle();
-            }
+            if (crew == nullptr)
+                crew = makeFlightCrew(scene, flightWorkers());
+            glide(scene, flight, *crew, held, startState, remake);
             continue;
         }
         const std::uint8_t first = readKey();
@@ -204,14 +238,14 @@ void fly(Scene& scene, std::uint32_t startState, RemakeRecord& remake)
         const Camera before = flight.camera;
         if (!moveEye(flight, extended, key))
             continue;
-        placeEye(scene, flight.camera);
         if (flight.camera.x != before.x || flight.camera.y != before.y ||
             flight.camera.level != before.level || flight.camera.heading != before.heading) {
+            placeEye(scene, flight.camera);
             drawFlightFrame(scene, flight.camera, startState);
-            remakeEyeMoved(remake, scene.settings, flight.camera);
-            presentFrame();
+            showFrame(scene, flight, flight.camera, remake);
+        } else {
+            showEyeInTitle(scene, flight);  // fast or not
         }
-        showEyeInTitle(scene, flight);
     }
     holdMotionKeys(false);
     setTitleNote("");

@@ -1,8 +1,8 @@
 // test_sdl_frame.cpp -- the drawn window read back from the renderer (dummy
 // video driver, software renderer): the colours and the letterbox, the
 // window's keys, its smallest size, and what the window draws over the
-// picture (the banner of a failed file operation, the caret) or hides (the
-// pointer).
+// picture (the banner of a failed file operation, the caret, the flight's
+// frame-rate readout) or hides (the pointer).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -270,6 +270,35 @@ TEST_F(DrawnWindow, ThePointerHidesWhenIdleAndShowsWhenTheMouseMoves)
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     pushKeyDown(SDL_SCANCODE_F11, KMOD_NONE);
     settle();
+}
+
+TEST_F(DrawnWindow, TheFrameRateReadoutShowsInFlightWhenAskedAndLeavesScreenMemoryAlone)
+{
+    const auto screen = testScreen;
+    // Three frames presented in the last second: "3 fps".
+    const PictureRect readout = readoutRect(letterboxRect(1000, 600, Aspect::Monitor), 5);
+    const auto whiteIn = [&](const Frame& frame) {
+        int white = 0;
+        for (int y = readout.y; y < readout.y + readout.h; ++y)
+            for (int x = readout.x; x < readout.x + readout.w; ++x)
+                white += at(frame, x, y) == 0xFFFFFFFFu;
+        return white;
+    };
+    holdMotionKeys(true);
+    for (int i = 0; i < 3; ++i)
+        presentFrame();
+    const Frame off = capture();
+    toggleFrameRate();
+    const Frame on = capture();
+    holdMotionKeys(false);
+    const Frame landed = capture();
+    toggleFrameRate();
+    EXPECT_EQ(at(off, readout.x + 1, readout.y + 1), argb(SWATCHES[1])) << "off until asked for";
+    EXPECT_EQ(at(on, readout.x + 1, readout.y + 1), 0xFF000000u);
+    EXPECT_GT(whiteIn(on), 100) << "the digits and letters";
+    EXPECT_EQ(at(on, readout.x - 1, readout.y + 1), argb(SWATCHES[1])) << "beside it the picture";
+    EXPECT_EQ(at(landed, readout.x + 1, readout.y + 1), argb(SWATCHES[1])) << "only while flying";
+    EXPECT_TRUE(testScreen == screen);
 }
 
 }  // namespace

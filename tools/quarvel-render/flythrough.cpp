@@ -85,18 +85,6 @@ int coreCount()
     return online > 0 ? static_cast<int>(online) : 1;
 }
 
-// A scene that renders as `from` would: its settings, map and mark plane.
-// The rest is working storage that every render fills before it reads.
-std::unique_ptr<Scene> sceneLike(const Scene& from)
-{
-    std::unique_ptr<Scene> scene = makeScene(false);
-    scene->settings = from.settings;
-    scene->heightMap = from.heightMap;
-    scene->markPlane = from.markPlane;
-    scene->randomState = from.randomState;
-    return scene;
-}
-
 void workerRun(Crew& crew, Worker& worker, std::size_t first, std::size_t step,
                const std::vector<EyePoint>& eyes, std::uint32_t startState)
 {
@@ -125,7 +113,7 @@ void startWorkers(Crew& crew, const Scene& scene, int count, const std::vector<E
 {
     for (int k = 0; k < count; ++k) {
         crew.workers.push_back(std::make_unique<Worker>());
-        crew.workers.back()->scene = sceneLike(scene);
+        crew.workers.back()->scene = makeSceneLike(scene);
     }
     for (int k = 0; k < count; ++k) {
         Worker& worker = *crew.workers[static_cast<std::size_t>(k)];

@@ -376,3 +376,9 @@ void freeBlock(std::size_t size)
     if (state.memoryLimited)
         state.memoryLeft += size;
 }
+
+// Scripted keys are taps, so a flight draws each frame at its key.
+int flightWorkers()
+{
+    return 0;
+}

@@ -59,3 +59,7 @@ bool allocateBlock(std::size_t)
     return true;
 }
 void freeBlock(std::size_t) {}
+int flightWorkers()
+{
+    return 0;
+}

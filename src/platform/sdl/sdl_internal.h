@@ -102,6 +102,8 @@ bool videoCapture(Frame& frame);
 // The screen of the graphics mode as it stands, then the palette last loaded.
 void videoScreen(std::span<std::uint8_t, SCREEN_BYTES + PALETTE_BYTES> out);
 SDL_Window* videoWindow();
+// A live flight holds its motion keys (the frame-rate readout's time).
+void videoFlying(bool flying);
 // Close the window and leave SDL's video (and with it the signal handlers).
 void videoShutdown();
 // The launcher's icon at 64 x 64 as a new surface (nullptr if SDL cannot

@@ -297,6 +297,7 @@ void holdMotionKeys(bool on)
 {
     pumpEvents();
     countHeldMotion(keyboard, on);
+    videoFlying(on);
 }
 
 bool heldMotion(std::array<std::int32_t, HELD_MOTION_KEYS>& milliseconds)

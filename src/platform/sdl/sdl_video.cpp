@@ -8,8 +8,9 @@
 // scaling is drawn into scaledTexture (an integer multiple of the screen,
 // linear) and that into the picture rectangle of the window. The palette is
 // applied only when presenting, so loadPalette costs a copy. Over the picture
-// the window itself draws the banner of a failed file operation and the
-// caret of line input; neither ever touches screen memory.
+// the window itself draws the banner of a failed file operation, the caret
+// of line input and the flight's frame-rate readout; none ever touches
+// screen memory.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,11 @@ constexpr int TEXTURE_LIMIT = 16384;
 // The banner's colours: white text on dark red.
 constexpr std::uint32_t BANNER_BACKGROUND = 0xFF900000u;
 constexpr std::uint32_t BANNER_TEXT = 0xFFFFFFFFu;
+// The readout's colours: white on black, as the text screen.
+constexpr std::uint32_t READOUT_BACKGROUND = 0xFF000000u;
+constexpr std::uint32_t READOUT_TEXT = 0xFFFFFFFFu;
+// The flight presents at most 120 frames a second: room for two seconds.
+constexpr std::size_t PRESENT_TIMES = 240;
 // The caret blinks at the usual rate: 530 ms on, 530 ms off.
 constexpr std::int64_t CARET_PHASE_NANOSECONDS = 530'000'000;
 // The pointer hides after this long without moving.
@@ -83,6 +89,14 @@ struct Video {
     int caretColumn = 0;
     int caretRow = 0;
     std::int64_t caretSince = 0;
+    // The frame-rate readout: shown while a flight holds its keys and the
+    // user asked for it, of the frames presented in the last second.
+    bool flying = false;
+    bool readoutDrawn = false;
+    std::array<std::int64_t, PRESENT_TIMES> presentTimes{};
+    std::size_t presents = 0;
+    SDL_Texture* readoutTexture = nullptr;
+    std::string readoutText;
     // The pointer, hidden when idle or fullscreen.
     bool pointerHidden = false;
     std::int64_t pointerMoved = 0;
@@ -165,43 +179,91 @@ void dropBanner()
     video.bannerLineCount = 0;
 }
 
-// The banner as a small picture in screen pixels (320 wide), drawn with the
-// text cells' font and scaled over the picture like the screen itself.
+// Text into ARGB pixels in the text cells' font, `colour` on what is there,
+// the first line's top at `top`.
+void paintText(void* pixels, int pitch, int left, int top, std::string_view words, std::uint32_t colour)
+{
+    for (int y = 0; y < 8; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + (top + y) * pitch);
+        for (std::size_t c = 0; c < words.size(); ++c) {
+            const std::uint8_t bits =
+                glyphFor(static_cast<std::uint8_t>(words[c]))[static_cast<std::size_t>(y)];
+            for (int x = 0; x < 8; ++x) {
+                if ((bits >> (7 - x) & 1) != 0)
+                    row[left + static_cast<int>(c) * 8 + x] = colour;
+            }
+        }
+    }
+}
+
+// A small picture in screen pixels, scaled over the picture like the screen
+// itself: `lines` of text on `background`, the first half a cell down, or
+// nullptr when the renderer cannot make one.
+SDL_Texture* textTexture(int width, int height, const std::vector<std::string>& lines, int left, int top,
+                         std::uint32_t background, std::uint32_t colour)
+{
+    SDL_Texture* texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (texture == nullptr)
+        return nullptr;
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+        std::fill(row, row + width, background);
+    }
+    for (std::size_t line = 0; line < lines.size(); ++line)
+        paintText(pixels, pitch, left, top + static_cast<int>(line) * 8, lines[line], colour);
+    SDL_UnlockTexture(texture);
+    return texture;
+}
+
+// The banner, drawn as wide as the screen.
 void makeBanner(const std::string& text)
 {
     dropBanner();
     const std::vector<std::string> lines = bannerLines(text);
     const PictureRect area = bannerRect({0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, static_cast<int>(lines.size()));
-    video.bannerTexture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_STREAMING, area.w, area.h);
-    if (video.bannerTexture == nullptr)
-        return;
-    SDL_SetTextureScaleMode(video.bannerTexture, SDL_ScaleModeNearest);
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(video.bannerTexture, nullptr, &pixels, &pitch) != 0) {
-        dropBanner();
-        return;
+    video.bannerTexture = textTexture(area.w, area.h, lines, (area.w - BANNER_COLUMNS * 8) / 2, 4,
+                                      BANNER_BACKGROUND, BANNER_TEXT);
+    if (video.bannerTexture != nullptr)
+        video.bannerLineCount = static_cast<int>(lines.size());
+}
+
+void dropReadout()
+{
+    if (video.readoutTexture != nullptr)
+        SDL_DestroyTexture(video.readoutTexture);
+    video.readoutTexture = nullptr;
+    video.readoutText.clear();
+}
+
+bool readoutWanted()
+{
+    return video.flying && WindowNotices.frameRate;
+}
+
+// The readout over `picture`, its text made anew when the rate changes.
+void drawReadout(PictureRect picture, std::int64_t now)
+{
+    const std::string text = frameRateText(framesInLastSecond(video.presentTimes, now));
+    if (text != video.readoutText || video.readoutTexture == nullptr) {
+        dropReadout();
+        const int characters = static_cast<int>(text.size());
+        video.readoutTexture =
+            textTexture(characters * 8 + 4, 12, {text}, 2, 2, READOUT_BACKGROUND, READOUT_TEXT);
+        if (video.readoutTexture == nullptr)
+            return;
+        video.readoutText = text;
     }
-    const int left = (area.w - BANNER_COLUMNS * 8) / 2;
-    for (int y = 0; y < area.h; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-        std::fill(row, row + area.w, BANNER_BACKGROUND);
-        const int line = (y - 4) / 8;  // the first line starts half a cell down
-        if (y < 4 || line >= static_cast<int>(lines.size()))
-            continue;
-        const std::string& words = lines[static_cast<std::size_t>(line)];
-        for (std::size_t c = 0; c < words.size(); ++c) {
-            const std::uint8_t bits =
-                glyphFor(static_cast<std::uint8_t>(words[c]))[static_cast<std::size_t>((y - 4) % 8)];
-            for (int x = 0; x < 8; ++x) {
-                if ((bits >> (7 - x) & 1) != 0)
-                    row[left + static_cast<int>(c) * 8 + x] = BANNER_TEXT;
-            }
-        }
-    }
-    SDL_UnlockTexture(video.bannerTexture);
-    video.bannerLineCount = static_cast<int>(lines.size());
+    const PictureRect place = readoutRect(picture, static_cast<int>(text.size()));
+    const SDL_Rect readout{place.x, place.y, place.w, place.h};
+    SDL_RenderCopy(video.renderer, video.readoutTexture, nullptr, &readout);
 }
 
 bool caretVisible(std::int64_t now)
@@ -277,6 +339,9 @@ void drawFrame()
         const SDL_Rect banner{place.x, place.y, place.w, place.h};
         SDL_RenderCopy(video.renderer, video.bannerTexture, nullptr, &banner);
     }
+    video.readoutDrawn = readoutWanted();
+    if (video.readoutDrawn)
+        drawReadout(shape, nowNanoseconds());
     video.redraw = false;
 }
 
@@ -469,6 +534,11 @@ SDL_Window* videoWindow()
     return video.window;
 }
 
+void videoFlying(bool flying)
+{
+    video.flying = flying;
+}
+
 void videoPresentIfDue(bool waiting)
 {
     if (!video.shown || video.minimised || video.renderer == nullptr)
@@ -480,6 +550,10 @@ void videoPresentIfDue(bool waiting)
         return;
     if (caretVisible(now) != video.caretDrawn)
         video.redraw = true;  // the caret blinks
+    if (readoutWanted() != video.readoutDrawn ||
+        (video.readoutDrawn &&
+         frameRateText(framesInLastSecond(video.presentTimes, now)) != video.readoutText))
+        video.redraw = true;  // the readout was switched, or its rate fell while nothing moves
     if (!video.redraw) {
         // Comparing 64 KB costs microseconds: once a frame, not every pump.
         if (now - video.lastCheck < FRAME_NANOSECONDS)
@@ -690,6 +764,7 @@ void videoRenderReset(bool deviceLost)
             video.bannerTexture = nullptr;
             makeBanner(WindowNotices.failure);
         }
+        video.readoutTexture = nullptr;  // made again when next drawn
     }
     video.redraw = true;
 }
@@ -705,6 +780,7 @@ void videoShutdown()
     }
     dropScaledTexture();
     dropBanner();
+    dropReadout();
     if (video.pointerHidden)
         SDL_ShowCursor(SDL_ENABLE);
     if (video.screenTexture != nullptr)
@@ -779,6 +855,7 @@ void presentFrame()
         return;
     // A flight frame is shown as it is made, not at the 60 Hz ceiling of
     // the waits: the user flies at the render's pace.
+    video.presentTimes[video.presents++ % PRESENT_TIMES] = nowNanoseconds();
     present();
     video.lastPresent = nowNanoseconds();
     video.lastCheck = video.lastPresent;
@@ -786,8 +863,12 @@ void presentFrame()
 
 void setTitleNote(std::string_view note)
 {
-    if (video.window != nullptr)
-        SDL_SetWindowTitle(video.window, windowTitle(note).c_str());
+    if (video.window == nullptr)
+        return;
+    // A flight names its eye at every frame; the window manager hears of a change only.
+    const std::string title = windowTitle(note);
+    if (title != SDL_GetWindowTitle(video.window))
+        SDL_SetWindowTitle(video.window, title.c_str());
 }
 
 void restoreTextMode()

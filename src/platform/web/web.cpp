@@ -667,3 +667,9 @@ bool allocateBlock(std::size_t)
 }
 
 void freeBlock(std::size_t) {}
+
+// The page has no threads: the flight draws its own frames.
+int flightWorkers()
+{
+    return 0;
+}
