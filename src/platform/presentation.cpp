@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/font.h"
 #include "platform/platform.h"
 
 namespace {
@@ -101,4 +102,19 @@ PictureRect bannerRect(PictureRect picture, int lines)
     const int height = lines * 8 + 8;  // half a cell of margin above and below
     const int scaled = static_cast<int>(static_cast<std::int64_t>(picture.h) * height / SCREEN_HEIGHT);
     return {picture.x, picture.y + picture.h - scaled, picture.w, scaled};
+}
+
+void paintText(void* pixels, int pitch, int left, int top, std::string_view words, std::uint32_t colour)
+{
+    for (int y = 0; y < 8; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + (top + y) * pitch);
+        for (std::size_t c = 0; c < words.size(); ++c) {
+            const std::uint8_t bits =
+                glyphFor(static_cast<std::uint8_t>(words[c]))[static_cast<std::size_t>(y)];
+            for (int x = 0; x < 8; ++x) {
+                if ((bits >> (7 - x) & 1) != 0)
+                    row[left + static_cast<int>(c) * 8 + x] = colour;
+            }
+        }
+    }
 }

@@ -70,3 +70,9 @@ PictureRect readoutRect(PictureRect picture, int characters);
 // The frames of `times` (nanoseconds, any order, 0 for none) presented in
 // the second up to `now`.
 int framesInLastSecond(std::span<const std::int64_t> times, std::int64_t now);
+// The flight presents at most 120 frames a second: room for two seconds.
+inline constexpr std::size_t PRESENT_TIMES = 240;
+
+// Text into 32-bit pixels (`pitch` bytes a row) in the text cells' font,
+// `colour` on what is there, the line's top at `top`.
+void paintText(void* pixels, int pitch, int left, int top, std::string_view words, std::uint32_t colour);

@@ -809,4 +809,46 @@ describe('held keys in flight', () => {
       await page.keyboard.up(key);
     }
   });
+
+  test('R in flight shows the frame rate over the canvas, never in screen memory, and R again hides it', async () => {
+    // The readout's corner of the picture on the canvas: its black and white
+    // pixels, within where "0 fps" and wider texts lie.
+    const corner = () => page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      const scale = Math.min(canvas.width / 4, canvas.height / 3);
+      const w = 4 * scale;
+      const h = 3 * scale;
+      const at = (x, y) => [Math.round((canvas.width - w) / 2 + x * w / 320), Math.round((canvas.height - h) / 2 + y * h / 200)];
+      const [x0, y0] = at(282, 4);
+      const [x1, y1] = at(314, 12);
+      const data = canvas.getContext('2d').getImageData(x0, y0, x1 - x0, y1 - y0).data;
+      const counts = { black: 0, white: 0, all: data.length / 4 };
+      for (let i = 0; i < data.length; i += 4) {
+        const sum = data[i] + data[i + 1] + data[i + 2];
+        counts.black += sum === 0 ? 1 : 0;
+        counts.white += sum === 765 ? 1 : 0;
+      }
+      return counts;
+    });
+    const shown = (counts) => counts.black + counts.white === counts.all && counts.black > 0 && counts.white > 0;
+    async function until(wanted, what) {
+      for (const deadline = Date.now() + 10000; ;) {
+        const counts = await corner();
+        if (wanted(counts))
+          return counts;
+        assert.ok(Date.now() < deadline, `${what}: ${JSON.stringify(counts)}`);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+    }
+    assert.match(await page.title(), / - flying/);
+    const screenBefore = await screenDigest(page);
+    const before = await corner();
+    assert.ok(!shown(before), 'no readout before R');
+    await page.keyboard.press('r');
+    await until(shown, 'R shows the readout');
+    assert.equal(await screenDigest(page), screenBefore, 'the readout is not in screen memory');
+    await page.keyboard.press('r');
+    assert.deepEqual(await until((counts) => !shown(counts), 'R again hides it'), before);
+    assert.deepEqual(page.errors ?? [], []);
+  });
 });

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/font.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/window_notices.h"
@@ -41,8 +40,6 @@ constexpr std::uint32_t BANNER_TEXT = 0xFFFFFFFFu;
 // The readout's colours: white on black, as the text screen.
 constexpr std::uint32_t READOUT_BACKGROUND = 0xFF000000u;
 constexpr std::uint32_t READOUT_TEXT = 0xFFFFFFFFu;
-// The flight presents at most 120 frames a second: room for two seconds.
-constexpr std::size_t PRESENT_TIMES = 240;
 // The caret blinks at the usual rate: 530 ms on, 530 ms off.
 constexpr std::int64_t CARET_PHASE_NANOSECONDS = 530'000'000;
 // The pointer hides after this long without moving.
@@ -177,23 +174,6 @@ void dropBanner()
         SDL_DestroyTexture(video.bannerTexture);
     video.bannerTexture = nullptr;
     video.bannerLineCount = 0;
-}
-
-// Text into ARGB pixels in the text cells' font, `colour` on what is there,
-// the first line's top at `top`.
-void paintText(void* pixels, int pitch, int left, int top, std::string_view words, std::uint32_t colour)
-{
-    for (int y = 0; y < 8; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + (top + y) * pitch);
-        for (std::size_t c = 0; c < words.size(); ++c) {
-            const std::uint8_t bits =
-                glyphFor(static_cast<std::uint8_t>(words[c]))[static_cast<std::size_t>(y)];
-            for (int x = 0; x < 8; ++x) {
-                if ((bits >> (7 - x) & 1) != 0)
-                    row[left + static_cast<int>(c) * 8 + x] = colour;
-            }
-        }
-    }
 }
 
 // A small picture in screen pixels, scaled over the picture like the screen

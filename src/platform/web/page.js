@@ -12,6 +12,8 @@ var quarvelPage = (function () {
   var sourceContext = source.getContext('2d');
   var sharp = document.createElement('canvas');   // its whole multiple, for sharp scaling
   var sharpContext = sharp.getContext('2d');
+  var readout = document.createElement('canvas');  // the flight's frame-rate readout, in screen pixels
+  var readoutContext = readout.getContext('2d');
   var audio = null;
   var scripted = /[?&](clock|keys)=/.test(location.search);
   // How long the page waits for IndexedDB before it starts without it.
@@ -234,6 +236,17 @@ var quarvelPage = (function () {
         context.imageSmoothingEnabled = false;
         context.drawImage(source, x, y, w, h);
       }
+    },
+    // The frame-rate readout's RGBA bytes (width x height screen pixels)
+    // over the picture just drawn, at x, y, w, h, nearest as the text cells.
+    drawReadout: function (rgba, width, height, x, y, w, h) {
+      if (readout.width !== width || readout.height !== height) {
+        readout.width = width;
+        readout.height = height;
+      }
+      readoutContext.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+      context.imageSmoothingEnabled = false;
+      context.drawImage(readout, x, y, w, h);
     },
     screenCanvas: source,
     toggleFullscreen: function () {

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -42,6 +43,15 @@ constexpr int CANVAS_LIMIT = 8192;
 constexpr const char* USER_PICTURES = "/pictures";
 constexpr const char* SCRIPTED_PICTURES = "/scripted";
 
+// The readout's colours, white on black as the desktop's (RGBA bytes), and
+// room for its text: "NNN fps" at most, 8 pixels a character and 2 around.
+constexpr std::uint32_t READOUT_BACKGROUND = 0xFF000000u;
+constexpr std::uint32_t READOUT_TEXT = 0xFFFFFFFFu;
+constexpr int READOUT_CHARACTERS = 8;
+constexpr int READOUT_WIDTH = READOUT_CHARACTERS * 8 + 4;
+constexpr int READOUT_HEIGHT = 12;
+constexpr std::size_t READOUT_PIXELS = READOUT_WIDTH * READOUT_HEIGHT;
+
 // What the canvas shows before the program has given it a screen.
 constexpr std::array<std::uint8_t, SCREEN_BYTES> BLANK_SCREEN{};
 
@@ -67,6 +77,14 @@ struct WebState {
     std::array<std::uint8_t, PALETTE_BYTES> shownPalette{};
     std::array<std::uint32_t, 256> colours{};  // shownPalette as canvas RGBA words
     std::array<std::uint32_t, SCREEN_BYTES> pixels{};
+    // The frame-rate readout: shown over the canvas while a flight holds its
+    // keys and the user asked for it, of the frames presented in the last
+    // second; its text as last drawn, empty when none was.
+    bool flying = false;
+    std::array<std::int64_t, PRESENT_TIMES> presentTimes{};
+    std::size_t presents = 0;
+    std::string readoutShown;
+    std::array<std::uint32_t, READOUT_PIXELS> readout{};
     // The file failure the page's notice line shows, if any.
     std::uint64_t shownFailures = 0;
     bool failureShown = false;
@@ -131,6 +149,9 @@ EM_JS(int, jsOutputWidth, (), { return quarvelPage.outputSize()[0]; });
 EM_JS(int, jsOutputHeight, (), { return quarvelPage.outputSize()[1]; });
 EM_JS(void, jsDraw, (const void* pixels, int x, int y, int w, int h, int sharpWidth, int sharpHeight),
       { quarvelPage.draw(HEAPU8.subarray(pixels, pixels + 256000), x, y, w, h, sharpWidth, sharpHeight); });
+EM_JS(void, jsDrawReadout, (const void* pixels, int width, int height, int x, int y, int w, int h), {
+    quarvelPage.drawReadout(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height, x, y, w, h);
+});
 EM_JS(void, jsToggleFullscreen, (), { quarvelPage.toggleFullscreen(); });
 EM_JS(void, jsAudioUnlock, (), { quarvelPage.unlockAudio(); });
 EM_JS(void, jsBeep, (int milliseconds), { quarvelPage.beep(500, milliseconds); });
@@ -161,6 +182,39 @@ void widenPalette()
     }
 }
 
+std::int64_t nanosecondsNow()
+{
+    return static_cast<std::int64_t>(emscripten_get_now() * 1e6);
+}
+
+bool readoutWanted()
+{
+    return web.flying && WindowNotices.frameRate;
+}
+
+std::string readoutText()
+{
+    return frameRateText(framesInLastSecond(web.presentTimes, nanosecondsNow()));
+}
+
+// The readout over the picture just drawn, scaled as the picture is; never
+// in screen memory.
+void drawReadout(const PictureRect& picture)
+{
+    web.readoutShown.clear();
+    if (!readoutWanted())
+        return;
+    const std::string text = readoutText();
+    const int characters = static_cast<int>(std::min<std::size_t>(text.size(), READOUT_CHARACTERS));
+    const int width = characters * 8 + 4;
+    std::fill(web.readout.begin(), web.readout.end(), READOUT_BACKGROUND);
+    paintText(web.readout.data(), width * 4, 2, 2, std::string_view(text).substr(0, characters),
+              READOUT_TEXT);
+    const PictureRect place = readoutRect(picture, characters);
+    jsDrawReadout(web.readout.data(), width, READOUT_HEIGHT, place.x, place.y, place.w, place.h);
+    web.readoutShown = text;
+}
+
 void present()
 {
     if (web.shownPalette != web.givenPalette) {
@@ -177,6 +231,7 @@ void present()
     if (web.filter == Filter::Sharp)
         sharp = sharpTargetSize(picture, CANVAS_LIMIT, CANVAS_LIMIT);
     jsDraw(web.pixels.data(), picture.x, picture.y, picture.w, picture.h, sharp.x, sharp.y);
+    drawReadout(picture);
     web.redraw = false;
 }
 
@@ -207,6 +262,10 @@ void presentIfDue(bool waiting)
     const double now = emscripten_get_now();
     if (!waiting && now - web.lastPresent < FRAME_MILLISECONDS)
         return;
+    // The readout was switched, or its rate fell while nothing moves.
+    if (readoutWanted() != !web.readoutShown.empty() ||
+        (readoutWanted() && readoutText() != web.readoutShown))
+        web.redraw = true;
     if (!web.redraw && std::memcmp(web.shownScreen.data(), web.screen, SCREEN_BYTES) == 0 &&
         web.shownPalette == web.givenPalette)
         return;
@@ -539,6 +598,7 @@ void presentFrame()
 {
     // A flight frame shows as it is made: the user flies at the render's pace.
     if (web.graphics && !web.scripted) {
+        web.presentTimes[web.presents++ % PRESENT_TIMES] = nanosecondsNow();
         present();
         web.lastPresent = emscripten_get_now();
     }
@@ -618,6 +678,7 @@ void idle()
 void holdMotionKeys(bool on)
 {
     countHeldMotion(web.keyboard, on && !web.scripted);
+    web.flying = on && !web.scripted;
 }
 
 bool heldMotion(std::array<std::int32_t, HELD_MOTION_KEYS>& milliseconds)
