@@ -79,7 +79,7 @@ std::string frameRateText(int framesInLastSecond)
 PictureRect readoutRect(PictureRect picture, int characters)
 {
     // In screen pixels, then scaled: 2 pixels in from the edge, 2 around.
-    const int width = characters * 8 + 4;
+    const int width = readoutWidth(characters);
     const int left = SCREEN_WIDTH - 2 - width;
     const auto scale = [](int v, int size, int of) {
         return static_cast<int>(static_cast<std::int64_t>(v) * size / of);
@@ -87,7 +87,7 @@ PictureRect readoutRect(PictureRect picture, int characters)
     const int x0 = scale(left, picture.w, SCREEN_WIDTH);
     const int y0 = scale(2, picture.h, SCREEN_HEIGHT);
     return {picture.x + x0, picture.y + y0, scale(left + width, picture.w, SCREEN_WIDTH) - x0,
-            scale(2 + 12, picture.h, SCREEN_HEIGHT) - y0};
+            scale(2 + READOUT_HEIGHT, picture.h, SCREEN_HEIGHT) - y0};
 }
 
 int framesInLastSecond(std::span<const std::int64_t> times, std::int64_t now)

@@ -66,6 +66,16 @@ PictureRect bannerRect(PictureRect picture, int lines);
 // scaled as the picture is.
 std::string frameRateText(int framesInLastSecond);
 PictureRect readoutRect(PictureRect picture, int characters);
+// The readout in screen pixels: its size for `characters` characters, its
+// text 2 pixels in, white on black (the same words as ARGB and as RGBA bytes).
+inline constexpr int READOUT_HEIGHT = 12;
+inline constexpr int READOUT_INSET = 2;
+constexpr int readoutWidth(int characters)
+{
+    return characters * 8 + 2 * READOUT_INSET;
+}
+inline constexpr std::uint32_t READOUT_BACKGROUND = 0xFF000000u;
+inline constexpr std::uint32_t READOUT_TEXT = 0xFFFFFFFFu;
 
 // The frames of `times` (nanoseconds, any order, 0 for none) presented in
 // the second up to `now`.

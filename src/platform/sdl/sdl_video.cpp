@@ -37,9 +37,6 @@ constexpr int TEXTURE_LIMIT = 16384;
 // The banner's colours: white text on dark red.
 constexpr std::uint32_t BANNER_BACKGROUND = 0xFF900000u;
 constexpr std::uint32_t BANNER_TEXT = 0xFFFFFFFFu;
-// The readout's colours: white on black, as the text screen.
-constexpr std::uint32_t READOUT_BACKGROUND = 0xFF000000u;
-constexpr std::uint32_t READOUT_TEXT = 0xFFFFFFFFu;
 // The caret blinks at the usual rate: 530 ms on, 530 ms off.
 constexpr std::int64_t CARET_PHASE_NANOSECONDS = 530'000'000;
 // The pointer hides after this long without moving.
@@ -235,8 +232,8 @@ void drawReadout(PictureRect picture, std::int64_t now)
     if (text != video.readoutText || video.readoutTexture == nullptr) {
         dropReadout();
         const int characters = static_cast<int>(text.size());
-        video.readoutTexture =
-            textTexture(characters * 8 + 4, 12, {text}, 2, 2, READOUT_BACKGROUND, READOUT_TEXT);
+        video.readoutTexture = textTexture(readoutWidth(characters), READOUT_HEIGHT, {text}, READOUT_INSET,
+                                           READOUT_INSET, READOUT_BACKGROUND, READOUT_TEXT);
         if (video.readoutTexture == nullptr)
             return;
         video.readoutText = text;

@@ -43,14 +43,9 @@ constexpr int CANVAS_LIMIT = 8192;
 constexpr const char* USER_PICTURES = "/pictures";
 constexpr const char* SCRIPTED_PICTURES = "/scripted";
 
-// The readout's colours, white on black as the desktop's (RGBA bytes), and
-// room for its text: "NNN fps" at most, 8 pixels a character and 2 around.
-constexpr std::uint32_t READOUT_BACKGROUND = 0xFF000000u;
-constexpr std::uint32_t READOUT_TEXT = 0xFFFFFFFFu;
+// Room for the readout's text: "NNN fps" and more.
 constexpr int READOUT_CHARACTERS = 8;
-constexpr int READOUT_WIDTH = READOUT_CHARACTERS * 8 + 4;
-constexpr int READOUT_HEIGHT = 12;
-constexpr std::size_t READOUT_PIXELS = READOUT_WIDTH * READOUT_HEIGHT;
+constexpr std::size_t READOUT_PIXELS = readoutWidth(READOUT_CHARACTERS) * READOUT_HEIGHT;
 
 // What the canvas shows before the program has given it a screen.
 constexpr std::array<std::uint8_t, SCREEN_BYTES> BLANK_SCREEN{};
@@ -206,10 +201,10 @@ void drawReadout(const PictureRect& picture)
         return;
     const std::string text = readoutText();
     const int characters = static_cast<int>(std::min<std::size_t>(text.size(), READOUT_CHARACTERS));
-    const int width = characters * 8 + 4;
+    const int width = readoutWidth(characters);
     std::fill(web.readout.begin(), web.readout.end(), READOUT_BACKGROUND);
-    paintText(web.readout.data(), width * 4, 2, 2, std::string_view(text).substr(0, characters),
-              READOUT_TEXT);
+    paintText(web.readout.data(), width * 4, READOUT_INSET, READOUT_INSET,
+              std::string_view(text).substr(0, characters), READOUT_TEXT);
     const PictureRect place = readoutRect(picture, characters);
     jsDrawReadout(web.readout.data(), width, READOUT_HEIGHT, place.x, place.y, place.w, place.h);
     web.readoutShown = text;
