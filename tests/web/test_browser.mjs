@@ -750,6 +750,12 @@ describe('held keys in flight', () => {
   before(async () => {
     context = await browser.createBrowserContext();
     page = await context.newPage();
+    page.errors = [];
+    page.on('console', (message) => {
+      if (message.type() === 'error')
+        page.errors.push(message.text());
+    });
+    page.on('pageerror', (error) => page.errors.push(String(error)));
     await page.setViewport({ width: 1024, height: 800 });
     await page.evaluateOnNewDocument(countFrames);
     await page.goto(`${server.url}index.html`);
@@ -849,6 +855,6 @@ describe('held keys in flight', () => {
     assert.equal(await screenDigest(page), screenBefore, 'the readout is not in screen memory');
     await page.keyboard.press('r');
     assert.deepEqual(await until((counts) => !shown(counts), 'R again hides it'), before);
-    assert.deepEqual(page.errors ?? [], []);
+    assert.deepEqual(page.errors, []);
   });
 });
