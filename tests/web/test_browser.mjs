@@ -694,19 +694,25 @@ describe('touch controls', () => {
 
 describe('held keys in flight', () => {
   // Counts the screens the page shows, and how many it had shown when a key
-  // came up (window.released, armed with null).
+  // was let go (window.released, armed with null): by the key-up's own time
+  // stamp, so that frames drawn before the page heard of the release count
+  // as after it.
   function countFrames() {
     window.shownFrames = 0;
     window.released = null;
+    const times = [];
     const put = CanvasRenderingContext2D.prototype.putImageData;
     CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-      if (this.canvas.width === 320 && this.canvas.height === 200)
+      if (this.canvas.width === 320 && this.canvas.height === 200) {
         ++window.shownFrames;
+        times.push(performance.now());
+      }
       return put.apply(this, args);
     };
-    window.addEventListener('keyup', () => {
+    window.shownBy = (time) => times.filter((shown) => shown <= time).length;
+    window.addEventListener('keyup', (event) => {
       if (window.released === null)
-        window.released = window.shownFrames;
+        window.released = window.shownBy(event.timeStamp);
     }, true);
   }
 
@@ -734,7 +740,7 @@ describe('held keys in flight', () => {
       send('keyup', false);
     }, key),
     'the page losing the keyboard': (page) => page.evaluate(() => {
-      window.released = window.shownFrames;
+      window.released = window.shownBy(performance.now());
       window.dispatchEvent(new FocusEvent('blur'));
     }),
   };
