@@ -3,8 +3,8 @@
 down with xdotool as a person holds it:
 
 - Right held for a second and a half turns by time, well past the 5 degrees
-  of a tap, and the turn stops when the key comes up (the title's heading
-  stays put after the release);
+  of a tap, no further than the time it was held allows (a turn that ran on
+  after the release would), and the title's heading then stays put;
 - R shows the frame-rate readout at the top right of the window while
   flying, and R again takes it away.
 
@@ -91,15 +91,19 @@ def main():
         start = settled_heading(display, window)
         check(start == 0, "flying, the title says heading 0 (%s)" % start)
 
+        pressed = time.monotonic()
         xdotool(display, "keydown", "--window", str(window), "Right")
         time.sleep(1.5)
         xdotool(display, "keyup", "--window", str(window), "Right")
-        released = heading(display, window)
+        # The key was down for at most this long, whenever the program saw
+        # its events: a turn by time can take it no further than a tap and
+        # 45 degrees a second of that, however late the frames are shown.
+        longest = time.monotonic() - pressed
         stopped = settled_heading(display, window)
-        check(stopped is not None and 10 <= stopped <= 120,
+        check(stopped is not None and stopped >= 10,
               "a held Right turns by time, past a tap's 5 degrees (heading %s)" % stopped)
-        check(released is not None and stopped is not None and stopped - released <= 5,
-              "the turn stops at the release (%s at the key-up, %s after)" % (released, stopped))
+        check(stopped is not None and stopped <= 5 + 45 * longest + 1,
+              "the turn ends at the release: %s degrees after %.2f s held at most" % (stopped, longest))
         time.sleep(1.0)
         check(heading(display, window) == stopped, "and stays stopped")
 
