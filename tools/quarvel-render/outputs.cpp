@@ -37,6 +37,12 @@ struct Output {
     std::string path;
     std::vector<std::uint8_t> bytes;
     Encoder encode;
+    DetailSamples<std::uint8_t> detailBytes{};  // a detailed r16 map's, made as the file: in place of bytes
+
+    std::span<const std::uint8_t> contents() const
+    {
+        return detailBytes.empty() ? std::span<const std::uint8_t>(bytes) : detailBytes;
+    }
 };
 
 std::string cannotWrite(const std::string& path, int error)
@@ -104,7 +110,7 @@ int writeOutputs(std::vector<Output>& outputs)
             if (status != FILE_OK)
                 refused.clear();
         } else if (status == FILE_OK) {
-            status = writeAll(files[i], outputs[i].bytes);
+            status = writeAll(files[i], outputs[i].contents());
         }
         if (status != FILE_OK || !refused.empty())
             return giveUp(i, status, refused);
@@ -119,7 +125,7 @@ int writeOutputs(std::vector<Output>& outputs)
         else
             status = openStream(outputs[i].path, file);
         if (status == FILE_OK)
-            status = writeAll(file, outputs[i].bytes);
+            status = writeAll(file, outputs[i].contents());
         if (outputs[i].path != "-")
             closeFile(file);
         if (status != FILE_OK)
@@ -212,8 +218,9 @@ int encodeInModule(const RenderRequest& request, Samples samples, int side, std:
 // 16-bit words as the height map's file, r16, TIFF or PNG, `side` a side;
 // `wholeHeights`: each is h x 257 (a PNG's sBIT says 8); `deflate` a PNG's
 // search for repeats. 0, or the failure's status.
-int encodeWords(Scene& scene, const RenderRequest& request, std::vector<std::uint16_t> words, int side,
-                bool wholeHeights, PngDeflate deflate, Output& map)
+template <class Words>
+int encodeWords(Scene& scene, const RenderRequest& request, Words words, int side, bool wholeHeights,
+                PngDeflate deflate, Output& map)
 {
     const HeightFormat format = heightFormatOf(request);
     if (format == HeightFormat::r16) {
@@ -298,7 +305,7 @@ int encodeDetailedMap(Scene& scene, const RenderRequest& request, GeneratedHeigh
     const HeightFormat format = heightFormatOf(request);
     if (format == HeightFormat::r16) {
         // Straight into the file's bytes: no second copy of the samples.
-        map.bytes = detailR16(generated, settings, image);
+        map.detailBytes = detailR16(generated, settings, image);
         return 0;
     }
     if (format == HeightFormat::exr)
