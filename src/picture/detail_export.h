@@ -89,9 +89,8 @@ struct UnsetAllocator : std::allocator<T> {
 };
 
 // A detailed map's samples. Every one is written by the thread that works
-// out its block, so the buffer is not zeroed first: on one thread that
-// zeroing, and the first touch of every page with it, would take a quarter
-// of the whole time on many.
+// out its block, so the buffer is not zeroed first: that zeroing, and the
+// first touch of every page with it, took a third of the time on 15 threads.
 template <class T>
 using DetailSamples = std::vector<T, UnsetAllocator<T>>;
 
