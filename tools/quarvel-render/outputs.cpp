@@ -9,11 +9,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <numeric>
 #include <span>
+#include <system_error>
 #include <thread>
 
 #include "flight.h"
@@ -37,12 +39,6 @@ struct Output {
     std::string path;
     std::vector<std::uint8_t> bytes;
     Encoder encode;
-    DetailSamples<std::uint8_t> detailBytes{};  // a detailed r16 map's, made as the file: in place of bytes
-
-    std::span<const std::uint8_t> contents() const
-    {
-        return detailBytes.empty() ? std::span<const std::uint8_t>(bytes) : detailBytes;
-    }
 };
 
 std::string cannotWrite(const std::string& path, int error)
@@ -110,7 +106,7 @@ int writeOutputs(std::vector<Output>& outputs)
             if (status != FILE_OK)
                 refused.clear();
         } else if (status == FILE_OK) {
-            status = writeAll(files[i], outputs[i].contents());
+            status = writeAll(files[i], outputs[i].bytes);
         }
         if (status != FILE_OK || !refused.empty())
             return giveUp(i, status, refused);
@@ -125,7 +121,7 @@ int writeOutputs(std::vector<Output>& outputs)
         else
             status = openStream(outputs[i].path, file);
         if (status == FILE_OK)
-            status = writeAll(file, outputs[i].contents());
+            status = writeAll(file, outputs[i].bytes);
         if (outputs[i].path != "-")
             closeFile(file);
         if (status != FILE_OK)
@@ -282,6 +278,41 @@ DetailSettings detailSettings(const Scene& scene, const RenderRequest& request)
             lowering};
 }
 
+// A detailed map's r16 bytes into `sink` in sections of rows, each written
+// while the next is worked out, so that the kernel's copy of the file, as
+// long as the samples themselves on many threads, mostly overlaps them; and
+// two sections are held, not the whole map. "" when written, else why not.
+std::string writeDetailedR16(GeneratedHeights generated, const DetailSettings& settings,
+                             const DetailImage& image, const ByteSink& sink)
+{
+    constexpr int SECTION_ROWS = 1024;  // 16 MB at 8193, eight blocks high
+    DetailSamples<std::uint8_t> writing;
+    std::uint64_t offset = 0;
+    bool written = true;
+    std::jthread writer;
+    for (int top = 0; top < image.part.height && written; top += SECTION_ROWS) {
+        DetailImage section = image;
+        section.part.top += top;
+        section.part.height = std::min(SECTION_ROWS, image.part.height - top);
+        DetailSamples<std::uint8_t> made = detailR16(generated, settings, section);
+        if (writer.joinable())
+            writer.join();
+        writing = std::move(made);
+        const auto write = [&sink, &writing, &written, offset] {
+            written = written && sink.write(sink.context, offset, writing.data(), writing.size());
+        };
+        offset += writing.size();
+        try {
+            writer = std::jthread(write);
+        } catch (const std::system_error&) {
+            write();  // no thread to be had: written in turn
+        }
+    }
+    if (writer.joinable())
+        writer.join();
+    return written ? std::string() : std::string("cannot write the height map");
+}
+
 // The detailed map's file, whole or one tile, and what the sidecar says of
 // it; 0, or the failure's status.
 int encodeDetailedMap(Scene& scene, const RenderRequest& request, GeneratedHeights generated, Output& map,
@@ -304,8 +335,9 @@ int encodeDetailedMap(Scene& scene, const RenderRequest& request, GeneratedHeigh
     const int written = image.part.width;  // tiles are square
     const HeightFormat format = heightFormatOf(request);
     if (format == HeightFormat::r16) {
-        // Straight into the file's bytes: no second copy of the samples.
-        map.detailBytes = detailR16(generated, settings, image);
+        map.encode = [generated, settings, image](const ByteSink& sink) {
+            return writeDetailedR16(generated, settings, image, sink);
+        };
         return 0;
     }
     if (format == HeightFormat::exr)
