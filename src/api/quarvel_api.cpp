@@ -854,11 +854,13 @@ quarvel_status quarvel_write_height_map_ex(quarvel_scene* scene, const char* pat
         return use.result(QUARVEL_ERROR_NO_MAP);
     std::vector<std::uint8_t> bytes;
     try {
-        if (format == QUARVEL_HEIGHT_R16 && request.detail)
+        if (format == QUARVEL_HEIGHT_R16 && request.detail) {
             // Straight into the file's bytes: no second copy of the samples.
-            return writeFile(use, path,
-                             detailR16(GeneratedHeights(scene->generated.data(), HEIGHT_MAP_BYTES),
-                                       scene->detail, detailImage(*scene, request)));
+            DetailSamples<std::uint8_t> r16;
+            detailR16(GeneratedHeights(scene->generated.data(), HEIGHT_MAP_BYTES), scene->detail,
+                      detailImage(*scene, request), r16);
+            return writeFile(use, path, r16);
+        }
         if (!encodeHeightsWith(*scene, format, request, bytes))
             return use.result(QUARVEL_ERROR_ENCODER, "cannot encode the height map");
     } catch (const std::bad_alloc&) {

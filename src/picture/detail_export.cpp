@@ -224,18 +224,17 @@ DetailSamples<std::uint16_t> detailWords(GeneratedHeights generated, const Detai
     return words;
 }
 
-DetailSamples<std::uint8_t> detailR16(GeneratedHeights generated, const DetailSettings& settings,
-                                      const DetailImage& image)
+void detailR16(GeneratedHeights generated, const DetailSettings& settings, const DetailImage& image,
+               DetailSamples<std::uint8_t>& bytes)
 {
     // Written straight as little-endian bytes: the file is the only copy.
-    DetailSamples<std::uint8_t> bytes(2 * partSamples(image));
+    bytes.resize(2 * partSamples(image));
     const WordScale scale = wordScale(image);
     detailSamples(generated, settings, image, [&](std::size_t at, double height) {
         const std::uint16_t word = scale(height);
         bytes[2 * at] = static_cast<std::uint8_t>(word & 0xFF);
         bytes[2 * at + 1] = static_cast<std::uint8_t>(word >> 8);
     });
-    return bytes;
 }
 
 DetailSamples<float> detailFloats(GeneratedHeights generated, const DetailSettings& settings,

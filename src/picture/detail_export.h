@@ -94,11 +94,13 @@ struct UnsetAllocator : std::allocator<T> {
 template <class T>
 using DetailSamples = std::vector<T, UnsetAllocator<T>>;
 
-// The part's samples, row after row: words as heightWords makes them, the
-// same as r16's little-endian bytes, or floats as heightFloats makes them.
+// The part's samples, row after row: words as heightWords makes them, or
+// floats as heightFloats makes them.
 DetailSamples<std::uint16_t> detailWords(GeneratedHeights generated, const DetailSettings& settings,
                                          const DetailImage& image);
-DetailSamples<std::uint8_t> detailR16(GeneratedHeights generated, const DetailSettings& settings,
-                                      const DetailImage& image);
 DetailSamples<float> detailFloats(GeneratedHeights generated, const DetailSettings& settings,
                                   const DetailImage& image);
+// The words as r16's little-endian bytes, into `bytes`, sized to fit: a
+// buffer given again keeps its pages.
+void detailR16(GeneratedHeights generated, const DetailSettings& settings, const DetailImage& image,
+               DetailSamples<std::uint8_t>& bytes);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -280,28 +281,31 @@ DetailSettings detailSettings(const Scene& scene, const RenderRequest& request)
 
 // A detailed map's r16 bytes into `sink` in sections of rows, each written
 // while the next is worked out, so that the kernel's copy of the file, as
-// long as the samples themselves on many threads, mostly overlaps them; and
-// two sections are held, not the whole map. "" when written, else why not.
+// long as the samples themselves on many threads, mostly overlaps them. Two
+// sections' buffers, used in turn, are held, not the whole map; used again,
+// their pages are not faulted in and freed for every section. "" when
+// written, else why not.
 std::string writeDetailedR16(GeneratedHeights generated, const DetailSettings& settings,
                              const DetailImage& image, const ByteSink& sink)
 {
     constexpr int SECTION_ROWS = 1024;  // 16 MB at 8193, eight blocks high
-    DetailSamples<std::uint8_t> writing;
+    std::array<DetailSamples<std::uint8_t>, 2> buffers;
     std::uint64_t offset = 0;
     bool written = true;
     std::jthread writer;
-    for (int top = 0; top < image.part.height && written; top += SECTION_ROWS) {
+    for (int top = 0, turn = 0; top < image.part.height && written; top += SECTION_ROWS, turn ^= 1) {
         DetailImage section = image;
         section.part.top += top;
         section.part.height = std::min(SECTION_ROWS, image.part.height - top);
-        DetailSamples<std::uint8_t> made = detailR16(generated, settings, section);
+        // The writer has the other buffer.
+        DetailSamples<std::uint8_t>& made = buffers[static_cast<std::size_t>(turn)];
+        detailR16(generated, settings, section, made);
         if (writer.joinable())
             writer.join();
-        writing = std::move(made);
-        const auto write = [&sink, &writing, &written, offset] {
-            written = written && sink.write(sink.context, offset, writing.data(), writing.size());
+        const auto write = [&sink, &made, &written, offset] {
+            written = written && sink.write(sink.context, offset, made.data(), made.size());
         };
-        offset += writing.size();
+        offset += made.size();
         try {
             writer = std::jthread(write);
         } catch (const std::system_error&) {
