@@ -293,7 +293,7 @@ std::string writeDetailedR16(GeneratedHeights generated, const DetailSettings& s
     std::uint64_t offset = 0;
     bool written = true;
     std::jthread writer;
-    for (int top = 0, turn = 0; top < image.part.height && written; top += SECTION_ROWS, turn ^= 1) {
+    for (int top = 0, turn = 0; top < image.part.height; top += SECTION_ROWS, turn ^= 1) {
         DetailImage section = image;
         section.part.top += top;
         section.part.height = std::min(SECTION_ROWS, image.part.height - top);
@@ -302,8 +302,10 @@ std::string writeDetailedR16(GeneratedHeights generated, const DetailSettings& s
         detailR16(generated, settings, section, made);
         if (writer.joinable())
             writer.join();
+        if (!written)
+            break;
         const auto write = [&sink, &made, &written, offset] {
-            written = written && sink.write(sink.context, offset, made.data(), made.size());
+            written = sink.write(sink.context, offset, made.data(), made.size());
         };
         offset += made.size();
         try {
