@@ -1,5 +1,6 @@
-// Detail below the map's grid: the map's points kept at every level, the
-// same bytes from any thread count and from tiles, shared tile edges, the
+// Detail below the map's grid: the map's points kept at every level, every
+// sample as its grid resampled by hand, the same bytes from any thread count
+// and from tiles, shared tile edges, the
 // roughness halving per level as the generator's does between its own
 // levels, and relief at a few samples that the cubic resample lacks.
 #include <gtest/gtest.h>
@@ -189,7 +190,7 @@ std::vector<std::uint16_t> wordsByHand(int side, bool flipY)
     return words;
 }
 
-TEST(HeightDetail, EverySampleIsItsGridsWorkedOutByHand)
+TEST(HeightDetail, EverySampleIsItsGridResampledByHand)
 {
     // The samples' buffer is not zeroed first: a sample left out would hold
     // whatever the memory held. An exact level, and a side resampled from
