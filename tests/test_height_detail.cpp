@@ -1,8 +1,8 @@
 // Detail below the map's grid: the map's points kept at every level, every
 // sample as its grid resampled by hand, the same bytes from any thread count
-// and from tiles, shared tile edges, the
-// roughness halving per level as the generator's does between its own
-// levels, and relief at a few samples that the cubic resample lacks.
+// and from tiles, shared tile edges, the roughness halving per level as the
+// generator's does between its own levels, and relief at a few samples that
+// the cubic resample lacks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
