@@ -37,8 +37,9 @@ void BM_DetailWords(benchmark::State& state)
     const DetailSettings settings{1994, 1.8, false, 90.0};
     const DetailImage image{side, false, false, {}, {0, 0, side, side}, static_cast<int>(state.range(1))};
     for (auto _ : state) {
-        auto words = detailR16(GeneratedHeights(heights.data(), heights.size()), settings, image);
-        benchmark::DoNotOptimize(words.data());
+        DetailSamples<std::uint8_t> bytes;  // a fresh buffer each time, as for one file
+        detailR16(GeneratedHeights(heights.data(), heights.size()), settings, image, bytes);
+        benchmark::DoNotOptimize(bytes.data());
     }
     state.SetItemsProcessed(state.iterations() * side * side);
 }

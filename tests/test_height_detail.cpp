@@ -1,7 +1,8 @@
-// Detail below the map's grid: the map's points kept at every level, the
-// same bytes from any thread count and from tiles, shared tile edges, the
-// roughness halving per level as the generator's does between its own
-// levels, and relief at a few samples that the cubic resample lacks.
+// Detail below the map's grid: the map's points kept at every level, every
+// sample as its grid resampled by hand, the same bytes from any thread count
+// and from tiles, shared tile edges, the roughness halving per level as the
+// generator's does between its own levels, and relief at a few samples that
+// the cubic resample lacks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -152,6 +153,73 @@ TEST(HeightDetail, EveryPointFollowsTheRuleByHand)
     }
 }
 
+// A side's words sample by sample from its level's whole grid: an exact
+// level's point for point; any other along the rows, then down the columns,
+// and kept to heights 1..255.
+std::vector<std::uint16_t> wordsByHand(int side, bool flipY)
+{
+    const int level = detailLevelFor(side);
+    const int points = detailSide(level);
+    const auto grid = region(level, 0, 0, points, points);
+    std::vector<std::uint16_t> words;
+    if (points == side) {
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                words.push_back(static_cast<std::uint16_t>(std::lround(
+                    grid[static_cast<std::size_t>(flipY ? side - 1 - y : y) * side + x] * 257.0)));
+        return words;
+    }
+    const auto taps = resampleTaps(points, side);
+    const auto point = [&](int first, std::size_t k) {
+        return static_cast<std::size_t>(std::clamp(first + static_cast<int>(k), 0, points - 1));
+    };
+    for (int y = 0; y < side; ++y) {
+        const ResampleTap& down = taps[static_cast<std::size_t>(flipY ? side - 1 - y : y)];
+        for (int x = 0; x < side; ++x) {
+            const ResampleTap& along = taps[static_cast<std::size_t>(x)];
+            double h = 0.0;
+            for (std::size_t j = 0; j < 4; ++j) {
+                double across = 0.0;
+                for (std::size_t i = 0; i < 4; ++i)
+                    across += along.weights[i] * grid[point(down.first, j) * points + point(along.first, i)];
+                h += down.weights[j] * across;
+            }
+            words.push_back(static_cast<std::uint16_t>(std::lround(std::clamp(h, 1.0, 255.0) * 257.0)));
+        }
+    }
+    return words;
+}
+
+TEST(HeightDetail, EverySampleIsItsGridResampledByHand)
+{
+    // The samples' buffer is not zeroed first: a sample left out would hold
+    // whatever the memory held. An exact level, and a side resampled from
+    // the next level up, flipped, whole and as a tile.
+    for (const int side : {detailSide(2), 1025}) {
+        const bool flipY = side == 1025;
+        const auto expected = wordsByHand(side, flipY);
+        for (const int threads : {1, 15}) {
+            DetailImage image = wholeImage(side, threads);
+            image.flipY = flipY;
+            const auto words = detailWords(generated(), SETTINGS, image);
+            std::size_t wrong = 0;
+            for (std::size_t i = 0; i < words.size(); ++i)
+                wrong += words[i] != expected[i];
+            EXPECT_EQ(wrong, 0u) << side << " on " << threads << " threads";
+        }
+        DetailImage tile = wholeImage(side, 15);
+        tile.flipY = flipY;
+        tile.part = tilePart(side, 3, 3, 1, 2);
+        const auto words = detailWords(generated(), SETTINGS, tile);
+        std::size_t wrong = 0;
+        for (int r = 0; r < tile.part.height; ++r)
+            for (int c = 0; c < tile.part.width; ++c)
+                wrong += words[static_cast<std::size_t>(r) * tile.part.width + c] !=
+                         expected[static_cast<std::size_t>(tile.part.top + r) * side + tile.part.left + c];
+        EXPECT_EQ(wrong, 0u) << side << " tile";
+    }
+}
+
 TEST(HeightDetail, SameBytesForEveryThreadCountAndFromTiles)
 {
     // An exact level and an engine size resampled from the next level up, one flipped.
@@ -165,8 +233,8 @@ TEST(HeightDetail, SameBytesForEveryThreadCountAndFromTiles)
         }
         // Four by four tiles put together, sharing their borders.
         constexpr int TILES = 4;
-        std::vector<std::uint16_t> assembled(one.size());
-        std::vector<std::vector<std::uint16_t>> tiles;
+        DetailSamples<std::uint16_t> assembled(one.size());
+        std::vector<DetailSamples<std::uint16_t>> tiles;
         for (int y = 0; y < TILES; ++y)
             for (int x = 0; x < TILES; ++x) {
                 image.part = tilePart(side, TILES, TILES, x, y);

@@ -332,9 +332,13 @@ TEST(RenderToolFiles, FileSizeLimitIsAFailedWrite)
         return std::vector<std::string>{"-o",   "x.png",      "--heightmap", name, "--heightmap-size",
                                         "1025", "--metadata", "--quiet"};
     };
+    // A detailed r16 map is written in sections of rows by a thread of its own.
+    auto detailed = map("h.r16");
+    detailed.push_back("--heightmap-detail");
     const Case cases[] = {
         {false, {"-o", "x.raw"}, "x.raw"}, {true, {"-o", "x.raw"}, "x.raw"}, {true, map("h.png"), "h.png"},
-        {true, map("h.tif"), "h.tif"},     {false, map("h.exr"), "h.exr"},
+        {true, map("h.tif"), "h.tif"},     {false, map("h.exr"), "h.exr"},   {false, detailed, "h.r16"},
+        {true, detailed, "h.r16"},
     };
     for (const Case& c : cases) {
         const bool ignored = c.ignored;

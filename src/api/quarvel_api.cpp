@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -400,54 +401,55 @@ DetailImage detailImage(const quarvel_scene& handle, const HeightRequest& reques
     return image;
 }
 
-std::vector<std::uint16_t> heightWordsFor(const quarvel_scene& handle, const HeightRequest& request)
+// use(words) with the request's words, as heightWords or detailWords makes them.
+template <class Use>
+auto withHeightWords(const quarvel_scene& handle, const HeightRequest& request, const Use& use)
 {
     if (request.detail)
-        return detailWords(GeneratedHeights(handle.generated.data(), HEIGHT_MAP_BYTES), handle.detail,
-                           detailImage(handle, request));
-    return heightWords(plainField(*handle.scene, request), heightRange(heightsOf(*handle.scene)),
-                       request.normalize);
+        return use(std::span<const std::uint16_t>(
+            detailWords(GeneratedHeights(handle.generated.data(), HEIGHT_MAP_BYTES), handle.detail,
+                        detailImage(handle, request))));
+    return use(std::span<const std::uint16_t>(heightWords(
+        plainField(*handle.scene, request), heightRange(heightsOf(*handle.scene)), request.normalize)));
 }
 
-// The file's bytes in `format`; false when the encoder fails.
+// The file's bytes in `format`, all but a detailed r16's (detailR16's own);
+// false when the encoder fails.
 bool encodeHeightsWith(const quarvel_scene& handle, quarvel_height_format format,
                        const HeightRequest& request, std::vector<std::uint8_t>& bytes)
 {
     const int side = request.part.width;  // tiles are square
     const std::vector<PngText> texts{{"Software", std::string("libquarvel ") + quarvel_version()}};
     if (format == QUARVEL_HEIGHT_EXR) {
-        const std::vector<float> floats =
-            request.detail ? detailFloats(GeneratedHeights(handle.generated.data(), HEIGHT_MAP_BYTES),
-                                          handle.detail, detailImage(handle, request))
-                           : heightFloats(plainField(*handle.scene, request),
-                                          heightRange(heightsOf(*handle.scene)), request.normalize);
-        return encodeHeightExr(floats, side, texts, bytes);
+        if (request.detail)
+            return encodeHeightExr(detailFloats(GeneratedHeights(handle.generated.data(), HEIGHT_MAP_BYTES),
+                                                handle.detail, detailImage(handle, request)),
+                                   side, texts, bytes);
+        return encodeHeightExr(heightFloats(plainField(*handle.scene, request),
+                                            heightRange(heightsOf(*handle.scene)), request.normalize),
+                               side, texts, bytes);
     }
-    if (format == QUARVEL_HEIGHT_R16 && request.detail) {
-        // Straight into the file's bytes: no second copy of the samples.
-        bytes = detailR16(GeneratedHeights(handle.generated.data(), HEIGHT_MAP_BYTES), handle.detail,
-                          detailImage(handle, request));
-        return true;
-    }
-    const std::vector<std::uint16_t> words = heightWordsFor(handle, request);
-    switch (format) {
-        case QUARVEL_HEIGHT_R16:
-            bytes = encodeR16(words);
-            return true;
-        case QUARVEL_HEIGHT_TIFF:
-            return encodeHeightTiff(words, side, "", texts[0].text, bytes);
-        case QUARVEL_HEIGHT_PNG16:
-        case QUARVEL_HEIGHT_PNG8: {
-            const int bitDepth = format == QUARVEL_HEIGHT_PNG16 ? 16 : 8;
-            // Whole heights x 257 carry 8 bits in 16; say so.
-            const bool wholeHeights =
-                !request.detail && heightSideIsExact(request.side) && !request.normalize;
-            return encodeGrayPng(words, side, bitDepth, texts, bytes, bitDepth == 16 && wholeHeights ? 8 : 0);
+    return withHeightWords(handle, request, [&](std::span<const std::uint16_t> words) {
+        switch (format) {
+            case QUARVEL_HEIGHT_R16:
+                bytes = encodeR16(words);
+                return true;
+            case QUARVEL_HEIGHT_TIFF:
+                return encodeHeightTiff(words, side, "", texts[0].text, bytes);
+            case QUARVEL_HEIGHT_PNG16:
+            case QUARVEL_HEIGHT_PNG8: {
+                const int bitDepth = format == QUARVEL_HEIGHT_PNG16 ? 16 : 8;
+                // Whole heights x 257 carry 8 bits in 16; say so.
+                const bool wholeHeights =
+                    !request.detail && heightSideIsExact(request.side) && !request.normalize;
+                return encodeGrayPng(words, side, bitDepth, texts, bytes,
+                                     bitDepth == 16 && wholeHeights ? 8 : 0);
+            }
+            case QUARVEL_HEIGHT_EXR:
+                break;
         }
-        case QUARVEL_HEIGHT_EXR:
-            break;
-    }
-    return false;
+        return false;
+    });
 }
 
 }  // namespace
@@ -852,6 +854,13 @@ quarvel_status quarvel_write_height_map_ex(quarvel_scene* scene, const char* pat
         return use.result(QUARVEL_ERROR_NO_MAP);
     std::vector<std::uint8_t> bytes;
     try {
+        if (format == QUARVEL_HEIGHT_R16 && request.detail) {
+            // Straight into the file's bytes: no second copy of the samples.
+            DetailSamples<std::uint8_t> r16;
+            detailR16(GeneratedHeights(scene->generated.data(), HEIGHT_MAP_BYTES), scene->detail,
+                      detailImage(*scene, request), r16);
+            return writeFile(use, path, r16);
+        }
         if (!encodeHeightsWith(*scene, format, request, bytes))
             return use.result(QUARVEL_ERROR_ENCODER, "cannot encode the height map");
     } catch (const std::bad_alloc&) {
@@ -878,8 +887,8 @@ quarvel_status quarvel_get_height_samples(quarvel_scene* scene, const quarvel_he
     if (!scene->mapMade)
         return use.result(QUARVEL_ERROR_NO_MAP);
     try {
-        const std::vector<std::uint16_t> words = heightWordsFor(*scene, request);
-        std::copy(words.begin(), words.end(), samples);
+        withHeightWords(*scene, request,
+                        [&](std::span<const std::uint16_t> words) { std::ranges::copy(words, samples); });
     } catch (const std::bad_alloc&) {
         return use.result(QUARVEL_ERROR_MEMORY);
     }

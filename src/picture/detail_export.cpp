@@ -5,6 +5,8 @@
 // Catmull-Rom's four points either way), resamples it along the rows, then
 // down the columns, in heightField's order, and stores each sample where the
 // image wants it. Memory: the image itself and a block's grid per thread.
+// The image's buffer is left unset: every sample is written once, by the
+// thread that works out its block, which is also the first to touch its page.
 #include "picture/detail_export.h"
 
 #include <algorithm>
@@ -78,10 +80,13 @@ void detailSamples(GeneratedHeights generated, const DetailSettings& settings, c
     const int strips = (part.width + STRIP - 1) / STRIP;
     const auto sourceRow = [&](int y) { return image.flipY ? side - 1 - y : y; };
 
+    // The blocks down each strip in turn: the threads at work together write
+    // rows far apart, so their first writes to the samples' fresh pages do
+    // not all wait on the same page table (a band's rows are 2 MB at 8193).
     inParallel(bands * strips, image.threads, [&](int block, BlockScratch& scratch) {
-        const int y0 = part.top + block / strips * BAND;
+        const int y0 = part.top + block % bands * BAND;
         const int y1 = std::min(y0 + BAND, part.top + part.height);
-        const int x0 = part.left + block % strips * STRIP;
+        const int x0 = part.left + block / bands * STRIP;
         const int x1 = std::min(x0 + STRIP, part.left + part.width);
         const int width = x1 - x0;
         const int firstSource = std::min(sourceRow(y0), sourceRow(y1 - 1));
@@ -209,34 +214,33 @@ ImagePart tilePart(int side, int columns, int rows, int x, int y)
     return {left, top, edge(x + 1, columns) - left + 1, edge(y + 1, rows) - top + 1};
 }
 
-std::vector<std::uint16_t> detailWords(GeneratedHeights generated, const DetailSettings& settings,
-                                       const DetailImage& image)
+DetailSamples<std::uint16_t> detailWords(GeneratedHeights generated, const DetailSettings& settings,
+                                         const DetailImage& image)
 {
-    std::vector<std::uint16_t> words(partSamples(image));
+    DetailSamples<std::uint16_t> words(partSamples(image));
     const WordScale scale = wordScale(image);
     detailSamples(generated, settings, image,
                   [&](std::size_t at, double height) { words[at] = scale(height); });
     return words;
 }
 
-std::vector<std::uint8_t> detailR16(GeneratedHeights generated, const DetailSettings& settings,
-                                    const DetailImage& image)
+void detailR16(GeneratedHeights generated, const DetailSettings& settings, const DetailImage& image,
+               DetailSamples<std::uint8_t>& bytes)
 {
     // Written straight as little-endian bytes: the file is the only copy.
-    std::vector<std::uint8_t> bytes(2 * partSamples(image));
+    bytes.resize(2 * partSamples(image));
     const WordScale scale = wordScale(image);
     detailSamples(generated, settings, image, [&](std::size_t at, double height) {
         const std::uint16_t word = scale(height);
         bytes[2 * at] = static_cast<std::uint8_t>(word & 0xFF);
         bytes[2 * at + 1] = static_cast<std::uint8_t>(word >> 8);
     });
-    return bytes;
 }
 
-std::vector<float> detailFloats(GeneratedHeights generated, const DetailSettings& settings,
-                                const DetailImage& image)
+DetailSamples<float> detailFloats(GeneratedHeights generated, const DetailSettings& settings,
+                                  const DetailImage& image)
 {
-    std::vector<float> floats(partSamples(image));
+    DetailSamples<float> floats(partSamples(image));
     const double lowest = image.normalize ? image.range.lowest : 0.0;
     const double span = image.normalize ? image.range.highest - image.range.lowest : 255.0;
     detailSamples(generated, settings, image, [&](std::size_t at, double height) {

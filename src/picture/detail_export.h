@@ -16,7 +16,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "terrain/height_detail.h"
@@ -59,11 +63,44 @@ struct DetailImage {
     int threads;
 };
 
-// The part's samples, row after row: words as heightWords makes them, the
-// same as r16's little-endian bytes, or floats as heightFloats makes them.
-std::vector<std::uint16_t> detailWords(GeneratedHeights generated, const DetailSettings& settings,
-                                       const DetailImage& image);
-std::vector<std::uint8_t> detailR16(GeneratedHeights generated, const DetailSettings& settings,
-                                    const DetailImage& image);
-std::vector<float> detailFloats(GeneratedHeights generated, const DetailSettings& settings,
-                                const DetailImage& image);
+// std::allocator that default-initialises what a vector makes without a
+// value: a vector of numbers sized up front is left unset, not zeroed.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args)
+    {
+        std::construct_at(at, std::forward<Args>(args)...);
+    }
+};
+
+// A detailed map's samples. Every one is written by the thread that works
+// out its block, so the buffer is not zeroed first: that zeroing, and the
+// first touch of every page with it, took a third of the time on 15 threads.
+template <class T>
+using DetailSamples = std::vector<T, UnsetAllocator<T>>;
+
+// The part's samples, row after row: words as heightWords makes them, or
+// floats as heightFloats makes them.
+DetailSamples<std::uint16_t> detailWords(GeneratedHeights generated, const DetailSettings& settings,
+                                         const DetailImage& image);
+DetailSamples<float> detailFloats(GeneratedHeights generated, const DetailSettings& settings,
+                                  const DetailImage& image);
+// The words as r16's little-endian bytes, into `bytes`, sized to fit: a
+// buffer given again keeps its pages.
+void detailR16(GeneratedHeights generated, const DetailSettings& settings, const DetailImage& image,
+               DetailSamples<std::uint8_t>& bytes);

@@ -9,11 +9,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <numeric>
 #include <span>
+#include <system_error>
 #include <thread>
 
 #include "flight.h"
@@ -212,8 +215,9 @@ int encodeInModule(const RenderRequest& request, Samples samples, int side, std:
 // 16-bit words as the height map's file, r16, TIFF or PNG, `side` a side;
 // `wholeHeights`: each is h x 257 (a PNG's sBIT says 8); `deflate` a PNG's
 // search for repeats. 0, or the failure's status.
-int encodeWords(Scene& scene, const RenderRequest& request, std::vector<std::uint16_t> words, int side,
-                bool wholeHeights, PngDeflate deflate, Output& map)
+template <class Words>
+int encodeWords(Scene& scene, const RenderRequest& request, Words words, int side, bool wholeHeights,
+                PngDeflate deflate, Output& map)
 {
     const HeightFormat format = heightFormatOf(request);
     if (format == HeightFormat::r16) {
@@ -275,6 +279,46 @@ DetailSettings detailSettings(const Scene& scene, const RenderRequest& request)
             lowering};
 }
 
+// A detailed map's r16 bytes into `sink` in sections of rows, each written
+// while the next is worked out, so that the kernel's copy of the file, as
+// long as the samples themselves on many threads, mostly overlaps them. Two
+// sections' buffers, used in turn, are held, not the whole map; used again,
+// their pages are not faulted in and freed for every section. "" when
+// written, else why not.
+std::string writeDetailedR16(GeneratedHeights generated, const DetailSettings& settings,
+                             const DetailImage& image, const ByteSink& sink)
+{
+    constexpr int SECTION_ROWS = 1024;  // 16 MB at 8193, eight blocks high
+    std::array<DetailSamples<std::uint8_t>, 2> buffers;
+    std::uint64_t offset = 0;
+    bool written = true;
+    std::jthread writer;
+    for (int top = 0, turn = 0; top < image.part.height; top += SECTION_ROWS, turn ^= 1) {
+        DetailImage section = image;
+        section.part.top += top;
+        section.part.height = std::min(SECTION_ROWS, image.part.height - top);
+        // The writer has the other buffer.
+        DetailSamples<std::uint8_t>& made = buffers[static_cast<std::size_t>(turn)];
+        detailR16(generated, settings, section, made);
+        if (writer.joinable())
+            writer.join();
+        if (!written)
+            break;
+        const auto write = [&sink, &made, &written, offset] {
+            written = sink.write(sink.context, offset, made.data(), made.size());
+        };
+        offset += made.size();
+        try {
+            writer = std::jthread(write);
+        } catch (const std::system_error&) {
+            write();  // no thread to be had: written in turn
+        }
+    }
+    if (writer.joinable())
+        writer.join();
+    return written ? std::string() : std::string("cannot write the height map");
+}
+
 // The detailed map's file, whole or one tile, and what the sidecar says of
 // it; 0, or the failure's status.
 int encodeDetailedMap(Scene& scene, const RenderRequest& request, GeneratedHeights generated, Output& map,
@@ -297,8 +341,9 @@ int encodeDetailedMap(Scene& scene, const RenderRequest& request, GeneratedHeigh
     const int written = image.part.width;  // tiles are square
     const HeightFormat format = heightFormatOf(request);
     if (format == HeightFormat::r16) {
-        // Straight into the file's bytes: no second copy of the samples.
-        map.bytes = detailR16(generated, settings, image);
+        map.encode = [generated, settings, image](const ByteSink& sink) {
+            return writeDetailedR16(generated, settings, image, sink);
+        };
         return 0;
     }
     if (format == HeightFormat::exr)
