@@ -21,7 +21,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xvfb_screenshots as shots  # noqa: E402
-from xvfb_window import check, failures, start_server, xdotool  # noqa: E402
+from xvfb_window import (check, end_run, failures, program_environment, start_server,  # noqa: E402
+                         wait_for_window, xdotool)
 
 
 def heading(display, window):
@@ -60,23 +61,13 @@ def main():
     program = os.path.abspath(sys.argv[1])
     server, display, x = start_server()
     work = tempfile.mkdtemp(prefix="quarvel-flight-")
-    environment = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", QUARVEL_NO_CONFIG="1")
-    environment["ASAN_OPTIONS"] = environment.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-    for name in ("QUARVEL_ASPECT", "QUARVEL_FILTER", "QUARVEL_FULLSCREEN", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"):
-        environment.pop(name, None)
+    environment = program_environment(display)
     quarvel = subprocess.Popen([program], cwd=work, env=environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                text=True)
     try:
-        window = 0
-        for _ in range(200):
-            window = shots.find_window(x)
-            if window:
-                break
-            time.sleep(0.05)
-        check(window != 0, "the window appears")
+        window = wait_for_window(x)
         if not window:
             return
-        time.sleep(1.0)
         xdotool(display, "windowfocus", "--sync", str(window))
 
         def keys(*names):
@@ -119,12 +110,7 @@ def main():
         quarvel.communicate(timeout=10)
         quarvel = None
     finally:
-        if quarvel is not None:
-            quarvel.kill()
-            quarvel.wait(timeout=5)
-        server.terminate()
-        server.wait(timeout=5)
-        shutil.rmtree(work, ignore_errors=True)
+        end_run(quarvel, server, work)
     if failures:
         sys.exit(1)
 

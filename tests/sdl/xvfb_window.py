@@ -53,8 +53,9 @@ def normal_hints_minimum(display, window):
     return None
 
 
-def start_quarvel(program, work, display):
-    """The program in `work`, seen read-only where a mount namespace can be had."""
+def program_environment(display):
+    """The program's environment on `display`: no sound device, no settings
+    remembered, none of the user's display options."""
     environment = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", QUARVEL_NO_CONFIG="1")
     # Under the sanitizers: the X11, D-Bus and GL libraries SDL loads keep
     # some memory to the end of the process; the program's own leaks are
@@ -62,6 +63,36 @@ def start_quarvel(program, work, display):
     environment["ASAN_OPTIONS"] = environment.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
     for name in ("QUARVEL_ASPECT", "QUARVEL_FILTER", "QUARVEL_FULLSCREEN", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"):
         environment.pop(name, None)
+    return environment
+
+
+def wait_for_window(x):
+    """The program's window once it is there and has settled, or 0."""
+    window = 0
+    for _ in range(200):
+        window = shots.find_window(x)
+        if window:
+            break
+        time.sleep(0.05)
+    check(window != 0, "the window appears")
+    if window:
+        time.sleep(1.0)
+    return window
+
+
+def end_run(quarvel, server, work):
+    """Whatever is left of a run: the program, the X server, the folder."""
+    if quarvel is not None:
+        quarvel.kill()
+        quarvel.wait(timeout=5)
+    server.terminate()
+    server.wait(timeout=5)
+    shutil.rmtree(work, ignore_errors=True)
+
+
+def start_quarvel(program, work, display):
+    """The program in `work`, seen read-only where a mount namespace can be had."""
+    environment = program_environment(display)
     probe = subprocess.run(["unshare", "--mount", "--map-root-user", "true"], capture_output=True, check=False)
     if probe.returncode == 0:
         script = 'mount --bind -o ro "$1" "$1" && cd "$1" && exec "$2"'
@@ -116,16 +147,9 @@ def main():
     quarvel = None
     try:
         quarvel, read_only = start_quarvel(program, work, display)
-        window = 0
-        for _ in range(200):
-            window = shots.find_window(x)
-            if window:
-                break
-            time.sleep(0.05)
-        check(window != 0, "the window appears")
+        window = wait_for_window(x)
         if not window:
             return
-        time.sleep(1.0)
         size = shots.window_size(x, window)
         check(size == (640, 480), "the first window on 800 x 600 is 640 x 480 (got %d x %d)" % size)
         check(normal_hints_minimum(display, window) == (320, 240), "the window manager is told 320 x 240 at least")
@@ -154,12 +178,7 @@ def main():
         check("quarvel: " + expected in err, "the failure is on standard error")
         check("X Error" not in err, "no X error (%s)" % err.strip().replace("\n", " | "))
     finally:
-        if quarvel is not None:
-            quarvel.kill()
-            quarvel.wait(timeout=5)
-        server.terminate()
-        server.wait(timeout=5)
-        shutil.rmtree(work, ignore_errors=True)
+        end_run(quarvel, server, work)
     if failures:
         sys.exit(1)
 
