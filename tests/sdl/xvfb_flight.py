@@ -14,14 +14,13 @@ Exits 77 (skipped) when Xvfb or xdotool is missing, 1 on a failure.
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xvfb_screenshots as shots  # noqa: E402
-from xvfb_window import (check, end_run, failures, program_environment, start_server,  # noqa: E402
+from xvfb_window import (check, end_run, failures, start_plain, start_server, typist,  # noqa: E402
                          wait_for_window, xdotool)
 
 
@@ -61,20 +60,12 @@ def main():
     program = os.path.abspath(sys.argv[1])
     server, display, x = start_server()
     work = tempfile.mkdtemp(prefix="quarvel-flight-")
-    environment = program_environment(display)
-    quarvel = subprocess.Popen([program], cwd=work, env=environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               text=True)
+    quarvel = start_plain(program, work, display)
     try:
         window = wait_for_window(x)
         if not window:
             return
-        xdotool(display, "windowfocus", "--sync", str(window))
-
-        def keys(*names):
-            for key in names:
-                xdotool(display, "key", "--window", str(window), key)
-                time.sleep(0.05)
-            time.sleep(0.5)
+        keys = typist(display, window)
 
         # A new grain, Polygon mode, Create Map, "P", Render; then F flies.
         keys("Down", "Return", "Return", "Down", "Down", "Return", *["Down"] * 12, "Return", "p", "Down", "Return")

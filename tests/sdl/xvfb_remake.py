@@ -14,11 +14,10 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_window import (check, end_run, failures, program_environment, start_server,  # noqa: E402
+from xvfb_window import (check, end_run, failures, start_plain, start_server, typist,  # noqa: E402
                          wait_for_window, xdotool)
 
 
@@ -66,20 +65,12 @@ def main():
     program, render = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     server, display, x = start_server()
     work = tempfile.mkdtemp(prefix="quarvel-remake-")
-    environment = program_environment(display)
-    quarvel = subprocess.Popen([program], cwd=work, env=environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               text=True)
+    quarvel = start_plain(program, work, display)
     try:
         window = wait_for_window(x)
         if not window:
             return
-        xdotool(display, "windowfocus", "--sync", str(window))
-
-        def keys(*names):
-            for key in names:
-                xdotool(display, "key", "--window", str(window), key)
-                time.sleep(0.05)
-            time.sleep(0.5)
+        keys = typist(display, window)
 
         # Shift+F11 at the panel: nothing rendered yet. Then the Grain row
         # twice (a new grain, drawn from the random state), Polygon mode,

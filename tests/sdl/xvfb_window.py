@@ -80,6 +80,25 @@ def wait_for_window(x):
     return window
 
 
+def start_plain(program, work, display):
+    """The program in `work` on `display`, its output taken."""
+    return subprocess.Popen([program], cwd=work, env=program_environment(display), stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
+
+
+def typist(display, window):
+    """keys(name, ...): each key typed into the focused window a moment
+    apart, then time for the program to take them."""
+    xdotool(display, "windowfocus", "--sync", str(window))
+
+    def keys(*names):
+        for key in names:
+            xdotool(display, "key", "--window", str(window), key)
+            time.sleep(0.05)
+        time.sleep(0.5)
+    return keys
+
+
 def end_run(quarvel, server, work):
     """Whatever is left of a run: the program, the X server, the folder."""
     if quarvel is not None:
