@@ -174,7 +174,7 @@ void dropBanner()
 }
 
 // A small picture in screen pixels, scaled over the picture like the screen
-// itself: `lines` of text on `background`, the first half a cell down, or
+// itself: `lines` of text on `background`, the first at `left`, `top`; or
 // nullptr when the renderer cannot make one.
 SDL_Texture* textTexture(int width, int height, const std::vector<std::string>& lines, int left, int top,
                          std::uint32_t background, std::uint32_t colour)
@@ -206,6 +206,7 @@ void makeBanner(const std::string& text)
     dropBanner();
     const std::vector<std::string> lines = bannerLines(text);
     const PictureRect area = bannerRect({0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, static_cast<int>(lines.size()));
+    // The first line half a cell down.
     video.bannerTexture = textTexture(area.w, area.h, lines, (area.w - BANNER_COLUMNS * 8) / 2, 4,
                                       BANNER_BACKGROUND, BANNER_TEXT);
     if (video.bannerTexture != nullptr)
