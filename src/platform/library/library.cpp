@@ -7,7 +7,6 @@
 // quarvel-headless's does by default, so a new scene's defaults are the same
 // in every process.
 #include <algorithm>
-#include <limits>
 
 #include "platform/platform.h"
 
@@ -50,15 +49,6 @@ ClockTime readClock()
     return {0, 0, 0, 0};
 }
 
-std::size_t maxAvail()
-{
-    return std::numeric_limits<std::size_t>::max();
-}
-bool allocateBlock(std::size_t)
-{
-    return true;
-}
-void freeBlock(std::size_t) {}
 int flightWorkers()
 {
     return 0;

@@ -1,11 +1,7 @@
-// sdl_system.cpp -- the desktop clock, memory accounting and threads.
-//
-// The grids are static storage, so the memory service only accounts for
-// blocks: there is no largest-free-block figure on the desktop, so plenty is
-// reported and every block is granted.
+// sdl_system.cpp -- the desktop clock and threads (its memory service is
+// platform/plenty_memory.cpp).
 #include <algorithm>
 #include <ctime>
-#include <limits>
 #include <optional>
 #include <thread>
 
@@ -28,18 +24,6 @@ ClockTime readClock()
 {
     return fixedClock.value_or(localClock());
 }
-
-std::size_t maxAvail()
-{
-    return std::numeric_limits<std::size_t>::max();
-}
-
-bool allocateBlock(std::size_t)
-{
-    return true;
-}
-
-void freeBlock(std::size_t) {}
 
 // The flight draws on the spare cores, one left for the window; more than
 // three frames at once would only add to the delay of what is shown.

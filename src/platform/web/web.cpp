@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <string>
 
 #include "platform/keys.h"
@@ -710,19 +709,6 @@ ClockTime readClock()
 {
     return web.scripted ? web.clock : localClock();
 }
-
-// The grids are static storage, as on the desktop: blocks are only counted.
-std::size_t maxAvail()
-{
-    return std::numeric_limits<std::size_t>::max();
-}
-
-bool allocateBlock(std::size_t)
-{
-    return true;
-}
-
-void freeBlock(std::size_t) {}
 
 // The page has no threads: the flight draws its own frames.
 int flightWorkers()
