@@ -33,6 +33,19 @@ void drawSkyBands(Scene& scene)
     }
 }
 
+// What both quick views begin with: the graphics mode, the render palette,
+// the cursor home and the sky (the stars by night, the bands by day).
+void startQuickView(Scene& scene)
+{
+    setGraphicsMode(scene);
+    loadRenderPalette(scene);
+    gotoCell(scene, 1, 1);
+    if (scene.settings.nightTime)
+        drawNightSky(scene);
+    else
+        drawSkyBands(scene);
+}
+
 // The night's divisions by an eye distance (100 and more; below 1024 for
 // every eye on the map), by table.
 constexpr int DISTANCE_DIVISORS = 1024;
@@ -115,13 +128,7 @@ std::int32_t quickViewScale(std::int16_t eyeY)
 
 bool drawQuickView(Scene& scene)
 {
-    setGraphicsMode(scene);
-    loadRenderPalette(scene);
-    gotoCell(scene, 1, 1);
-    if (scene.settings.nightTime)
-        drawNightSky(scene);
-    else
-        drawSkyBands(scene);
+    startQuickView(scene);
 
     const std::int32_t scale = quickViewScale(scene.settings.eyeY);
     const std::int32_t eyeX = scene.settings.eyeX;
@@ -215,14 +222,8 @@ constexpr std::int64_t QUICK_NEAREST = 2 * VIEW_CELL;
 
 bool drawFreeQuickView(Scene& scene, const Camera& camera)
 {
-    setGraphicsMode(scene);
-    loadRenderPalette(scene);
-    gotoCell(scene, 1, 1);
+    startQuickView(scene);
     const bool night = scene.settings.nightTime;
-    if (night)
-        drawNightSky(scene);
-    else
-        drawSkyBands(scene);
 
     const ViewTurn turn = viewTurn(camera.heading);
     const MapWalk walk = mapWalkOf(camera.heading);
