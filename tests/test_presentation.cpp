@@ -202,9 +202,10 @@ TEST(Banner, LiesAcrossTheBottomOfThePictureScaledAsItIs)
 TEST(FrameRateReadout, CountsTheFramesOfTheLastSecondAtTheTopRight)
 {
     constexpr std::int64_t SECOND = 1'000'000'000;
-    const std::array<std::int64_t, 6> times{0, 5 * SECOND, 9 * SECOND + 1, 9 * SECOND + 500, 10 * SECOND, 0};
+    const std::array<std::int64_t, 7> times{
+        0, 5 * SECOND, 9 * SECOND, 9 * SECOND + 1, 9 * SECOND + 500, 10 * SECOND, 0};
     EXPECT_EQ(framesInLastSecond(times, 10 * SECOND), 3);  // 9 s exactly is a second ago: out
-    EXPECT_EQ(framesInLastSecond(times, 10 * SECOND - 1), 2);
+    EXPECT_EQ(framesInLastSecond(times, 10 * SECOND - 1), 3) << "9 s in, 10 s not yet";
     EXPECT_EQ(framesInLastSecond(times, 12 * SECOND), 0);
     EXPECT_EQ(frameRateText(61), "61 fps");
     // "61 fps" in screen pixels: 52 wide, 12 high, 2 in from the top and right.
