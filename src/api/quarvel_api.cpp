@@ -271,33 +271,6 @@ quarvel_status writeFile(Use& use, const char* path, std::span<const std::uint8_
     return use.result(QUARVEL_OK);
 }
 
-// The height map's file bytes in `format` at `side`; false when the encoder fails.
-bool encodeHeights(const Scene& scene, quarvel_height_format format, int side,
-                   std::vector<std::uint8_t>& bytes)
-{
-    const auto heights = heightsOf(scene);
-    const std::vector<double> field = heightField(heights, side, false);
-    const HeightRange range = heightRange(heights);
-    const std::vector<PngText> texts{{"Software", std::string("libquarvel ") + quarvel_version()}};
-    switch (format) {
-        case QUARVEL_HEIGHT_EXR:
-            return encodeHeightExr(heightFloats(field, range, false), side, texts, bytes);
-        case QUARVEL_HEIGHT_R16:
-            bytes = encodeR16(heightWords(field, range, false));
-            return true;
-        case QUARVEL_HEIGHT_TIFF:
-            return encodeHeightTiff(heightWords(field, range, false), side, "", texts[0].text, bytes);
-        case QUARVEL_HEIGHT_PNG16:
-        case QUARVEL_HEIGHT_PNG8: {
-            const int bitDepth = format == QUARVEL_HEIGHT_PNG16 ? 16 : 8;
-            const int significantBits = bitDepth == 16 && heightSideIsExact(side) ? 8 : 0;
-            return encodeGrayPng(heightWords(field, range, false), side, bitDepth, texts, bytes,
-                                 significantBits);
-        }
-    }
-    return false;
-}
-
 // A height map's options, checked as quarvel-render checks its own.
 struct HeightRequest {
     int side;
@@ -812,7 +785,9 @@ quarvel_status quarvel_write_height_map(quarvel_scene* scene, const char* path, 
         return use.result(QUARVEL_ERROR_RANGE, "the side must lie in 64..4097, not " + std::to_string(side));
     std::vector<std::uint8_t> bytes;
     try {
-        if (!encodeHeights(*scene->scene, static_cast<quarvel_height_format>(format), side, bytes))
+        // The whole map, resampled to `side`, as the options' defaults give it.
+        const HeightRequest request{side, false, false, false, false, {0, 0, side, side}, 1};
+        if (!encodeHeightsWith(*scene, static_cast<quarvel_height_format>(format), request, bytes))
             return use.result(QUARVEL_ERROR_ENCODER, "cannot encode the height map");
     } catch (const std::bad_alloc&) {
         return use.result(QUARVEL_ERROR_MEMORY);
