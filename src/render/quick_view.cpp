@@ -110,6 +110,21 @@ inline void fillSpan(std::uint8_t* line, std::int32_t count, std::uint8_t colour
         line[0] = colour;
 }
 
+// The on-screen part of the rectangle xL..xR, yT..yB, in one colour, so the
+// order of its pixels does not show.
+inline void fillRectangle(Scene& scene, std::int32_t xL, std::int32_t xR, std::int32_t yT, std::int32_t yB,
+                          std::uint8_t colour)
+{
+    const std::int32_t x0 = std::max<std::int32_t>(xL, 0);
+    const std::int32_t x1 = std::min<std::int32_t>(xR, SCREEN_WIDTH - 1);
+    const std::int32_t y0 = std::max<std::int32_t>(yT, 0);
+    const std::int32_t y1 = std::min<std::int32_t>(yB, SCREEN_HEIGHT - 1);
+    if (x0 > x1)
+        return;
+    for (std::int32_t y = y0; y <= y1; ++y)
+        fillSpan(&scene.screen[static_cast<std::size_t>(y * SCREEN_WIDTH + x0)], x1 - x0 + 1, colour);
+}
+
 }  // namespace
 
 std::uint8_t quickViewShade(Scene& scene, std::int16_t column, std::int16_t row)
@@ -192,16 +207,7 @@ bool drawQuickView(Scene& scene)
             if (xR > SCREEN_WIDTH - 1 && rightColumn > column)
                 rightColumn = static_cast<std::int16_t>(column);
 
-            // Only the on-screen part is filled; one colour, so the order of
-            // the pixels inside a rectangle does not show.
-            const std::int32_t x0 = std::max<std::int32_t>(xL, 0);
-            const std::int32_t x1 = std::min<std::int32_t>(xR, SCREEN_WIDTH - 1);
-            const std::int32_t y0 = std::max<std::int32_t>(yT, 0);
-            const std::int32_t y1 = std::min<std::int32_t>(yB, SCREEN_HEIGHT - 1);
-            if (x0 > x1)
-                continue;
-            for (std::int32_t y = y0; y <= y1; ++y)
-                fillSpan(&scene.screen[static_cast<std::size_t>(y * SCREEN_WIDTH + x0)], x1 - x0 + 1, colour);
+            fillRectangle(scene, xL, xR, yT, yB, colour);
         }
     }
     return true;
@@ -310,16 +316,7 @@ bool drawFreeQuickView(Scene& scene, const Camera& camera)
                 leftIndex = m;
             if (xR > SCREEN_WIDTH - 1 && rightIndex > m && xR > vanishing)
                 rightIndex = m;
-            const std::int32_t x0 = std::max<std::int32_t>(xL, 0);
-            const std::int32_t x1 = std::min<std::int32_t>(xR, SCREEN_WIDTH - 1);
-            const std::int32_t y0 = std::max<std::int32_t>(yT, 0);
-            const std::int32_t y1 = std::min<std::int32_t>(yB, SCREEN_HEIGHT - 1);
-            if (x0 > x1)
-                continue;
-            for (std::int32_t y = y0; y <= y1; ++y) {
-                const auto line = scene.screen.begin() + y * SCREEN_WIDTH;
-                std::fill(line + x0, line + x1 + 1, colour);
-            }
+            fillRectangle(scene, xL, xR, yT, yB, colour);
         }
     }
     return true;
