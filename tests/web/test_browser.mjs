@@ -744,11 +744,14 @@ describe('held keys in flight', () => {
       window.dispatchEvent(new FocusEvent('blur'));
     }),
   };
-  // [key, how far it takes the eye, how it is let go]
+  // [key, how far it takes the eye, how it is let go]. The moves come
+  // before the turn: along the rows a tap is exactly one cell, so the
+  // title's whole cells always show it; at a turned heading a cell's step may
+  // round to the same whole cells.
   const holds = [
     ['ArrowUp', along, 'key-up'],
-    ['ArrowRight', turned, 'a burst of repeats and the key-up at once'],
     ['ArrowUp', along, 'the page losing the keyboard'],
+    ['ArrowRight', turned, 'a burst of repeats and the key-up at once'],
   ];
 
   let context;
