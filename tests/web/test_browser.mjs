@@ -255,8 +255,13 @@ describe('the page with a user', () => {
   });
 
   test('a flight from the picture moves and turns with the arrow keys and Esc gives the picture back', async () => {
+    // The picture saved by this render, not the last one: that may be less
+    // than seconds old on a busy machine, and a key typed while this render
+    // still draws would stop it.
+    const saved = await page.evaluate(() => FS.stat('/pictures/QUARVEL.RAW').mtime.getTime());
     await page.keyboard.press('Enter');  // the cursor is on Render LandScape
-    await page.waitForFunction(() => FS.stat('/pictures/QUARVEL.RAW').mtime > Date.now() - 5000, { timeout: 60000 });
+    await page.waitForFunction((was) => FS.stat('/pictures/QUARVEL.RAW').mtime.getTime() > was, { timeout: 60000 },
+      saved);
     const picture = await screenChangedFrom(page, []);
     await page.keyboard.press('f');
     await page.keyboard.press('ArrowUp');
