@@ -64,7 +64,11 @@ async function screenChangedFrom(page, before, timeout = 30000) {
     if (!same(now, before) && last !== null && same(now, last))
       return now;
     last = same(now, before) ? null : now;
-    assert.ok(Date.now() - start < timeout, 'the screen did not change');
+    if (Date.now() - start >= timeout) {
+      // What the page was doing, for the report.
+      const state = await page.evaluate(() => `title "${document.title}", ${Module._webKeysWaiting()} keys waiting`);
+      assert.fail(`the screen did not change (${state})`);
+    }
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
 }
@@ -264,6 +268,7 @@ describe('the page with a user', () => {
       saved);
     const picture = await screenChangedFrom(page, []);
     await page.keyboard.press('f');
+    await page.waitForFunction(() => / - flying/.test(document.title), { timeout: 10000 });
     await page.keyboard.press('ArrowUp');
     const moved = await screenChangedFrom(page, picture);
     await page.keyboard.press('ArrowRight');  // a turn of 5 degrees
