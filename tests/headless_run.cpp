@@ -140,8 +140,10 @@ void writeBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes)
 std::vector<std::string> filesIn(const fs::path& directory)
 {
     std::vector<std::string> names;
+    // Lexically: a file listed may be gone by now (a save's temporary file,
+    // polled while the program works), and fs::relative would ask for it.
     for (const auto& entry : fs::recursive_directory_iterator(directory))
-        names.push_back(fs::relative(entry.path(), directory).string());
+        names.push_back(entry.path().lexically_relative(directory).string());
     std::sort(names.begin(), names.end());
     return names;
 }
